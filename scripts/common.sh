@@ -1,0 +1,33 @@
+# Shared by scripts/run and scripts/test: the Debian packages the project needs, and the build.
+set -euo pipefail
+
+QZ_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+QZ_BUILD=${QZ_BUILD:-$QZ_ROOT/build}
+
+QZ_PACKAGES=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev
+  libsqlite3-dev zlib1g-dev libsodium-dev
+  libfreexl-dev libminizip-dev libxlsxwriter-dev
+  fontconfig fonts-noto-cjk
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+)
+
+qz_install_packages() {
+  local missing=() p
+  for p in "${QZ_PACKAGES[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+qz_build() {
+  cmake -S "$QZ_ROOT" -B "$QZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$QZ_BUILD" -j"$(nproc)"
+}
