@@ -1,0 +1,237 @@
+#pragma once
+// The dataset classes in place of the VCL's: TDataSet (states, navigation, events, fields,
+// bookmarks, cached updates) and TQuery (an SQL text with named parameters on a named
+// database). Rows are fetched from SQLite as they are needed.
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+#include "platform/db/Exceptions.h"
+#include "platform/db/Field.h"
+#include "platform/db/UpdateSQL.h"
+
+class TDataSource;
+class TDatabase;
+
+enum class TDataSetState { dsInactive, dsOpening, dsBrowse, dsEdit, dsInsert };
+enum class TUpdateAction { uaFail, uaAbort, uaSkip, uaRetry, uaApplied };
+enum class TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
+
+enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = int;
+
+// An opaque position in a dataset; valid until the dataset closes.
+using TBookmark = std::shared_ptr<const void>;
+
+using TDataSetNotifyEvent = std::function<void(TDataSet *)>;
+using TUpdateErrorEvent =
+    std::function<void(TDataSet *, EDatabaseError &, TUpdateKind, TUpdateAction &)>;
+
+// What a dataset tells its data sources (and through them the controls and grids).
+enum class TDataEvent {
+  deFieldChange,      // one field's value changed (info: the TField*)
+  deRecordChange,     // the current row's values changed
+  deDataSetChange,    // rows were added, removed or reloaded
+  deDataSetScroll,    // the current row moved
+  deLayoutChange,     // fields were reordered, shown or hidden, relabelled
+  deUpdateRecord,     // controls must write their pending text into the fields
+  deUpdateState,      // the state changed
+  deCheckBrowseMode,  // about to scroll or close: controls finish editing
+  deActiveChange,     // opened or closed
+};
+
+class TDataSet : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TDataSet(QObject *owner = nullptr);
+  ~TDataSet() override;
+
+  // State.
+  TDataSetState State() const;
+  bool Active() const;  // neither inactive nor opening
+  void SetActive(bool active) { active ? Open() : Close(); }
+  void Open();
+  void Close();
+  bool Modified() const;
+
+  // Navigation over the rows; RecNo is 1-based, 0 when empty.
+  void First();
+  void Next();
+  void Prior();
+  void Last();  // fetches every row
+  int MoveBy(int distance);
+  bool Bof() const;
+  bool Eof() const;
+  bool IsEmpty() const;
+  int RecNo() const;
+  void SetRecNo(int recNo);
+  int RecordCount();  // fetches every row
+  TBookmark GetBookmark() const;
+  void GotoBookmark(const TBookmark &bookmark);
+  void FreeBookmark(TBookmark &bookmark) { bookmark.reset(); }
+  bool BookmarkValid(const TBookmark &bookmark) const;
+  // Fields separated by ';' with a value each; moves to the first matching row.
+  bool Locate(const QString &keyFields, const QVariantList &keyValues, TLocateOptions options = 0);
+
+  // Editing of the current row.
+  void Append();
+  void Insert();
+  void Edit();
+  void Post();
+  void Cancel();
+  void Delete();
+  // Lets the controls write their pending text into the fields (before validation and posts).
+  void UpdateRecord();
+
+  // Controls: nested; while disabled, data sources hear nothing; the last EnableControls
+  // tells them the whole dataset changed.
+  void DisableControls();
+  void EnableControls();
+  bool ControlsDisabled() const;
+
+  // Fields of the open dataset, in their current order.
+  int FieldCount() const;
+  TField *Fields(int index) const;
+  TField *FindField(const QString &fieldName) const;   // exact name
+  TField *FieldByName(const QString &fieldName) const;  // EDatabaseError when missing
+  QList<TField *> FieldList() const;
+  void MoveField(TField *field, int newIndex);  // what TField::SetIndex calls
+
+  // Cached updates: posts, deletes and inserts are kept with each row's old values until
+  // ApplyUpdates writes them through UpdateObject (or the dataset's own SQL for TQuery).
+  bool CachedUpdates() const;
+  void SetCachedUpdates(bool cached);
+  TUpdateSQL *UpdateObject() const;
+  void SetUpdateObject(TUpdateSQL *updateObject);
+  void ApplyUpdates();   // on a failure calls OnUpdateError; the row stays in the cache
+  void CommitUpdates();  // forgets the applied changes
+  void CancelUpdates();  // restores every cached row
+  bool UpdatesPending() const;
+  TUpdateStatus UpdateStatus() const;  // of the current row
+  // While a cached change is applied: the value a field had before the edit.
+  QVariant OldValue(const QString &fieldName) const;
+
+  // Whole-result access without scrolling, for grids, footers and counts (0-based rows).
+  int FetchedRowCount() const;
+  bool AllRowsFetched() const;
+  void FetchMore(int rows);
+  QVariant RowValue(int row, int fieldIndex);
+  int CurrentRow() const;  // 0-based, -1 when empty or closed
+  void SetCurrentRow(int row);
+
+  // Events, each replaceable at run time. A handler that raises stops the operation with
+  // the state unchanged (the silent abort included).
+  TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+  TDataSetNotifyEvent BeforeInsert, OnNewRecord, AfterInsert;
+  TDataSetNotifyEvent BeforeEdit, AfterEdit;
+  TDataSetNotifyEvent BeforePost, AfterPost;
+  TDataSetNotifyEvent BeforeCancel, AfterCancel;
+  TDataSetNotifyEvent BeforeDelete, AfterDelete;
+  TDataSetNotifyEvent BeforeScroll, AfterScroll;
+  TUpdateErrorEvent OnUpdateError;
+
+  // Data sources attached to this dataset.
+  void addDataSource(TDataSource *source);
+  void removeDataSource(TDataSource *source);
+  void notify(TDataEvent event, TField *field = nullptr);
+
+ protected:
+  // What the concrete dataset provides: the result's columns and rows.
+  struct ColumnInfo {
+    QString name;
+    TFieldType type = TFieldType::ftString;
+    int size = 0;
+    QString originTable;
+    QString originColumn;
+  };
+  virtual QList<ColumnInfo> openCursor() = 0;    // runs the query
+  virtual bool fetchRow(QVariantList &row) = 0;  // next row of the cursor, false at the end
+  virtual void closeCursor() = 0;
+  // Writes one cached change when no update object is set.
+  virtual void applyChange(TUpdateKind kind, const QVariantList &newRow,
+                           const QVariantList &oldRow);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+  friend class TField;
+  friend class TUpdateSQL;
+};
+
+// A named parameter of a query.
+class TParam {
+ public:
+  QString Name;
+  QVariant Value;
+  QString AsString() const { return Value.toString(); }
+  void SetAsString(const QString &v) { Value = v; }
+  void SetAsInteger(int v) { Value = v; }
+  void SetAsFloat(double v) { Value = v; }
+  void Clear() { Value = QVariant(); }
+  bool IsNull() const { return Value.isNull(); }
+};
+
+class TParams {
+ public:
+  int Count() const { return int(items_.size()); }
+  TParam &Items(int index) { return items_[index]; }
+  TParam *FindParam(const QString &name);   // case-insensitive
+  TParam &ParamByName(const QString &name);  // EDatabaseError when missing
+  void assignNames(const QStringList &names);  // keeps values of names that stay
+  void clear() { items_.clear(); }
+
+ private:
+  QList<TParam> items_;
+};
+
+class TQuery : public TDataSet {
+  Q_OBJECT
+
+ public:
+  explicit TQuery(QObject *owner = nullptr);
+  ~TQuery() override;
+
+  QString DatabaseName;
+  TDatabase *Database() const;  // the registered database of DatabaseName
+
+  // The SQL text as lines. Changing it closes the dataset and re-reads the parameter names.
+  const QStringList &SQL() const;
+  void SetSQL(const QStringList &lines);
+  QString SQLText() const;
+  void SetSQLText(const QString &text);
+  void AddSQL(const QString &line);
+  void ClearSQL();
+
+  TParams &Params();
+  TParam &ParamByName(const QString &name) { return Params().ParamByName(name); }
+
+  bool RequestLive = false;  // a single-table SELECT whose rows can be edited and written back
+  bool ParamCheck = true;
+  bool UniDirectional = false;
+  bool AutoRefresh = false;
+
+  void Prepare();
+  void UnPrepare();
+  bool Prepared() const;
+  // Runs a statement that returns no rows.
+  void ExecSQL();
+  int RowsAffected() const;
+  // True when the result can be edited in place (live, single table).
+  bool CanModify() const;
+
+ protected:
+  QList<ColumnInfo> openCursor() override;
+  bool fetchRow(QVariantList &row) override;
+  void closeCursor() override;
+  void applyChange(TUpdateKind kind, const QVariantList &newRow,
+                   const QVariantList &oldRow) override;
+
+ private:
+  struct QueryImpl;
+  std::unique_ptr<QueryImpl> q_;
+};

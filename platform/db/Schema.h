@@ -1,0 +1,36 @@
+#pragma once
+// The schema catalogue: every table of the program with its columns in dataset order, their
+// logical types and widths, and the keys. The database is created from it, and the dataset
+// layer and the SQL translation read column types from it.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace qz::db {
+
+enum class ColumnType { String, Integer, Float, Date, Blob };
+
+struct ColumnDef {
+  QString name;
+  ColumnType type = ColumnType::String;
+  int width = 0;  // GBK bytes for String columns, 0 otherwise
+};
+
+struct TableDef {
+  QString name;
+  QList<ColumnDef> columns;
+  QStringList primaryKey;            // empty: no key declared
+  QList<QStringList> uniqueKeys;     // further unique column sets
+  QList<QVariantList> seedRows;      // rows a new database ships with, in column order
+
+  const ColumnDef *column(const QString &columnName) const;  // case-insensitive
+};
+
+// Every table, in a fixed order.
+const QList<TableDef> &schemaTables();
+// Case-insensitive, surrounding blanks ignored; nullptr for an unknown table.
+const TableDef *findTable(const QString &tableName);
+const ColumnDef *findColumn(const QString &tableName, const QString &columnName);
+
+}  // namespace qz::db
