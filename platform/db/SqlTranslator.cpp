@@ -348,7 +348,11 @@ class Translator {
 
   // The value of SET col = <k> standing alone (up to the next comma, WHERE or the end).
   bool isSetValue(int k) const {
-    if (!sigIsOp(k - 1, "=") || !columnEndingAt(k - 2)) return false;
+    const Token *column = sig(k - 2);
+    if (!sigIsOp(k - 1, "=") || !column || column->kind != Kind::Word ||
+        keywords().contains(column->upper)) {
+      return false;
+    }
     const Token *next = sig(k + 1);
     if (next && !(next->kind == Kind::Op && (next->text == "," || next->text == ";")) &&
         !(next->kind == Kind::Word && next->upper == "WHERE")) {
