@@ -12,9 +12,9 @@ extern QString CurrentUserId;
 extern QString CurrentUserName;
 extern bool IsSystemAdmin;
 extern QString CompanyName;
-extern QString TodayText;        // "YYYY-MM-DD"
-extern QString DatabaseDir;      // the alias's folder
-extern QString DataRootDir;      // its parent: the installation folder, DataFile lies in it
+extern QString TodayText;    // "YYYY-MM-DD"
+extern QString DatabaseDir;  // the alias's folder
+extern QString DataRootDir;  // its parent: the installation folder, DataFile lies in it
 extern QString TempDir;
 extern QString CurrentImeName;
 extern TSqlType CurrentSqlType;
