@@ -11,16 +11,11 @@ ModalResponder *g_responder = nullptr;
 
 QMessageBox::Icon toQtIcon(MessageIcon icon) {
   switch (icon) {
-    case MessageIcon::Information:
-      return QMessageBox::Information;
-    case MessageIcon::Warning:
-      return QMessageBox::Warning;
-    case MessageIcon::Error:
-      return QMessageBox::Critical;
-    case MessageIcon::Question:
-      return QMessageBox::Question;
-    case MessageIcon::None:
-      break;
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::None: break;
   }
   return QMessageBox::NoIcon;
 }
@@ -33,8 +28,7 @@ int showMessageBox(const MessageRequest &request) {
   if (g_responder) return g_responder->message(request);
 
   QWidget *owner = request.owner ? request.owner : QApplication::activeWindow();
-  QMessageBox box(toQtIcon(request.icon), request.title, request.text, QMessageBox::NoButton,
-                  owner);
+  QMessageBox box(toQtIcon(request.icon), request.title, request.text, QMessageBox::NoButton, owner);
   if (request.stayOnTop) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   struct Choice {
     QString caption;
@@ -43,12 +37,9 @@ int showMessageBox(const MessageRequest &request) {
   };
   QList<Choice> choices;
   switch (request.buttons) {
-    case MessageButtons::Ok:
-      choices = {{"确定", QMessageBox::AcceptRole, mrOk}};
-      break;
+    case MessageButtons::Ok: choices = {{"确定", QMessageBox::AcceptRole, mrOk}}; break;
     case MessageButtons::OkCancel:
-      choices = {{"确定", QMessageBox::AcceptRole, mrOk},
-                 {"取消", QMessageBox::RejectRole, mrCancel}};
+      choices = {{"确定", QMessageBox::AcceptRole, mrOk}, {"取消", QMessageBox::RejectRole, mrCancel}};
       break;
     case MessageButtons::YesNo:
       choices = {{"是(&Y)", QMessageBox::YesRole, mrYes}, {"否(&N)", QMessageBox::NoRole, mrNo}};
