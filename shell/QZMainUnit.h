@@ -8,12 +8,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 
 class QAction;
 class QMenu;
 class QMenuBar;
-class QWidget;
+
 class TQZChild;
 
 namespace qz {

@@ -10,6 +10,7 @@ namespace qz {
 namespace detail {
 inline void collectOwned(QObject *parent, QList<QObject *> &out) {
   for (QObject *child : parent->children()) {
+    if (!child) continue;  // already freed while the owner frees its children
     if (auto *widget = qobject_cast<QWidget *>(child); widget && widget->isWindow()) continue;
     out.append(child);
     collectOwned(child, out);

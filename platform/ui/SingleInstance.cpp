@@ -27,7 +27,8 @@ bool SingleInstance::claim(const QString &name) {
   const QString path = serverPath(name);
   delete server_;
   server_ = new QLocalServer(this);
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  // No socket options: with them the server is bound elsewhere and renamed into place, which
+  // would silently take the name over from a running instance.
   if (!server_->listen(path)) {
     if (server_->serverError() != QAbstractSocket::AddressInUseError) return true;
     QLocalSocket probe;
