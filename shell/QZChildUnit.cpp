@@ -94,9 +94,9 @@ void TQZChild::Attach() {
   if (!owner_ || attached_) return;
   attached_ = true;
   handle_ = owner_;
-  // The form sees every key before its controls do.
+  // One filter on the application sees the form's own events and, before its controls do,
+  // every key meant for them.
   qApp->installEventFilter(this);
-  owner_->installEventFilter(this);
   ApplyStyle(owner_);
 }
 
@@ -224,9 +224,10 @@ void TQZChild::DoDestroy() {
   if (owner_) {
     for (TDataSet *dataSet : qz::ownedComponents<TDataSet>(owner_))
       qz::app::guarded(dataSet, [dataSet] { dataSet->Close(); });
-    // The grid stores its layout for the current user through its invokable SaveLayout.
+    // Each grid stores its column layout for the current user: every component with an
+    // invokable SaveLayout() is such a grid.
     for (QObject *component : qz::ownedComponents(owner_))
-      if (component->inherits("TQZNDBGrid"))
+      if (component->metaObject()->indexOfMethod("SaveLayout()") >= 0)
         qz::app::guarded(component, [component] {
           QMetaObject::invokeMethod(component, "SaveLayout", Qt::DirectConnection);
         });
