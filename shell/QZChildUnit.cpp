@@ -12,10 +12,12 @@
 #include <QTreeView>
 #include <QWindowStateChangeEvent>
 
+#include "library/QZEditUnit.h"
 #include "library/QZFun.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Exceptions.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/OwnedComponents.h"
 #include "platform/ui/Rounding.h"
 #include "platform/ui/SelectNext.h"
@@ -35,11 +37,7 @@ bool isPlainMemo(const QObject *w) {
   return qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTextEdit *>(w);
 }
 
-// A memo bound to a field: the data-aware memo classes, or any memo that names its field.
-bool isDataAwareMemo(const QObject *w) {
-  return w->inherits("TDBMemo") || w->inherits("TQZDBMemo") ||
-         (isPlainMemo(w) && w->property("DataField").isValid());
-}
+bool isDataAwareMemo(const QObject *w) { return qobject_cast<const TDBMemo *>(w); }
 
 QFont fontByLanguage(const QString &language, int pointSize) {
   // The character sets of the original fonts (134, 0) have no meaning here: text is Unicode.
@@ -177,7 +175,18 @@ void TQZChild::DoKeyDown(int &key, Qt::KeyboardModifiers shift) {
   if (OwnOnKeyDown) OwnOnKeyDown(key, shift);
 }
 
-bool TQZChild::CallOnSelect(QWidget *, bool &) { return false; }
+bool TQZChild::CallOnSelect(QWidget *control, bool &keepFocus) {
+  TSelectEvent *onSelect = nullptr;
+  if (auto *edit = qobject_cast<TQZEdit *>(control)) onSelect = &edit->OnSelect;
+  if (auto *edit = qobject_cast<TQZMEdit *>(control)) onSelect = &edit->OnSelect;
+  if (auto *edit = qobject_cast<TQZDBEdit *>(control)) onSelect = &edit->OnSelect;
+  // The edits with a button, the data-aware and captioned ones among them.
+  if (auto *edit = qobject_cast<ComboEditBase *>(control)) onSelect = &edit->OnSelect;
+  if (!onSelect || !*onSelect) return false;
+  keepFocus = false;
+  (*onSelect)(keepFocus);
+  return true;
+}
 
 void TQZChild::DoKeyPress(QChar &key) {
   if (OwnOnKeyPress) OwnOnKeyPress(key);
@@ -297,7 +306,20 @@ void TQZChild::ShowMainBars() {
 
 void TQZChild::HideMainBars() {}
 
+namespace {
+
+// The three colours of a control with a focus colour.
+template <class Control>
+void setColours(Control *control, TColor onFocus, TColor normal, TColor color) {
+  control->ColorOnFocus = onFocus;
+  control->NormalColor = normal;
+  control->SetColor(color);
+}
+
+}  // namespace
+
 void TQZChild::ApplyStyle(QWidget *form) {
+  const QFont font10 = fontByLanguage(Language, 10);
   for (QObject *component : qz::ownedComponents(form)) {
     auto *widget = qobject_cast<QWidget *>(component);
     const int tag = qz::tag(component);
@@ -309,19 +331,71 @@ void TQZChild::ApplyStyle(QWidget *form) {
       if (!setDeclared(component, "Color", Color)) setBaseColor(widget, Color);
       widget->setCursor(Qt::PointingHandCursor);
       if (component->inherits("TQZDBGrid") || tag != 100) {
-        widget->setFont(fontByLanguage(Language, 10));
-        if (auto *view = qobject_cast<QTableView *>(widget)) {
-          view->horizontalHeader()->setFont(fontByLanguage(Language, 10));
-        }
+        widget->setFont(font10);
+        if (auto *view = qobject_cast<QTableView *>(widget))
+          view->horizontalHeader()->setFont(font10);
       }
     }
     if (auto *query = qobject_cast<TQuery *>(component)) query->DatabaseName = DataBaseName;
     if (auto *tree = qobject_cast<QTreeView *>(component)) {
       setBaseColor(tree, Color);
-      tree->setFont(fontByLanguage(Language, 10));
+      tree->setFont(font10);
     }
     if (qobject_cast<QLabel *>(component) && tag == 0)
       widget->setFont(fontByLanguage(Language, Language == QLatin1String("GB") ? 9 : 10));
+    if (auto *edit = qobject_cast<TQZEdit *>(component)) {
+      setColours(edit, Color, Color, Color);
+      if (tag == 3) setColours(edit, LabelColor, LabelColor, LabelColor);
+      if (tag == 100) setColours(edit, ColorOnFocus, EditColor, EditColor);
+      if (tag != 10) edit->setFont(font10);
+    }
+    auto listLike = [&](auto *control) {
+      setColours(control, Color, Color, Color);
+      if (tag == 100) setColours(control, ColorOnFocus, EditColor, EditColor);
+    };
+    if (auto *list = qobject_cast<TQZListBox *>(component)) {
+      listLike(list);
+      list->setFont(font10);
+    }
+    if (auto *combo = qobject_cast<TQZComboBox *>(component)) {
+      listLike(combo);
+      combo->setFont(font10);
+    }
+    if (auto *edit = qobject_cast<TQZDBComboEdit *>(component)) {
+      setColours(edit, Color, Color, Color);
+      edit->setFont(font10);
+    }
+    if (auto *edit = qobject_cast<TQZComboEdit *>(component)) {
+      listLike(edit);
+      if (tag != 10) edit->setFont(font10);
+    }
+    // The edits with a caption label: their caption takes the font as well.
+    if (auto *edit = qobject_cast<ComboEditBase *>(component);
+        edit && component->inherits("TQZLDBComboEdit")) {
+      setColours(edit, Color, Color, Color);
+      edit->setFont(font10);
+      setDeclared(component, "ButtonFont", font10);
+    }
+    if (auto *edit = qobject_cast<ComboEditBase *>(component);
+        edit && component->inherits("TQZLComboEdit")) {
+      listLike(edit);
+      if (tag != 10) {
+        edit->setFont(font10);
+        setDeclared(component, "ButtonFont", font10);
+      }
+    }
+    if (auto *edit = qobject_cast<TQZDBEdit *>(component)) {
+      setColours(edit, Color, Color, Color);
+      if (tag == 3) setColours(edit, LabelColor, LabelColor, LabelColor);
+      if (tag != 10) edit->setFont(font10);
+    }
+    auto dataBox = [&](auto *control) {
+      setColours(control, Color, Color, Color);
+      control->setFont(font10);
+    };
+    if (auto *box = qobject_cast<TQZDBComboBox *>(component)) dataBox(box);
+    if (auto *box = qobject_cast<TQZDBLookupListBox *>(component)) dataBox(box);
+    if (auto *box = qobject_cast<TQZDBLookupComboBox *>(component)) dataBox(box);
     if (component->inherits("TQZDataSource")) {
       setDeclared(component, "BrowseColor", Color);
       setDeclared(component, "EditColor", EditColor);

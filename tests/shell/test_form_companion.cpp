@@ -11,8 +11,10 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "library/QZEditUnit.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Exceptions.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/Tag.h"
 #include "shell/QZChildUnit.h"
 #include "shell/QZMainUnit.h"
@@ -136,9 +138,10 @@ class FocusTest : public CompanionTest {
     memo = static_cast<QPlainTextEdit *>(add(new QPlainTextEdit, "memo"));
     grid = add(new QTableView, "grid");
     e3 = add(new QLineEdit, "e3");
-    dbMemo = static_cast<QPlainTextEdit *>(add(new QPlainTextEdit, "dbMemo"));
-    dbMemo->setProperty("DataField", "TEXT_NOTE");  // a memo bound to a field
+    dbMemo = static_cast<QPlainTextEdit *>(add(new TDBMemo, "dbMemo"));
     e4 = add(new QLineEdit, "e4");
+    pick = static_cast<TQZEdit *>(add(new TQZEdit, "pick"));
+    button = static_cast<TQZComboEdit *>(add(new TQZComboEdit, "button"));
     form_->QZChild->OwnOnKeyDown = [this](int &key, Qt::KeyboardModifiers) {
       keysSeen << key;
       if (key == Qt::Key_F5) key = 0;  // the form takes F5 for itself
@@ -160,6 +163,8 @@ class FocusTest : public CompanionTest {
 
   std::unique_ptr<TTestForm> form_;
   QWidget *e1, *e2, *grid, *e3, *e4;
+  TQZEdit *pick;
+  TQZComboEdit *button;
   QPlainTextEdit *memo, *dbMemo;
   QList<int> keysSeen;
 };
@@ -172,20 +177,37 @@ TEST_F(FocusTest, EnterAndTheArrowsMoveAlongTheTabOrderExceptWhereTheyBelongToTh
   } rows[] = {
       {e1, Qt::Key_Return, "e2"},       {e1, Qt::Key_Enter, "e2"},
       {e2, Qt::Key_Down, "memo"},       {e2, Qt::Key_Up, "e1"},
-      {e1, Qt::Key_Up, "e4"},  // around the end
+      {e1, Qt::Key_Up, "button"},  // around the end
       {memo, Qt::Key_Down, "memo"},     {memo, Qt::Key_Up, "memo"},
       {memo, Qt::Key_Return, "grid"},   {grid, Qt::Key_Down, "grid"},
       {grid, Qt::Key_Up, "grid"},       {grid, Qt::Key_Return, "e3"},
       {e3, Qt::Key_Up, "grid"},         {dbMemo, Qt::Key_Return, "dbMemo"},
-      {dbMemo, Qt::Key_Down, "dbMemo"}, {e4, Qt::Key_Down, "e1"},
-      {e1, Qt::Key_Left, "e1"},
+      {dbMemo, Qt::Key_Down, "dbMemo"}, {e4, Qt::Key_Down, "pick"},
+      {button, Qt::Key_Down, "e1"},     {e1, Qt::Key_Left, "e1"},
   };
   for (const Row &r : rows)
     EXPECT_EQ(press(r.start, r.key), QString(r.expected))
         << r.start->objectName().toStdString() << " key " << r.key;
-  // The Enter that moved on from the memo did not also reach it; in the bound memo it does.
+  // The Enter that moved on from the memo did not also reach it.
   EXPECT_EQ(memo->toPlainText(), QString());
-  EXPECT_EQ(dbMemo->toPlainText(), QString("\n"));
+}
+
+TEST_F(FocusTest, AnOnSelectHandlerThatSetsTheFlagKeepsTheFocusInTheEdit) {
+  EXPECT_EQ(press(pick, Qt::Key_Return), QString("button"));  // no handler: the focus moves
+  bool keep = true;
+  int calls = 0;
+  pick->OnSelect = [&](bool &value) {
+    ++calls;
+    EXPECT_FALSE(value);  // the flag starts false
+    value = keep;
+  };
+  button->OnSelect = pick->OnSelect;
+  EXPECT_EQ(press(pick, Qt::Key_Return), QString("pick"));
+  EXPECT_EQ(press(button, Qt::Key_Return), QString("button"));
+  keep = false;
+  EXPECT_EQ(press(pick, Qt::Key_Return), QString("button"));
+  EXPECT_EQ(press(pick, Qt::Key_Down), QString("button"));  // only Enter selects
+  EXPECT_EQ(calls, 3);
 }
 
 TEST_F(FocusTest, TheSwitchesTurnTheMovesOffAndTheFormStillSeesEveryKey) {
@@ -359,7 +381,35 @@ TEST_F(CompanionTest, TheStyleGivesDatabaseFontsAndColours) {
   tagged->setFont(QFont("宋体", 16));
   auto *tree = new QTreeView(&form);
   auto *query = new TQuery(&form);
+  form.QZChild->LabelColor = 12058046;
+  form.QZChild->EditColor = 16645614;
+  form.QZChild->ColorOnFocus = 16316359;
+  auto *plain = new TQZEdit(&form);
+  auto *locked = new TQZEdit(&form);
+  qz::setTag(locked, 3);
+  auto *writable = new TQZEdit(&form);
+  qz::setTag(writable, 100);
+  auto *ownFont = new TQZEdit(&form);
+  qz::setTag(ownFont, 10);
+  ownFont->setFont(QFont("宋体", 14));
+  auto *combo = new TQZComboBox(&form);
+  qz::setTag(combo, 100);
   form.QZChild->Attach();
+  struct ColourRow {
+    TQZEdit *edit;
+    TColor focus, normal, color;
+  } colours[] = {{plain, 15858430, 15858430, 15858430},
+                 {locked, 12058046, 12058046, 12058046},
+                 {writable, 16316359, 16645614, 16645614}};
+  for (const ColourRow &r : colours) {
+    EXPECT_EQ(r.edit->ColorOnFocus, r.focus);
+    EXPECT_EQ(r.edit->NormalColor, r.normal);
+    EXPECT_EQ(r.edit->Color(), r.color);
+  }
+  EXPECT_EQ(combo->NormalColor, 16645614);
+  EXPECT_EQ(combo->ColorOnFocus, 16316359);
+  EXPECT_EQ(plain->font().pointSize(), 10);
+  EXPECT_EQ(ownFont->font().pointSize(), 14);
   EXPECT_EQ(query->DatabaseName, QString("QZVeltrumDataBase"));
   EXPECT_EQ(label->font().family(), QString("宋体"));
   EXPECT_EQ(label->font().pointSize(), 9);

@@ -31,3 +31,8 @@ class ShellTest : public QzTest {
 };
 
 }  // namespace qz::test
+
+// Readable texts in the failure messages.
+inline void PrintTo(const QString &text, std::ostream *os) {
+  *os << '"' << text.toStdString() << '"';
+}
