@@ -17,10 +17,25 @@ void refocusLater(QWidget *control) {
 
 }  // namespace
 
+namespace {
+std::function<void(std::exception_ptr)> lateFailureHandler;
+}
+
+void setLateFailureHandler(std::function<void(std::exception_ptr)> handler) {
+  lateFailureHandler = std::move(handler);
+}
+
 void rethrowLater(QObject *context, std::exception_ptr failure) {
   if (!failure) return;
   QMetaObject::invokeMethod(
-      context, [failure] { std::rethrow_exception(failure); }, Qt::QueuedConnection);
+      context,
+      [failure] {
+        if (lateFailureHandler)
+          lateFailureHandler(failure);
+        else
+          std::rethrow_exception(failure);
+      },
+      Qt::QueuedConnection);
 }
 
 void TControlFieldLink::SetReadOnly(bool readOnly) {
