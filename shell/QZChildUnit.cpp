@@ -14,6 +14,7 @@
 
 #include "library/QZEditUnit.h"
 #include "library/QZFun.h"
+#include "library/QZLEditUnit.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Exceptions.h"
 #include "platform/ui/Application.h"
@@ -370,18 +371,16 @@ void TQZChild::ApplyStyle(QWidget *form) {
       if (tag != 10) edit->setFont(font10);
     }
     // The edits with a caption label: their caption takes the font as well.
-    if (auto *edit = qobject_cast<ComboEditBase *>(component);
-        edit && component->inherits("TQZLDBComboEdit")) {
+    if (auto *edit = qobject_cast<TQZLDBComboEdit *>(component)) {
       setColours(edit, Color, Color, Color);
       edit->setFont(font10);
-      setDeclared(component, "ButtonFont", font10);
+      edit->SetButtonFont(font10);
     }
-    if (auto *edit = qobject_cast<ComboEditBase *>(component);
-        edit && component->inherits("TQZLComboEdit")) {
+    if (auto *edit = qobject_cast<TQZLComboEdit *>(component)) {
       listLike(edit);
       if (tag != 10) {
         edit->setFont(font10);
-        setDeclared(component, "ButtonFont", font10);
+        edit->SetButtonFont(font10);
       }
     }
     if (auto *edit = qobject_cast<TQZDBEdit *>(component)) {

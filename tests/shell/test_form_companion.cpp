@@ -1,6 +1,7 @@
 // The form companion: where ShowChild puts a window, the Enter and arrow-key focus moves, the
 // close guard over unsaved rows, the own OnShow run once, what is done when the window is freed,
 // and the style given to the window's components.
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "library/QZEditUnit.h"
+#include "library/QZLEditUnit.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Exceptions.h"
 #include "platform/ui/DBCtrls.h"
@@ -379,6 +381,8 @@ TEST_F(CompanionTest, TheStyleGivesDatabaseFontsAndColours) {
   auto *tagged = new QLabel("标题", &form);
   qz::setTag(tagged, 5);
   tagged->setFont(QFont("宋体", 16));
+  auto *panel = new QFrame(&form);
+  auto *inPanel = new QLabel("备注", new QGroupBox(panel));  // through the containers
   auto *tree = new QTreeView(&form);
   auto *query = new TQuery(&form);
   form.QZChild->LabelColor = 12058046;
@@ -394,7 +398,14 @@ TEST_F(CompanionTest, TheStyleGivesDatabaseFontsAndColours) {
   ownFont->setFont(QFont("宋体", 14));
   auto *combo = new TQZComboBox(&form);
   qz::setTag(combo, 100);
+  auto *captioned = new TQZLComboEdit(&form);
+  auto *captionedOwnFont = new TQZLComboEdit(&form);
+  qz::setTag(captionedOwnFont, 10);
+  captionedOwnFont->SetButtonFont(QFont("宋体", 13));
   form.QZChild->Attach();
+  EXPECT_EQ(captioned->ButtonFont().pointSize(), 10);
+  EXPECT_EQ(captioned->Color(), 15858430);
+  EXPECT_EQ(captionedOwnFont->ButtonFont().pointSize(), 13);
   struct ColourRow {
     TQZEdit *edit;
     TColor focus, normal, color;
@@ -414,6 +425,7 @@ TEST_F(CompanionTest, TheStyleGivesDatabaseFontsAndColours) {
   EXPECT_EQ(label->font().family(), QString("宋体"));
   EXPECT_EQ(label->font().pointSize(), 9);
   EXPECT_EQ(tagged->font().pointSize(), 16);
+  EXPECT_EQ(inPanel->font().pointSize(), 9);
   EXPECT_EQ(tree->font().pointSize(), 10);
   EXPECT_EQ(tree->palette().color(QPalette::Base), QColor(254, 250, 241));
 
