@@ -142,16 +142,19 @@ QWidget *TQZChild::ActiveControl() const {
 }
 
 bool TQZChild::HandleKey(QKeyEvent *event) {
+  // The form's own handlers may free the form, and this companion with it.
+  QPointer<TQZChild> self(this);
   int key = event->key();
   QWidget *before = owner_->focusWidget();
   DoKeyDown(key, event->modifiers());
+  if (!self || !owner_) return true;
   // The key that moved the focus does not also act in the control it left.
-  const bool moved = owner_ && owner_->focusWidget() != before;
+  const bool moved = owner_->focusWidget() != before;
   if (key == 0) return true;
   if (!event->text().isEmpty()) {
     QChar ch = event->text().front();
     DoKeyPress(ch);
-    if (ch.isNull()) return true;
+    if (!self || !owner_ || ch.isNull()) return true;
   }
   return moved;
 }

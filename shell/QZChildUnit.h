@@ -76,7 +76,9 @@ class TQZChild : public QObject {
 
   void ApplyStyle(QWidget *form);
 
-  // The hooks.
+  // The hooks. A window freed by deleteLater (closing with WA_DeleteOnClose) runs DoDestroy
+  // before it goes; a form base freed directly calls DoDestroy at the start of its destructor,
+  // or only the datasets and layouts are seen to, without the form's own OnDestroy.
   void DoKeyDown(int &key, Qt::KeyboardModifiers shift);
   void DoKeyPress(QChar &key);
   // False when the form must stay open.
