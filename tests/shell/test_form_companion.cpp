@@ -236,6 +236,23 @@ TEST_F(FocusTest, TheSwitchesTurnTheMovesOffAndTheFormStillSeesEveryKey) {
   EXPECT_EQ(keysSeen, (QList<int>{Qt::Key_A, Qt::Key_B, Qt::Key_F5}));
 }
 
+TEST_F(CompanionTest, TheArrowThatMovesTheFocusDoesNotAlsoChangeTheControlItLeft) {
+  TTestForm form(main_.get());
+  auto *layout = new QVBoxLayout(&form);
+  auto *combo = new TQZComboBox;
+  combo->addItems({"是", "否"});
+  auto *next = new TQZEdit;
+  layout->addWidget(combo);
+  layout->addWidget(next);
+  form.QZChild->Attach();
+  form.show();
+  QApplication::setActiveWindow(&form);
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Down);
+  EXPECT_EQ(form.focusWidget(), next);
+  EXPECT_EQ(combo->currentIndex(), 0);
+}
+
 TEST_F(FocusTest, HiddenAndDisabledControlsAreSkipped) {
   e2->setEnabled(false);
   memo->hide();
