@@ -14,7 +14,13 @@ struct Case {
 };
 
 // Test names show the start of the text.
-void PrintTo(const Case &c, std::ostream *os) { *os << std::string(c.input).substr(0, 48); }
+void PrintTo(const Case &c, std::ostream *os) {
+  std::string start = std::string(c.input).substr(0, 48);
+  for (char &ch : start) {
+    if (ch == '\n') ch = ' ';
+  }
+  *os << start;
+}
 
 class Translation : public ::testing::TestWithParam<Case> {};
 
