@@ -130,7 +130,7 @@ QString ChooseSortOrder(const QStringList &captions, const QStringList &fields,
   TSelectItemForm form;
   if (captions.size() > 8) {
     form.resize(form.width(), 227);  // 252 pixels high with its frame
-    form.RadioGroup->setMinimumHeight(166);
+    form.GroupHeight = 166;
   }
   const int chosen = runChoice(form, items, -1, caption);
   if (chosen <= 0 || chosen > fields.size()) return QString();

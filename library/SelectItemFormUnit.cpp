@@ -25,7 +25,11 @@ TRadioChoiceForm::TRadioChoiceForm(Qt::WindowFlags flags) : QDialog(nullptr, fla
 void TRadioChoiceForm::showEvent(QShowEvent *event) {
   static const int heights[] = {89, 113, 129};
   const int n = RadioGroup->Count();
-  if (n >= 2 && n <= 4) RadioGroup->setMinimumHeight(heights[n - 2]);
+  int height = GroupHeight;
+  if (height == 0 && n >= 2 && n <= 4) height = heights[n - 2];
+  // Never below what its items need: the window grows instead of clipping them.
+  if (height > 0)
+    RadioGroup->setMinimumHeight(qMax(height, RadioGroup->minimumSizeHint().height()));
   if (RadioGroup->ItemIndex() < 0 && n > 0) RadioGroup->SetItemIndex(0);
   QDialog::showEvent(event);
   if (QWidget *b = RadioGroup->Button(RadioGroup->ItemIndex())) b->setFocus();

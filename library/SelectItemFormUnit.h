@@ -15,6 +15,8 @@ class TRadioChoiceForm : public QDialog {
   QPushButton *Button_ok;
   // The 1-based number of the chosen item, set by OK.
   int ChosenItem = 0;
+  // The radio group's height when shown; 0 for the height its item count gives.
+  int GroupHeight = 0;
 
   void Button_okClick();
 

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 TRadioGroup::TRadioGroup(QWidget *parent)
@@ -30,6 +31,9 @@ void TRadioGroup::rebuild() {
   buttons_.clear();
   for (int i = 0; i < items_.size(); ++i) {
     auto *b = new QRadioButton(items_[i], this);
+    // Never squeezed below its text: a window too short for its items grows instead.
+    const int indicator = b->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, b);
+    b->setMinimumHeight(qMax(indicator, b->fontMetrics().height()) + 1);
     group_->addButton(b, i);
     layout_->addWidget(b, 1);
     buttons_ << b;
