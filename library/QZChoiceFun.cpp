@@ -23,8 +23,7 @@ int runChoice(TRadioChoiceForm &form, const QStringList &items, int presetIndex,
   form.RadioGroup->SetItems(items);
   if (presetIndex >= 0 && presetIndex < items.size()) form.RadioGroup->SetItemIndex(presetIndex);
   form.setWindowTitle(caption);
-  form.raise();
-  form.activateWindow();
+  ForceForegroundFocus(&form);
   return qz::execDialog(form) == qz::mrOk ? form.ChosenItem : 0;
 }
 
