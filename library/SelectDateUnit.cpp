@@ -47,6 +47,7 @@ TDateForm::TDateForm(QWidget *owner) : QDialog(owner) {
 
   Calendar = new QCalendarWidget(this);
   Calendar->setObjectName(QStringLiteral("Calendar"));
+  Calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
   Calendar->setFirstDayOfWeek(Qt::Sunday);
   Calendar->setNavigationBarVisible(false);
   Calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
