@@ -174,6 +174,9 @@ TEST_F(SessionTest, FormInputMethodGoesToTextControlsOnly) {
   auto *kept = new TQZEdit(&form);
   qz::setTag(kept, 100);
   kept->SetImeName("自己的");
+  auto *dbDate = new TQZDBEdit(&form);
+  dbDate->EditType = etDate;
+  auto *lookup = new TQZDBLookupComboBox(&form);
   auto *inner = new QWidget(&form);
   auto *nested = new TQZEdit(inner);  // inside a panel
 
@@ -185,6 +188,8 @@ TEST_F(SessionTest, FormInputMethodGoesToTextControlsOnly) {
   EXPECT_EQ(amount->ImeName(), QString());
   EXPECT_EQ(date->property("ImeName").toString(), QString());
   EXPECT_EQ(kept->ImeName(), QString("自己的"));
+  EXPECT_EQ(dbDate->property("ImeName").toString(), QString());
+  EXPECT_EQ(lookup->property("ImeName").toString(), QString("中文 - 拼音"));
   EXPECT_TRUE(qz::ime::imeEnabled(name));
   EXPECT_FALSE(qz::ime::imeEnabled(amount));
 
