@@ -13,6 +13,7 @@
 
 #include "library/QZGlobals.h"
 #include "platform/ui/Colors.h"
+#include "shell/QZ3DLABELUnit.h"
 
 namespace {
 
@@ -46,6 +47,21 @@ TShowForm::TShowForm(QWidget *owner) : QWidget(owner, Qt::SplashScreen | Qt::Fra
   Image1->setGeometry(Panel1->rect());
   Image1->setScaledContents(true);
   Image1->setPixmap(SplashPicture(size()));
+
+  QZ3DLabel1 = new TQZ3DLabel(Panel1);
+  QZ3DLabel1->setObjectName(QStringLiteral("QZ3DLabel1"));
+  QFont titleFont(QStringLiteral("宋体"));
+  titleFont.setPixelSize(29);
+  titleFont.setBold(true);
+  QZ3DLabel1->setFont(titleFont);
+  QZ3DLabel1->SetFontColor(qz::colors::clYellow);
+  QZ3DLabel1->SetLightColor(qz::colors::clWhite);
+  QZ3DLabel1->SetDarkColor(qz::colors::clBlack);
+  QZ3DLabel1->SetDrawType(dtLightRaised);
+  QZ3DLabel1->SetTransparent(true);
+  QZ3DLabel1->SetCaption(QStringLiteral("rerizaraz"));
+  QZ3DLabel1->AdjustBounds();
+  QZ3DLabel1->move((width() - QZ3DLabel1->width()) / 2, 62);
 
   Label1 = smallYellowLine(QStringLiteral("rerizaraz 软件工作室 制作"), Panel1);
   Label1->setObjectName(QStringLiteral("Label1"));

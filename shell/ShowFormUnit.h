@@ -6,6 +6,7 @@
 class QLabel;
 class QFrame;
 class QTimer;
+class TQZ3DLabel;
 
 class TShowForm : public QWidget {
   Q_OBJECT
@@ -16,7 +17,7 @@ class TShowForm : public QWidget {
 
   QFrame *Panel1 = nullptr;
   QLabel *Image1 = nullptr;
-  QWidget *QZ3DLabel1 = nullptr;
+  TQZ3DLabel *QZ3DLabel1 = nullptr;
   QLabel *Label1 = nullptr;
   QLabel *Label2 = nullptr;
   // Interval 3000, disabled at creation; the show enables it and its first tick disables it.

@@ -10,6 +10,7 @@
 #include "platform/ui/Clock.h"
 #include "shell/DMUnit.h"
 #include "shell/ProgramStart.h"
+#include "shell/QZ3DLABELUnit.h"
 #include "shell/ShowFormUnit.h"
 #include "tests/shell/support/ShellTest.h"
 
@@ -191,6 +192,14 @@ TEST_F(ProgramStartTest, TheSplashWindow) {
   EXPECT_TRUE(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_FALSE(splash.tmMainTimer->isActive());
   EXPECT_EQ(splash.tmMainTimer->interval(), 3000);
+  EXPECT_EQ(splash.QZ3DLabel1->Caption(), QString("rerizaraz"));
+  EXPECT_EQ(splash.QZ3DLabel1->DrawType(), dtLightRaised);
+  EXPECT_EQ(splash.QZ3DLabel1->FontColor(), qz::colors::clYellow);
+  EXPECT_TRUE(splash.QZ3DLabel1->Transparent());
+  // The title and both lines lie inside the window.
+  for (QWidget *w : {static_cast<QWidget *>(splash.QZ3DLabel1),
+                     static_cast<QWidget *>(splash.Label1), static_cast<QWidget *>(splash.Label2)})
+    EXPECT_TRUE(splash.rect().contains(w->geometry())) << w->objectName().toStdString();
   splash.show();
   EXPECT_TRUE(splash.tmMainTimer->isActive());
   splash.tmMainTimerTimer();
