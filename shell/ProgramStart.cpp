@@ -18,7 +18,10 @@ namespace {
 
 const QString kApplicationTitle = QStringLiteral("rerizaraz");
 
-// The call sites of the start-up's windows. Each answers its window once the window exists.
+// The call sites of the start-up's windows, one per window: each makes its window once that
+// window exists (the main window: `return new TMainForm;`, the login: a TLogonForm without
+// owner shown through qz::execDialog, answering its modal result). Until then each answers
+// nothing, and the start-up says which window is missing.
 QWidget *CreateMainForm() { return nullptr; }
 QWidget *CreateAboutForm() { return nullptr; }
 int ShowLogonForm() { return -1; }
