@@ -34,7 +34,6 @@ TShowPictureForm::TShowPictureForm(QWidget *owner)
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("ShowPictureForm"));
   setWindowTitle(QStringLiteral("图片浏览"));
-  setWindowState(Qt::WindowMaximized);
 
   Panel2 = new QFrame(this);
   Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -59,6 +58,7 @@ TShowPictureForm::TShowPictureForm(QWidget *owner)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Panel2);
   resize(800, 600);
+  setWindowState(Qt::WindowMaximized);
 }
 
 bool TShowPictureForm::HasPicture() const {
