@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -87,8 +88,55 @@ int percentOf(qint64 processed, qint64 total) {
   return int(processed * 100 / total);
 }
 
+namespace {
+
+// zlib asks for the same few buffers for every block. Each thread keeps the ones it was given
+// back, so that blocks compressed side by side neither queue for the heap nor fault in fresh
+// pages for every block.
+class ZlibMemory {
+ public:
+  ~ZlibMemory() {
+    for (void *chunk : free_) std::free(chunk);
+  }
+  void *take(size_t bytes) {
+    for (size_t i = 0; i < free_.size(); ++i) {
+      if (sizeOf(free_[i]) == bytes) {
+        void *chunk = free_[i];
+        free_[i] = free_.back();
+        free_.pop_back();
+        return static_cast<char *>(chunk) + header;
+      }
+    }
+    void *chunk = std::malloc(bytes + header);
+    if (!chunk) return nullptr;
+    *static_cast<size_t *>(chunk) = bytes;
+    return static_cast<char *>(chunk) + header;
+  }
+  void give(void *address) {
+    void *chunk = static_cast<char *>(address) - header;
+    if (free_.size() < 16)
+      free_.push_back(chunk);
+    else
+      std::free(chunk);
+  }
+
+ private:
+  static constexpr size_t header = 16;  // keeps zlib's buffers aligned as malloc's are
+  static size_t sizeOf(void *chunk) { return *static_cast<size_t *>(chunk); }
+  std::vector<void *> free_;
+};
+
+thread_local ZlibMemory zlibMemory;
+
+voidpf zlibAlloc(voidpf, uInt items, uInt size) { return zlibMemory.take(size_t(items) * size); }
+void zlibFree(voidpf, voidpf address) { zlibMemory.give(address); }
+
+}  // namespace
+
 bool encodeBlock(const char *source, int sourceLength, int level, EncodedBlock &block) {
   z_stream stream{};
+  stream.zalloc = zlibAlloc;
+  stream.zfree = zlibFree;
   if (deflateInit(&stream, level) != Z_OK) return false;
   stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(source));
   stream.avail_in = uInt(sourceLength);
@@ -113,6 +161,8 @@ bool encodeBlock(const char *source, int sourceLength, int level, EncodedBlock &
 bool decodeBlock(const char *data, int length, char *out, int &produced) {
   produced = 0;
   z_stream stream{};
+  stream.zalloc = zlibAlloc;
+  stream.zfree = zlibFree;
   if (inflateInit(&stream) != Z_OK) return false;
   stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
   stream.avail_in = uInt(length);

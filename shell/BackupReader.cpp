@@ -158,7 +158,8 @@ class Reader {
         targets_(targets),
         hooks_(hooks),
         codec_(codec),
-        workers_(options.threads) {
+        ownWorkers_(options.workers ? nullptr : std::make_unique<BlockWorkers>(options.threads)),
+        workers_(options.workers ? *options.workers : *ownWorkers_) {
     QString folder = options.targetFolder;
     while (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))) folder.chop(1);
     folder_ = folder + QLatin1Char('/');
@@ -349,7 +350,8 @@ class Reader {
   TargetStore &targets_;
   Hooks &hooks_;
   const NameCodec &codec_;
-  BlockWorkers workers_;
+  std::unique_ptr<BlockWorkers> ownWorkers_;
+  BlockWorkers &workers_;
   QString folder_;
   std::shared_ptr<QIODevice> in_;
   QString sourceName_;

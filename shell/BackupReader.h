@@ -23,6 +23,8 @@ struct ReaderOptions {
   RestoreMode mode = RestoreMode::All;
   // Worker threads for the blocks: 0 every core, 1 the calling thread only.
   int threads = 0;
+  // Workers to share instead of starting `threads` of its own.
+  BlockWorkers *workers = nullptr;
 };
 
 // Restores the backup `source` (and its further volumes). `ok` is false at once, with no

@@ -171,7 +171,8 @@ class Writer {
         volumes_(volumes),
         hooks_(hooks),
         codec_(codec),
-        workers_(options.threads) {}
+        ownWorkers_(options.workers ? nullptr : std::make_unique<BlockWorkers>(options.threads)),
+        workers_(options.workers ? *options.workers : *ownWorkers_) {}
 
   Outcome run(const QList<SourceFile> &files, const QString &destination) {
     if (!hooks_.progress(QString(), 0)) continue_ = false;
@@ -340,7 +341,8 @@ class Writer {
   VolumeStore &volumes_;
   Hooks &hooks_;
   const NameCodec &codec_;
-  BlockWorkers workers_;
+  std::unique_ptr<BlockWorkers> ownWorkers_;
+  BlockWorkers &workers_;
   std::shared_ptr<QIODevice> out_;
   QString volumeName_;
   qint64 volumePos_ = 0;

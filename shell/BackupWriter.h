@@ -36,6 +36,8 @@ struct WriterOptions {
   QDateTime now;
   // Worker threads for the blocks: 0 every core, 1 the calling thread only.
   int threads = 0;
+  // Workers to share instead of starting `threads` of its own.
+  BlockWorkers *workers = nullptr;
   // Opens a source file for reading; files on disk when not set.
   std::function<std::unique_ptr<QIODevice>(const QString &path)> openSource;
 };
