@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -159,67 +160,83 @@ int main(int argc, char **argv) {
     std::printf("# pigz not found: install it (apt-get install pigz) for the pigz figures\n");
   std::printf("# %d cores\n", QThread::idealThreadCount());
 
-  // The data directory packed into one backup file, as the main window does.
+  // The host may be shared: each of our runs and pigz's take turns, and the best of three
+  // counts for both. gzip runs on one core and once.
+  const int rounds = 3;
+  const auto best = [](double a, double b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); };
   const QString backupFile = tmp.path() + "/backup";
+  const auto pack = [&](TCompressionLevel level) {
+    TQZBackupFile backup;
+    backup.SetCompressionLevel(level);
+    QElapsedTimer timer;
+    timer.start();
+    if (!backup.Backup(data, backupFile, true)) return -1.0;
+    return double(timer.nsecsElapsed()) / 1e6;
+  };
+
+  // The data directory packed into one backup file, as the main window does.
   struct Pack {
     TCompressionLevel level;
     const char *name;
-    int gzipLevel;
+    const char *gzipLevel;
   };
-  for (const Pack &p : {Pack{clDefault, "pack_default", 6}, Pack{clFastest, "pack_fastest", 1}}) {
-    TQZBackupFile backup;
-    backup.SetCompressionLevel(p.level);
-    QElapsedTimer timer;
-    timer.start();
-    if (!backup.Backup(data, backupFile, true)) {
+  for (const Pack &p :
+       {Pack{clDefault, "pack_default", "6"}, Pack{clFastest, "pack_fastest", "1"}}) {
+    double ours = -1, pz = -1;
+    for (int r = 0; r < rounds; ++r) {
+      ours = best(ours, pack(p.level));
+      if (!pigz.isEmpty())
+        pz = best(pz, timeShell(QString("cat '%1'/* | pigz -%3 > '%2/all.pigz'")
+                                    .arg(data, tmp.path(), p.gzipLevel)));
+    }
+    if (ours < 0) {
       std::printf("# backup failed\n");
       return 1;
     }
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    line("MS", p.name, ms);
-    std::printf("# %s: %.0f MB/s\n", p.name, mb / ms * 1000.0);
-    const QString tag = QString::number(p.gzipLevel);
-    if (p.gzipLevel == 6) {
+    line("MS", p.name, ours);
+    std::printf("# %s: %.0f MB/s\n", p.name, mb / ours * 1000.0);
+    if (!pigz.isEmpty()) {
+      line("MS", qPrintable(QString("pigz_") + p.gzipLevel), pz);
+      line("RATIO", qPrintable(QString(p.name) + "_vs_pigz_" + p.gzipLevel), ours / pz);
+      std::printf("# %s: %.2fx the throughput of pigz -%s\n", p.name, pz / ours, p.gzipLevel);
+    }
+    if (p.level == clDefault) {
       const double gz =
           timeShell(QString("cat '%1'/* | gzip -6 > '%2/all.gz'").arg(data, tmp.path()));
       line("MS", "gzip_6", gz);
-      line("RATIO", "pack_default_vs_gzip_6", ms / gz);
+      line("RATIO", "pack_default_vs_gzip_6", ours / gz);
       line("RATIO", "size_default_vs_gzip_6",
            double(QFileInfo(backupFile).size()) / double(QFileInfo(tmp.path() + "/all.gz").size()));
-    }
-    if (!pigz.isEmpty()) {
-      const double pz =
-          timeShell(QString("cat '%1'/* | pigz -%3 > '%2/all.pigz'").arg(data, tmp.path(), tag));
-      line("MS", qPrintable("pigz_" + tag), pz);
-      line("RATIO", qPrintable(QString(p.name) + "_vs_pigz_" + tag), ms / pz);
-      std::printf("# %s: %.2fx the throughput of pigz -%s\n", p.name, pz / ms, qPrintable(tag));
     }
   }
   line("MB", "pack_peak_rss", peakMb());
 
-  // Unpacking the level-6 backup again, against gzip -d of the same data.
+  // Unpacking the level-6 backup again, against gzip -d of the same data into a file.
   {
-    TQZBackupFile backup;
-    backup.SetCompressionLevel(clDefault);
-    backup.Backup(data, backupFile, true);
-    QElapsedTimer timer;
-    timer.start();
-    if (!backup.Restore(backupFile, restored)) {
-      std::printf("# restore failed\n");
-      return 1;
+    if (pack(clDefault) < 0) return 1;
+    double ours = -1, gunzip = -1, pigzD = -1;
+    for (int r = 0; r < rounds; ++r) {
+      TQZBackupFile backup;
+      QElapsedTimer timer;
+      timer.start();
+      if (!backup.Restore(backupFile, restored)) {
+        std::printf("# restore failed\n");
+        return 1;
+      }
+      ours = best(ours, double(timer.nsecsElapsed()) / 1e6);
+      if (r == 0)
+        gunzip = timeShell(QString("gzip -d -c '%1/all.gz' > '%1/all.raw'").arg(tmp.path()));
+      if (!pigz.isEmpty())
+        pigzD = best(pigzD,
+                     timeShell(QString("pigz -d -c '%1/all.gz' > '%1/all.raw'").arg(tmp.path())));
     }
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    line("MS", "unpack_default", ms);
-    std::printf("# unpack: %.0f MB/s\n", mb / ms * 1000.0);
-    const double gunzip =
-        timeShell(QString("gzip -d -c '%1/all.gz' > '%1/all.raw'").arg(tmp.path()));
+    line("MS", "unpack_default", ours);
+    std::printf("# unpack: %.0f MB/s\n", mb / ours * 1000.0);
     line("MS", "gzip_d", gunzip);
-    line("RATIO", "unpack_default_vs_gzip_d", ms / gunzip);
+    line("RATIO", "unpack_default_vs_gzip_d", ours / gunzip);
     if (!pigz.isEmpty()) {
-      const double pigzD =
-          timeShell(QString("pigz -d -c '%1/all.gz' > '%1/all.raw'").arg(tmp.path()));
       line("MS", "pigz_d", pigzD);
-      line("RATIO", "unpack_default_vs_pigz_d", ms / pigzD);
+      line("RATIO", "unpack_default_vs_pigz_d", ours / pigzD);
     }
     const bool same =
         QProcess::execute("cmp", {"-s", db, restored + "/qzveltrumdatabase.sqlite"}) == 0;

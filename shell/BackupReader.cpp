@@ -25,7 +25,8 @@ bool readInt(QIODevice &in, qint32 &value) {
 bool skipBytes(QIODevice &in, qint64 length) { return length == 0 || in.skip(length) == length; }
 
 // Reads a segment's blocks ahead of the writer and inflates them on the workers, handing them
-// back in file order. Reading stops at the segment's end or at the first fault.
+// back in file order, in batches as the writer's blocks go. Reading stops at the segment's end
+// or at the first fault.
 class InflatePipeline {
  public:
   enum class Kind { End, Fault, Raw, Zlib };
@@ -37,113 +38,121 @@ class InflatePipeline {
   };
 
   InflatePipeline(QIODevice &in, BlockWorkers &workers) : in_(in), workers_(workers) {
-    const int window = workers.threadCount() == 1 ? 1 : workers.threadCount() * 4;
-    slots_.resize(size_t(window));
+    const int window = workers.threadCount() == 1 ? 1 : workers.threadCount() * 2 + 2;
+    batches_.resize(size_t(window));
   }
 
   ~InflatePipeline() {
-    for (int i = 0; i < queued_; ++i) wait(slotAt(i));
+    for (int i = 0; i < queued_; ++i) wait(batchAt(i));
   }
 
+  // The next block; its data stay valid until the next call.
   Result next() {
-    if (handedOut_) {
-      head_ = (head_ + 1) % int(slots_.size());
-      --queued_;
-      handedOut_ = false;
+    for (;;) {
+      if (queued_ > 0) {
+        Batch &batch = batchAt(0);
+        wait(batch);
+        if (pos_ < batch.count) {
+          const int i = pos_++;
+          Result r;
+          r.kind = batch.kinds[i];
+          const qsizetype offset = qsizetype(i) * BlockSize;
+          if (r.kind == Kind::Raw) {
+            r.data = batch.input.data() + offset;
+            r.length = batch.lengths[i];
+          } else if (r.kind == Kind::Zlib) {
+            r.zlibOk = batch.ok[i];
+            r.data = batch.output.data() + offset;
+            r.length = batch.produced[i];
+          }
+          return r;
+        }
+        head_ = (head_ + 1) % int(batches_.size());
+        --queued_;
+        pos_ = 0;
+      }
+      fill();
+      if (queued_ == 0) return Result{Kind::Fault};  // not reached: an end or fault ends reading
     }
-    fill();
-    if (queued_ == 0) return Result{};  // not reached: the end or a fault is always queued
-    Slot &slot = slotAt(0);
-    wait(slot);
-    handedOut_ = true;
-    Result r;
-    r.kind = slot.kind;
-    if (slot.kind == Kind::Raw) {
-      r.data = slot.input.data();
-      r.length = slot.length;
-    } else if (slot.kind == Kind::Zlib) {
-      r.zlibOk = slot.zlibOk;
-      r.data = slot.output.data();
-      r.length = slot.produced;
-    }
-    return r;
   }
 
  private:
-  struct Slot {
-    std::vector<char> input = std::vector<char>(BlockSize);
-    std::vector<char> output = std::vector<char>(BlockSize);
-    Kind kind = Kind::End;
-    int length = 0;
-    int produced = 0;
-    bool zlibOk = true;
+  static constexpr int BatchBlocks = 8;
+  struct Batch {
+    std::vector<char> input = std::vector<char>(size_t(BatchBlocks) * BlockSize);
+    std::vector<char> output = std::vector<char>(size_t(BatchBlocks) * BlockSize);
+    Kind kinds[BatchBlocks] = {};
+    int lengths[BatchBlocks] = {};
+    int produced[BatchBlocks] = {};
+    bool ok[BatchBlocks] = {};
+    int count = 0;
     bool ready = false;
   };
 
-  Slot &slotAt(int offset) { return slots_[size_t((head_ + offset) % int(slots_.size()))]; }
+  Batch &batchAt(int offset) { return batches_[size_t((head_ + offset) % int(batches_.size()))]; }
 
-  void wait(Slot &slot) {
+  void wait(Batch &batch) {
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return slot.ready; });
+    done_.wait(lock, [&] { return batch.ready; });
+  }
+
+  // Reads one block into the batch; false once the segment ended or failed.
+  bool readBlock(Batch &batch) {
+    const int i = batch.count++;
+    qint32 n = 0;
+    if (!readInt(in_, n)) return stop(batch, i, Kind::Fault);
+    if (n == 0) return stop(batch, i, Kind::End);
+    // Compared before negating, so that the most negative length cannot overflow.
+    if (n > BlockSize || n < -BlockSize) return stop(batch, i, Kind::Fault);
+    const int length = n < 0 ? -n : n;
+    if (in_.read(batch.input.data() + qsizetype(i) * BlockSize, length) != length)
+      return stop(batch, i, Kind::Fault);
+    batch.lengths[i] = length;
+    batch.kinds[i] = n < 0 ? Kind::Raw : Kind::Zlib;
+    return true;
+  }
+
+  bool stop(Batch &batch, int i, Kind kind) {
+    batch.kinds[i] = kind;
+    stopped_ = true;
+    return false;
   }
 
   void fill() {
-    while (queued_ < int(slots_.size()) && !stopped_) {
-      Slot &slot = slotAt(queued_);
+    while (queued_ < int(batches_.size()) && !stopped_) {
+      Batch &batch = batchAt(queued_);
       ++queued_;
-      slot.ready = true;
-      slot.zlibOk = true;
-      qint32 n = 0;
-      if (!readInt(in_, n)) {
-        stop(slot, Kind::Fault);
-        return;
-      }
-      if (n == 0) {
-        stop(slot, Kind::End);
-        return;
-      }
-      // Compared before negating, so that the most negative length cannot overflow.
-      if (n > BlockSize || n < -BlockSize) {
-        stop(slot, Kind::Fault);
-        return;
-      }
-      const int length = n < 0 ? -n : n;
-      if (in_.read(slot.input.data(), length) != length) {
-        stop(slot, Kind::Fault);
-        return;
-      }
-      slot.length = length;
-      if (n < 0) {
-        slot.kind = Kind::Raw;
+      batch.count = 0;
+      batch.ready = false;
+      bool compressed = false;
+      while (batch.count < BatchBlocks && readBlock(batch))
+        compressed = compressed || batch.kinds[batch.count - 1] == Kind::Zlib;
+      if (!compressed) {
+        batch.ready = true;
         continue;
       }
-      slot.kind = Kind::Zlib;
-      slot.ready = false;
-      workers_.run([this, &slot, length] {
-        int produced = 0;
-        const bool ok = decodeBlock(slot.input.data(), length, slot.output.data(), produced);
+      workers_.run([this, &batch] {
+        for (int i = 0; i < batch.count; ++i) {
+          if (batch.kinds[i] != Kind::Zlib) continue;
+          const qsizetype offset = qsizetype(i) * BlockSize;
+          batch.ok[i] = decodeBlock(batch.input.data() + offset, batch.lengths[i],
+                                    batch.output.data() + offset, batch.produced[i]);
+        }
         {
           std::lock_guard lock(mutex_);
-          slot.produced = produced;
-          slot.zlibOk = ok;
-          slot.ready = true;
+          batch.ready = true;
         }
         done_.notify_all();
       });
     }
   }
 
-  void stop(Slot &slot, Kind kind) {
-    slot.kind = kind;
-    stopped_ = true;
-  }
-
   QIODevice &in_;
   BlockWorkers &workers_;
-  std::vector<Slot> slots_;
+  std::vector<Batch> batches_;
   int head_ = 0;
   int queued_ = 0;
-  bool handedOut_ = false;
+  int pos_ = 0;
   bool stopped_ = false;
   std::mutex mutex_;
   std::condition_variable done_;

@@ -74,7 +74,8 @@ class SourceLister {
 };
 
 // Reads a file's blocks ahead of the writer and compresses them on the workers, handing them
-// back in file order.
+// back in file order. Blocks go to the workers in batches, so that handing out work costs
+// little beside compressing it.
 class DeflatePipeline {
  public:
   struct Result {
@@ -85,65 +86,83 @@ class DeflatePipeline {
 
   DeflatePipeline(QIODevice &source, qint64 size, int level, BlockWorkers &workers)
       : source_(source), size_(size), level_(level), workers_(workers) {
-    const int window = workers.threadCount() == 1 ? 1 : workers.threadCount() * 4;
-    slots_.resize(size_t(window));
+    const int window = workers.threadCount() == 1 ? 1 : workers.threadCount() * 2 + 2;
+    batches_.resize(size_t(window));
   }
 
   ~DeflatePipeline() {
-    for (int i = 0; i < queued_; ++i) wait(slotAt(i));
+    for (int i = 0; i < queued_; ++i) wait(batchAt(i));
   }
 
-  // The next block of the file; only called while the file has bytes left.
+  // The next block of the file; only called while the file has bytes left. The block stays
+  // valid until the next call.
   Result next() {
-    if (handedOut_) {
-      head_ = (head_ + 1) % int(slots_.size());
-      --queued_;
-      handedOut_ = false;
+    for (;;) {
+      if (queued_ > 0) {
+        Batch &batch = batchAt(0);
+        wait(batch);
+        if (pos_ < batch.count) {
+          const int i = pos_++;
+          return Result{&batch.blocks[size_t(i)], false, !batch.ok[size_t(i)]};
+        }
+        if (batch.readFailed) return Result{nullptr, true, false};
+        head_ = (head_ + 1) % int(batches_.size());
+        --queued_;
+        pos_ = 0;
+      }
+      fill();
+      if (queued_ == 0) return Result{nullptr, true, false};  // asked past the end
     }
-    fill();
-    Slot &slot = slotAt(0);
-    wait(slot);
-    handedOut_ = true;
-    return Result{&slot.block, slot.readFailed, !slot.zlibOk};
   }
 
  private:
-  struct Slot {
-    std::vector<char> input = std::vector<char>(BlockSize);
-    EncodedBlock block;
+  static constexpr int BatchBlocks = 8;
+  struct Batch {
+    std::vector<char> input = std::vector<char>(size_t(BatchBlocks) * BlockSize);
+    std::vector<EncodedBlock> blocks = std::vector<EncodedBlock>(BatchBlocks);
+    std::vector<bool> ok = std::vector<bool>(BatchBlocks);
+    int lengths[BatchBlocks] = {};
+    int count = 0;
     bool readFailed = false;
-    bool zlibOk = true;
     bool ready = false;
   };
 
-  Slot &slotAt(int offset) { return slots_[size_t((head_ + offset) % int(slots_.size()))]; }
+  Batch &batchAt(int offset) { return batches_[size_t((head_ + offset) % int(batches_.size()))]; }
 
-  void wait(Slot &slot) {
+  void wait(Batch &batch) {
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return slot.ready; });
+    done_.wait(lock, [&] { return batch.ready; });
   }
 
   void fill() {
-    while (queued_ < int(slots_.size()) && readPos_ < size_ && !readFailed_) {
-      Slot &slot = slotAt(queued_);
-      const int length = int(std::min<qint64>(BlockSize, size_ - readPos_));
-      slot.readFailed = false;
-      slot.zlibOk = true;
-      slot.ready = false;
+    while (queued_ < int(batches_.size()) && readPos_ < size_ && !readFailed_) {
+      Batch &batch = batchAt(queued_);
       ++queued_;
-      // A file that shrank since it was counted cannot be stored as counted.
-      if (source_.read(slot.input.data(), length) != length) {
-        slot.readFailed = readFailed_ = true;
-        slot.ready = true;
-        return;
+      batch.count = 0;
+      batch.readFailed = false;
+      batch.ready = false;
+      while (batch.count < BatchBlocks && readPos_ < size_) {
+        const int length = int(std::min<qint64>(BlockSize, size_ - readPos_));
+        // A file that shrank since it was counted cannot be stored as counted.
+        if (source_.read(batch.input.data() + qsizetype(batch.count) * BlockSize, length) !=
+            length) {
+          batch.readFailed = readFailed_ = true;
+          break;
+        }
+        batch.lengths[batch.count++] = length;
+        readPos_ += length;
       }
-      readPos_ += length;
-      workers_.run([this, &slot, length] {
-        const bool ok = encodeBlock(slot.input.data(), length, level_, slot.block);
+      if (batch.count == 0) {
+        batch.ready = true;
+        continue;
+      }
+      workers_.run([this, &batch] {
+        for (int i = 0; i < batch.count; ++i)
+          batch.ok[size_t(i)] = encodeBlock(batch.input.data() + qsizetype(i) * BlockSize,
+                                            batch.lengths[i], level_, batch.blocks[size_t(i)]);
         {
           std::lock_guard lock(mutex_);
-          slot.zlibOk = ok;
-          slot.ready = true;
+          batch.ready = true;
         }
         done_.notify_all();
       });
@@ -154,10 +173,10 @@ class DeflatePipeline {
   const qint64 size_;
   const int level_;
   BlockWorkers &workers_;
-  std::vector<Slot> slots_;
+  std::vector<Batch> batches_;
   int head_ = 0;
   int queued_ = 0;
-  bool handedOut_ = false;
+  int pos_ = 0;
   qint64 readPos_ = 0;
   bool readFailed_ = false;
   std::mutex mutex_;
