@@ -117,6 +117,55 @@ TEST_F(TableUtilityTest, RebuildKeepsRowsThatClashOnAKeyAside) {
                EDBEngineError);
 }
 
+TEST_F(TableUtilityTest, RebuildSalvagesTheRowsAroundADamagedPage) {
+  db().StartTransaction();
+  auto insert = db().Prepare(
+      "INSERT INTO QZ_ARCHIVE_LEND_TABLE (LEND_ID, ARCHIVE_RECORD_ID, LEND_NAME, NOTE) VALUES "
+      "(:ID, 'A1', '借阅人', :NOTE)");
+  for (int i = 1; i <= 2000; ++i) {
+    insert->reset();
+    insert->bind("ID", QString("L%1").arg(i, 11, 10, QChar('0')));
+    insert->bind("NOTE", QString(30, QChar(0x501F)));
+    insert->step();
+  }
+  insert.reset();
+  db().Commit();
+  int pageSize = 0;
+  pageSize = scalar("PRAGMA page_size").toInt();
+  closeDb();
+
+  // Overwrite one leaf page of the table's rows (not of its key index) with garbage.
+  QFile f(file());
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  QByteArray bytes = f.readAll();
+  qsizetype at = -1, page = -1;
+  while ((at = bytes.indexOf("L00000001000", at + 1)) >= 0) {
+    page = at / pageSize;
+    if (page > 0 && bytes[page * pageSize] == char(0x0D)) break;  // a table leaf page
+    page = -1;
+  }
+  ASSERT_GT(page, 0);
+  bytes.replace(page * pageSize, pageSize, QByteArray(pageSize, char(0x5A)));
+  f.seek(0);
+  f.write(bytes);
+  f.close();
+
+  EXPECT_FALSE(verifyTable(db(), "QZ_ARCHIVE_LEND_TABLE").ok);
+  EXPECT_TRUE(rebuildTable(db(), "QZ_ARCHIVE_LEND_TABLE"));
+  EXPECT_TRUE(verifyTable(db(), "QZ_ARCHIVE_LEND_TABLE").ok);
+  const int kept = scalar("SELECT COUNT(*) FROM QZ_ARCHIVE_LEND_TABLE").toInt();
+  EXPECT_LT(kept, 2000);
+  EXPECT_GT(kept, 1900);  // only the rows of the damaged page are gone
+  EXPECT_EQ(column("SELECT LEND_ID FROM QZ_ARCHIVE_LEND_TABLE WHERE LEND_ID IN ('L00000000001', "
+                   "'L00000002000') ORDER BY LEND_ID"),
+            (QStringList{"L00000000001", "L00000002000"}));
+  EXPECT_EQ(
+      scalar("SELECT COUNT(*) FROM QZ_ARCHIVE_LEND_TABLE WHERE LEND_ID = 'L00000001000'").toInt(),
+      0);
+  // The whole file is sound again: the damaged pages were given back.
+  EXPECT_EQ(column("PRAGMA integrity_check"), QStringList{"ok"});
+}
+
 TEST_F(TableUtilityTest, LostTableIsReportedAndMadeAgain) {
   db().Execute("DROP TABLE QZ_LEND_NAME_TABLE");
   const TableCheck check = verifyTable(db(), "QZ_LEND_NAME_TABLE");
@@ -125,6 +174,40 @@ TEST_F(TableUtilityTest, LostTableIsReportedAndMadeAgain) {
   EXPECT_TRUE(rebuildTable(db(), "qz_lend_name_table "));
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM QZ_LEND_NAME_TABLE").toInt(), 0);
   EXPECT_FALSE(rebuildTable(db(), "NO_SUCH_TABLE"));
+}
+
+TEST_F(TableUtilityTest, ChecksAFileThatNoConnectionHolds) {
+  addTemplates();
+  closeDb();
+  const QByteArray sound = [&] {
+    QFile f(file());
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+  EXPECT_TRUE(checkDatabaseFile(file()).ok);
+
+  struct Case {
+    const char *what;
+    QByteArray content;
+  };
+  const Case cases[] = {
+      {"truncated", sound.left(sound.size() / 3)},
+      {"no database", QByteArray("备份文件").repeated(2000)},
+      {"empty", QByteArray()},
+  };
+  for (const Case &c : cases) {
+    const QString path = tempPath() + "/candidate.sqlite";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.content);
+    f.close();
+    const TableCheck check = checkDatabaseFile(path);
+    EXPECT_FALSE(check.ok) << c.what;
+    EXPECT_FALSE(check.problems.isEmpty()) << c.what;
+    EXPECT_EQ(QFile(path).size(), c.content.size()) << c.what;  // left as it was
+  }
+  EXPECT_FALSE(checkDatabaseFile(tempPath() + "/missing.sqlite").ok);
+  EXPECT_FALSE(QFile::exists(tempPath() + "/missing.sqlite"));
 }
 
 TEST_F(TableUtilityTest, PackGivesTheSpaceOfDeletedRowsBack) {
