@@ -167,6 +167,9 @@ class TDataSet : public QObject {
   // True when each row has an identity by which readRow finds it again. The dataset then keeps
   // only the identities of the rows it passed and a bounded cache of their values.
   virtual bool hasIdentities() const { return false; }
+  // The values of the row the cursor stands on (the last one fetchRow gave without values);
+  // false when the cursor cannot give them.
+  virtual bool readCursorRow(QVariantList &row);
   // Reads one row again by its identity; false when it no longer exists.
   virtual bool readRow(qint64 identity, QVariantList &row);
   // Reads several rows again (the dataset reads ahead of a row it needs): rows[i] for
@@ -264,6 +267,7 @@ class TQuery : public TDataSet {
   bool fetchRow(QVariantList *row, qint64 *identity) override;
   void closeCursor() override;
   bool hasIdentities() const override;
+  bool readCursorRow(QVariantList &row) override;
   bool readRow(qint64 identity, QVariantList &row) override;
   void readRows(const std::vector<qint64> &identities, std::vector<QVariantList> &rows,
                 std::vector<bool> &found) override;

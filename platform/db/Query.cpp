@@ -270,15 +270,23 @@ QList<TDataSet::ColumnInfo> TQuery::openCursor() {
 
   QList<ColumnInfo> columns;
   d.originColumns.clear();
+  const qz::db::TableDef *table = nullptr;
   for (int i = 0; i < d.columns; ++i) {
     const int c = d.firstColumn + i;
     ColumnInfo info;
     info.name = d.cursor->columnName(c);
     info.originTable = d.cursor->columnTable(c);
     info.originColumn = d.cursor->columnOrigin(c);
-    const qz::db::ColumnDef *def = info.originTable.isEmpty()
-                                       ? nullptr
-                                       : qz::db::findColumn(info.originTable, info.originColumn);
+    const qz::db::ColumnDef *def = nullptr;
+    if (!info.originTable.isEmpty()) {
+      if (!table || table->name.compare(info.originTable, Qt::CaseInsensitive) != 0)
+        table = qz::db::findTable(info.originTable);
+      // "SELECT *" lists the columns in the table's order.
+      if (table && i < table->columns.size() && table->columns[i].name == info.originColumn)
+        def = &table->columns[i];
+      else if (table)
+        def = table->column(info.originColumn);
+    }
     if (def) {
       info.type = fieldTypeOf(def->type);
       info.size = def->type == qz::db::ColumnType::String ? def->width : 0;
@@ -325,6 +333,13 @@ bool TQuery::fetchRow(QVariantList *row, qint64 *identity) {
 void TQuery::closeCursor() { q_->release(); }
 
 bool TQuery::hasIdentities() const { return q_->identities; }
+
+bool TQuery::readCursorRow(QVariantList &row) {
+  QueryImpl &d = *q_;
+  if (!d.cursor || d.hasPeek) return false;
+  d.readColumns(*d.cursor, row);
+  return true;
+}
 
 bool TQuery::readRow(qint64 identity, QVariantList &row) {
   QueryImpl &d = *q_;

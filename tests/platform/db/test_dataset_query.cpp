@@ -278,6 +278,45 @@ TEST_F(Queries, LiveQueryEditsExistingAndAppendsMissingRows) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM QZ_ARCHIVE_MASTER_TABLE").toInt(), 0);
 }
 
+// The save path's own form: a live query with cached updates whose inner update object holds
+// the window's texts; the old values are the ones read from the table.
+TEST_F(Queries, LiveQueryWritesThroughItsInnerUpdateObject) {
+  TUpdateSQL inner;
+  userTexts(inner);
+  struct Case {
+    const char *condition;
+    const char *id;
+    const char *name;
+    bool existing;
+  };
+  const Case cases[] = {{"  USE_ID ='002'", "002", "second", true},
+                        {"  USE_ID ='007'", "007", "seventh", false}};
+  for (const Case &c : cases) {
+    TQuery live;
+    live.RequestLive = true;
+    live.ParamCheck = false;
+    live.SetCachedUpdates(true);
+    live.SetUpdateObject(&inner);
+    query(live, QString("SELECT * FROM SYS_USER_TABLE  WHERE ") + c.condition);
+    live.Open();
+    EXPECT_EQ(live.IsEmpty(), !c.existing) << c.id;
+    if (live.IsEmpty())
+      live.Append();
+    else
+      live.Edit();
+    live.FieldByName("USE_ID")->SetAsString(c.id);
+    live.FieldByName("USE_NAME")->SetAsString(c.name);
+    live.Post();
+    live.ApplyUpdates();
+    live.Close();
+    live.Open();  // read back by the same condition
+    EXPECT_EQ(live.RecordCount(), 1) << c.id;
+    EXPECT_EQ(live.FieldByName("USE_NAME")->AsString(), c.name) << c.id;
+  }
+  EXPECT_EQ(users(), QStringList({"001/user001/note", "002/second/note", "003/user003/note",
+                                  "007/seventh/"}));
+}
+
 TEST_F(Queries, LiveEditOfARowDeletedElsewhereIsRefused) {
   TQuery live;
   live.RequestLive = true;
