@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "platform/db/DataSet.h"
@@ -201,7 +202,8 @@ void TQuery::SetSQL(const QStringList &lines) {
 QString TQuery::SQLText() const { return q_->sql.join('\n'); }
 
 void TQuery::SetSQLText(const QString &text) {
-  SetSQL(text.isEmpty() ? QStringList() : text.split('\n'));
+  static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+  SetSQL(text.isEmpty() ? QStringList() : text.split(lineBreak));
 }
 
 void TQuery::AddSQL(const QString &line) {

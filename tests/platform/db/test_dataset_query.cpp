@@ -350,6 +350,30 @@ TEST_F(Queries, AssignedValuesFollowTheSchema) {
   EXPECT_TRUE(q.FieldByName("CREATE_DATE")->IsNull());
 }
 
+// Fields the program declares before opening: only they are bound, with their settings.
+TEST_F(Queries, DeclaredFieldsAreTheOnlyOnes) {
+  TQuery q;
+  query(q, "SELECT * FROM SYS_USER_TABLE ORDER BY USE_ID");
+  auto *id = new TField(&q, "USE_ID", TFieldType::ftString, 0);
+  auto *name = new TField(&q, "USE_NAME", TFieldType::ftString, 8);
+  id->SetDisplayLabel("用户编号");
+  name->SetDisplayWidth(12);
+  q.Open();
+  ASSERT_EQ(q.FieldCount(), 2);
+  EXPECT_EQ(q.Fields(0), id);
+  EXPECT_EQ(id->Size(), 6);    // from the column
+  EXPECT_EQ(name->Size(), 8);  // as declared
+  EXPECT_EQ(name->DisplayWidth(), 12);
+  EXPECT_EQ(id->DisplayLabel(), "用户编号");
+  EXPECT_EQ(name->AsString(), "user001");
+  EXPECT_EQ(q.FindField("NOTE"), nullptr);
+  EXPECT_THROW(new TField(&q, "NOTE", TFieldType::ftString, 0), EDatabaseError);  // open
+  q.Close();
+  new TField(&q, "NO_SUCH_COLUMN", TFieldType::ftString, 0);
+  EXPECT_THROW(q.Open(), EDatabaseError);
+  EXPECT_FALSE(q.Active());
+}
+
 TEST_F(Queries, ExecSqlAndDatabaseLookup) {
   TQuery q;
   query(q, "UPDATE SYS_USER_TABLE SET NOTE = :NOTE WHERE USE_ID >= :FROM");
