@@ -86,7 +86,7 @@ struct TQuery::QueryImpl final : qz::db::WriteWatcher {
   TQuery *q;
   QStringList sql;
   TParams params;
-  std::unique_ptr<Statement> prepared;
+  bool prepared = false;
   int rowsAffected = 0;
 
   // The open cursor.
@@ -216,19 +216,21 @@ void TQuery::ClearSQL() { SetSQL({}); }
 
 TParams &TQuery::Params() { return q_->params; }
 
+// Checks the text now; the statement itself is made again when the query runs, so that no
+// statement outlives a closed connection.
 void TQuery::Prepare() {
   if (q_->prepared) return;
-  q_->prepared = q_->requireDatabase()->Prepare(SQLText());
+  q_->requireDatabase()->Prepare(SQLText());
+  q_->prepared = true;
 }
 
-void TQuery::UnPrepare() { q_->prepared.reset(); }
+void TQuery::UnPrepare() { q_->prepared = false; }
 
-bool TQuery::Prepared() const { return bool(q_->prepared); }
+bool TQuery::Prepared() const { return q_->prepared; }
 
 void TQuery::ExecSQL() {
   TDatabase *db = q_->requireDatabase();
-  std::unique_ptr<Statement> st = q_->prepared ? std::move(q_->prepared) : db->Prepare(SQLText());
-  st->reset();
+  std::unique_ptr<Statement> st = db->Prepare(SQLText());
   q_->bindParams(*st);
   while (st->step()) {
   }
