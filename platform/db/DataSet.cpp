@@ -77,6 +77,7 @@ struct TDataSet::Impl {
   quint64 changeSeq = 0;
 
   int cur = -1;
+  int paintRow = -1;  // SetPaintRow: the row whose values the fields show, -1 for the current one
   bool bof = true, eof = true;
   QVariantList editBuf;
   bool modified = false;
@@ -351,6 +352,7 @@ struct TDataSet::Impl {
   }
 
   void clearRows() {
+    paintRow = -1;
     rows.clear();
     rows.shrink_to_fit();
     base.clear();
@@ -976,8 +978,15 @@ void TDataSet::UpdateRecord() {
 
 QVariant TDataSet::fieldValue(const TField *field) const {
   if (!Active() || field->column_ < 0) return QVariant();
+  const int row = d_->paintRow;
+  if (row >= 0 && row != d_->cur && row < int(d_->rows.size()))
+    return d_->rowValues(row).value(field->column_);
   return d_->currentValue(field->column_);
 }
+
+void TDataSet::SetPaintRow(int row) { d_->paintRow = row; }
+
+int TDataSet::PaintRow() const { return d_->paintRow; }
 
 void TDataSet::setFieldValue(TField *field, const QVariant &value) {
   Impl &d = *d_;

@@ -131,6 +131,11 @@ class TDataSet : public QObject {
   QVariant RowValue(int row, int fieldIndex);
   int CurrentRow() const;  // 0-based, -1 when empty or closed
   void SetCurrentRow(int row);
+  // While a grid paints row `row` (0-based, fetched), the fields show that row's values, so that
+  // cell-drawing handlers read the row being drawn; nothing moves and no event is sent. -1 (and
+  // closing) goes back to the current row.
+  void SetPaintRow(int row);
+  int PaintRow() const;
   // One pass over every row as the dataset shows it (pending changes, the row being edited and
   // rows not fetched yet included), each row once and in no set order, without moving the
   // current row or fetching: `visit` gets the stored values of the fields at `fieldIndexes`,

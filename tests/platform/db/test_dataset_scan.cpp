@@ -209,4 +209,28 @@ TEST_F(Scanning, AVisitorThatFailsStopsTheScanAndLeavesTheDatasetAsItWas) {
   EXPECT_EQ(q.RecNo(), 1);
 }
 
+TEST_F(Scanning, APaintRowShowsThatRowsValuesWithoutMoving) {
+  fill(3000);
+  TQuery q;
+  open(q, "SELECT * FROM QZ_ARCHIVE_MASTER_TABLE");
+  TField *key = q.FieldByName("ARCHIVE_RECORD_ID");
+  q.FetchMore(2999);
+  q.MoveBy(5);
+  q.Edit();
+  key->SetAsString("EDITED");
+  int scrolls = 0;
+  q.AfterScroll = [&](TDataSet *) { ++scrolls; };
+  // Rows far from the current one were dropped from memory and are read again.
+  for (int row : {0, 2500, 5, 2999}) {
+    q.SetPaintRow(row);
+    EXPECT_EQ(key->AsString(), row == 5 ? QString("EDITED") : id(row));
+  }
+  q.SetPaintRow(-1);
+  EXPECT_EQ(key->AsString(), "EDITED");
+  EXPECT_EQ(q.RecNo(), 6);
+  EXPECT_EQ(scrolls, 0);
+  q.Close();
+  EXPECT_EQ(q.PaintRow(), -1);
+}
+
 }  // namespace
