@@ -143,6 +143,19 @@ class TDataSet : public QObject {
   QVariant RowValue(int row, int fieldIndex);
   int CurrentRow() const;  // 0-based, -1 when empty or closed
   void SetCurrentRow(int row);
+  // While a grid paints row `row` (0-based, fetched), the fields show that row's values, so that
+  // cell-drawing handlers read the row being drawn; nothing moves and no event is sent. -1 (and
+  // closing) goes back to the current row.
+  void SetPaintRow(int row);
+  int PaintRow() const;
+  // One pass over every row as the dataset shows it (pending changes, the row being edited and
+  // rows not fetched yet included), each row once and in no set order, without moving the
+  // current row or fetching: `visit` gets the stored values of the fields at `fieldIndexes`,
+  // one per index (null for an index that names no field). Rows the dataset shows as the table
+  // holds them are read inside the engine in one statement. The visitor must not change the
+  // dataset or write to the database.
+  void ScanRows(const QList<int> &fieldIndexes,
+                const std::function<void(const QVariant *values)> &visit);
 
   // Events, each replaceable at run time. A handler that raises stops the operation with
   // the state unchanged (the silent abort included).
@@ -188,6 +201,11 @@ class TDataSet : public QObject {
   // identities[i], found[i] false when that row no longer exists. By default one by one.
   virtual void readRows(const std::vector<qint64> &identities, std::vector<QVariantList> &rows,
                         std::vector<bool> &found);
+  // ScanRows inside the engine: visits the values at `columns` (positions in the row) of every
+  // row of the result as the table holds it, except rows whose identity `keep` refuses (every
+  // row when `keep` is empty). False when the dataset cannot; ScanRows then reads row by row.
+  virtual bool scanStored(const std::vector<int> &columns, const std::function<bool(qint64)> &keep,
+                          const std::function<void(const QVariant *values)> &visit);
   // Writes one change when no update object is set; an insert sets `identity`.
   virtual void applyChange(TUpdateKind kind, const QVariantList &newRow, const QVariantList &oldRow,
                            qint64 &identity);
@@ -285,6 +303,8 @@ class TQuery : public TDataSet {
                 std::vector<bool> &found) override;
   void applyChange(TUpdateKind kind, const QVariantList &newRow, const QVariantList &oldRow,
                    qint64 &identity) override;
+  bool scanStored(const std::vector<int> &columns, const std::function<bool(qint64)> &keep,
+                  const std::function<void(const QVariant *values)> &visit) override;
 
  private:
   struct QueryImpl;

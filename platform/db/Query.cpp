@@ -9,6 +9,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
+#include "platform/db/RowScan.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SelectShape.h"
 #include "platform/db/WriteGuard.h"
@@ -451,4 +452,42 @@ void TQuery::applyChange(TUpdateKind kind, const QVariantList &newRow, const QVa
   for (int k = 0; k < names.size(); ++k) st->bind(names.at(k), newRow.value(columns.at(k)));
   d.execute(*st, kind, true);
   identity = sqlite3_last_insert_rowid(db->handle());
+}
+
+bool TQuery::scanStored(const std::vector<int> &columns, const std::function<bool(qint64)> &keep,
+                        const std::function<void(const QVariant *values)> &visit) {
+  QueryImpl &d = *q_;
+  if (!d.identities || !d.database || d.shape.limited) return false;
+  // The values as columns of the table itself: the same WHERE then finds the same rows.
+  QString list = d.shape.qualifier + QStringLiteral("._ROWID_");
+  for (int c : columns) {
+    if (c < 0 || c >= d.originColumns.size() || d.originColumns.at(c).isEmpty()) return false;
+    QString name = d.originColumns.at(c);
+    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    list +=
+        QStringLiteral(", ") + d.shape.qualifier + QStringLiteral(".\"") + name + QLatin1Char('"');
+  }
+  std::unique_ptr<Statement> st;
+  try {
+    st = d.database->Prepare(QStringLiteral("SELECT ") + QLatin1String(qz::db::RowScanFunction) +
+                             QLatin1Char('(') + list + QStringLiteral(") FROM ") +
+                             d.shape.fromClause + d.shape.unorderedTail);
+  } catch (const EDatabaseError &) {
+    return false;
+  }
+  d.bindParams(*st);
+  qz::db::RowScan scan;
+  scan.keep = keep;
+  scan.visit = visit;
+  {
+    qz::db::ActiveRowScan active(&scan);
+    try {
+      while (st->step()) {
+      }
+    } catch (...) {
+      if (!scan.failure) throw;
+    }
+  }
+  if (scan.failure) std::rethrow_exception(scan.failure);
+  return true;
 }
