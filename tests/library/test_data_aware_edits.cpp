@@ -4,6 +4,7 @@
 
 #include "library/QZEditUnit.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/Application.h"
 #include "tests/library/support/EditTestWindow.h"
 #include "tests/platform/db/DbTest.h"
 
@@ -34,7 +35,7 @@ class DataAware : public qz::test::DbTest {
     ASSERT_TRUE(window.showActive());
   }
   void TearDown() override {
-    setLateFailureHandler(nullptr);
+    qz::app::setExceptionHandler(nullptr);
     source.SetDataSet(nullptr);
     q.Close();
     DbTest::TearDown();
@@ -235,12 +236,9 @@ TEST_F(DataAware, AValueTheFieldRefusesKeepsTheFocusWithoutAMessage) {
 
 TEST_F(DataAware, TheDataEditHandsARefusedValueToTheApplicationsHandler) {
   QStringList reported;
-  setLateFailureHandler([&](std::exception_ptr e) {
-    try {
-      std::rethrow_exception(e);
-    } catch (const Exception &ex) {
-      reported << ex.ClassName();
-    }
+  qz::app::setExceptionHandler([&](QObject *sender, const std::exception &e) {
+    EXPECT_NE(qobject_cast<TQZDBEdit *>(sender), nullptr);
+    if (auto *ex = dynamic_cast<const Exception *>(&e)) reported << ex->ClassName();
   });
   auto *edit = bound(new TQZDBEdit, "NUMBER_FIELD1");
   q.Edit();
