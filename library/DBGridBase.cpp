@@ -59,6 +59,7 @@ class DBGridBase::Link : public TDataLink {
   void ActiveChanged() override {
     grid_->rebuildColumns();
     grid_->queueFooterRecalc();
+    if (TDataSet *ds = DataSet()) grid_->followDataSet(ds->Active() ? ds->CurrentRow() : -1);
   }
   void DataSetChanged() override {
     grid_->syncColumns();
@@ -174,7 +175,10 @@ DBGridBase::DBGridBase(QWidget *parent)
   verticalHeader()->setMinimumSectionSize(h);
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DBGridBase::sectionResized);
   connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DBGridBase::sectionMoved);
-  connect(model_, &QAbstractItemModel::modelReset, this, &DBGridBase::syncColumns);
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    syncColumns();
+    if (TDataSet *ds = DataSet()) followDataSet(ds->CurrentRow());
+  });
   connect(model_, &TDataSetModel::currentRowChanged, this, &DBGridBase::followDataSet);
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, footer_, [this] { footer_->update(); });
   applyColor();
@@ -232,8 +236,16 @@ void DBGridBase::applyColor() {
   QPalette p = palette();
   p.setColor(QPalette::Base, toQColor(color_));
   setPalette(p);
-  if (auto *indicator = dynamic_cast<IndicatorHeader *>(verticalHeader()))
+  if (auto *indicator = dynamic_cast<IndicatorHeader *>(verticalHeader())) {
     indicator->color = toQColor(FixedColor);
+    // Below the last row too: the indicator column runs down the empty rows.
+    QPalette hp = indicator->palette();
+    hp.setColor(QPalette::Window, toQColor(FixedColor));
+    hp.setColor(QPalette::Base, toQColor(FixedColor));
+    hp.setColor(QPalette::Button, toQColor(FixedColor));
+    indicator->setPalette(hp);
+    indicator->viewport()->setAutoFillBackground(true);
+  }
   viewport()->update();
   footer_->update();
 }
@@ -250,6 +262,12 @@ void DBGridBase::SetFooterRowCount(int rows) {
 void DBGridBase::SetShowEmptyRows(bool show) {
   showEmptyRows_ = show;
   viewport()->update();
+}
+
+QColor DBGridBase::gridLineColor() const {
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  return QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
 }
 
 int DBGridBase::rowHeight() const { return verticalHeader()->defaultSectionSize(); }
@@ -462,8 +480,7 @@ void DBGridBase::paintFooter(QPainter *painter) {
   const QRect all = footer_->rect();
   painter->fillRect(all, toQColor(color_));
   const int left = viewport()->x();
-  const QColor line =
-      QColor::fromRgb(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, this)));
+  const QColor line = gridLineColor();
   if (left > 0) painter->fillRect(QRect(0, 0, left, all.height()), toQColor(FixedColor));
   painter->setClipRect(QRect(left, 0, viewport()->width(), all.height()));
   for (int r = 0; r < footerRowCount_; ++r) {
@@ -515,8 +532,7 @@ void DBGridBase::paintEmptyRows(QPainter *painter) {
   const int h = rowHeight();
   int y = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight() : 0;
   if (rows > 0 && rowViewportPosition(rows - 1) < 0 && verticalScrollBar()->value() == 0) return;
-  const QColor line =
-      QColor::fromRgb(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, this)));
+  const QColor line = gridLineColor();
   for (int k = rows; k < EmptyRowsKept && y < viewport()->height(); ++k, y += h) {
     for (auto &c : columns_) {
       const int section = c->field_->Index();
@@ -675,7 +691,7 @@ void DBGridBase::drawDigitBoxes(TCanvas &canvas, const QRect &rect, const QStrin
                                 int boxes, bool negative, bool blank) {
   const int w = canvas.TextWidth(QStringLiteral("0")) + 4;
   const int y = rect.top() + (rect.height() - canvas.TextHeight(QStringLiteral("0"))) / 2;
-  const int right = rect.right() + 1;
+  const int right = rect.right();
   const QColor text = canvas.FontColor;
   for (int i = 1; i <= boxes; ++i) {
     if (i == 3)
