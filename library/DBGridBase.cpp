@@ -428,15 +428,27 @@ void DBGridBase::DrawDataCell(TCanvas &canvas, const QRect &rect, TField *field,
 void DBGridBase::WriteCellText(TCanvas &canvas, const QRect &rect, const QString &text,
                                Qt::Alignment alignment) {
   QPainter *p = canvas.Painter();
-  if (!p) return;
-  p->save();
-  p->setClipRect(rect, Qt::IntersectClip);
+  if (!p || text.isEmpty()) return;
+  const QFontMetrics metrics(canvas.Font);
+  const int width = metrics.horizontalAdvance(text);
+  const int room = rect.width() - 4;
+  int x = rect.left() + 2;
+  const Qt::Alignment h = alignment & Qt::AlignHorizontal_Mask;
+  if (h & Qt::AlignRight)
+    x = rect.right() - 1 - width;
+  else if (h & Qt::AlignHCenter)
+    x = rect.left() + (rect.width() - width) / 2;
+  const int y = rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent();
   p->setFont(canvas.Font);
   p->setPen(canvas.FontColor);
-  const QRect inner = rect.adjusted(2, 0, -2, 0);
-  const Qt::Alignment h = alignment & Qt::AlignHorizontal_Mask;
-  p->drawText(inner, int(h ? h : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine, text);
-  p->restore();
+  // Clipped only when the text does not fit.
+  const bool clip = width > room;
+  if (clip) {
+    p->save();
+    p->setClipRect(rect, Qt::IntersectClip);
+  }
+  p->drawText(QPoint(clip ? rect.left() + 2 : x, y), text);
+  if (clip) p->restore();
 }
 
 QRect DBGridBase::columnRect(const TGridColumn *column) const {
@@ -632,13 +644,25 @@ void DBGridBase::recalcFooters() {
   rowsAtRecalc_ = ds && ds->Active() ? ds->FetchedRowCount() : -1;
   if (!jobs.empty()) {
     qint64 rows = 0;
-    std::vector<qz::FooterSum *> bySlot(size_t(fields.size()), nullptr);
-    // One sum per field; footers of the same field share it.
+    // One sum per field, shared by its footers; a field only counted is read for nullness.
     std::vector<qz::FooterSum> sums(size_t(fields.size()));
-    ds->ScanRows(fields, [&](const QVariant *values) {
-      ++rows;
-      for (size_t k = 0; k < sums.size(); ++k) sums[k].add(values[k]);
-    });
+    QList<bool> countOnly(fields.size(), true);
+    for (const Job &job : jobs)
+      if (job.slot >= 0 && job.column->Footer.ValueType != fvtCount) countOnly[job.slot] = false;
+    const std::vector<bool> counted(countOnly.begin(), countOnly.end());
+    const size_t n = sums.size();
+    ds->ScanRows(
+        fields,
+        [&](const QVariant *values) {
+          ++rows;
+          for (size_t k = 0; k < n; ++k) {
+            if (counted[k])
+              sums[k].count(values[k]);
+            else
+              sums[k].add(values[k]);
+          }
+        },
+        countOnly);
     for (Job &job : jobs) {
       TGridColumn *c = job.column;
       const qz::FooterSum *sum = job.slot >= 0 ? &sums[size_t(job.slot)] : nullptr;
