@@ -132,6 +132,7 @@ class DBGridBase : public QTableView {
   QRect footerCellRect(const TGridColumn *column, int footerRow = 0) const;
   QRect columnRect(const TGridColumn *column) const;  // x and width of the column, viewport y
   int rowHeight() const;
+  QColor gridLineColor() const;
 
   // Ledger boxes, one digit per box from the right (box 1 holds 分, 2 角, 3 the units of 元):
   // the line right of box 3 red, those right of boxes 1, 6, 9 … 18 green, the rest grey.
