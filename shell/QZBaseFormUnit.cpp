@@ -4,8 +4,10 @@
 #include <QToolBar>
 
 #include "library/QZChoiceFun.h"
+#include "library/QZDataSourceUnit.h"
 #include "library/QZFun.h"
 #include "library/QZGlobals.h"
+#include "library/QZQueryUnit.h"
 #include "platform/db/Aliases.h"
 #include "platform/ui/DateFormats.h"
 
@@ -88,6 +90,31 @@ void TQZBaseForm::FormDestroy() {
 void TQZBaseForm::FormKeyDown(int &, Qt::KeyboardModifiers) {}
 
 void TQZBaseForm::FormCloseQuery(bool &) {}
+
+void TQZBaseForm::PrepareQuery(TQZQuery *query) {
+  if (!query) return;
+  query->Period = TodayText.mid(0, 4) + TodayText.mid(5, 2);
+  query->DateStamp = query->Period + TodayText.mid(8, 2);
+  query->UserName = CurrentUserName;
+  query->TodayText = TodayText;
+  query->ColorOnFocus = FocusColor;
+  query->SqlType = CurrentSqlType;
+  query->DatabaseName = QString::fromLatin1(qz::db::MainDatabaseName);
+}
+
+void TQZBaseForm::PrepareDataSource(TQZDataSource *dataSource) {
+  if (!dataSource) return;
+  dataSource->Activate();
+  dataSource->RightAdd = Rights.Add;
+  dataSource->RightEdit = Rights.Add;
+  dataSource->RightDelete = Rights.Add;
+  dataSource->RightPrint = Rights.Print;
+  dataSource->RightCheck = Rights.Verify;
+  dataSource->ApplyRights();
+  dataSource->SetEditColor(EditColor);
+  dataSource->SetBrowseColor(BrowseColor);
+  dataSource->SetColorOnFocus(FocusColor);
+}
 
 bool TQZBaseForm::PressButton(QAbstractButton *button, bool mustBeVisible) {
   return qz::pressButton(button, this, mustBeVisible);

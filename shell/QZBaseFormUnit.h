@@ -16,6 +16,8 @@
 
 class QMenuBar;
 class QToolBar;
+class TQZDataSource;
+class TQZQuery;
 
 namespace qz {
 // Sets the session's date separator "-", short date format "yyyy-mm-dd" and two-digit-year
@@ -57,6 +59,14 @@ class TQZBaseForm : public TForm {
   virtual void FormDestroy();
   virtual void FormKeyDown(int &key, Qt::KeyboardModifiers shift);
   virtual void FormCloseQuery(bool &canClose);
+
+  // Gives the query the session's period ("YYYYMM"), date stamp ("YYYYMMDD"), user, today,
+  // focus colour, dialect and the program's database.
+  void PrepareQuery(TQZQuery *query);
+  // Activates the data source, gives it the window's rights (add, edit and delete by the add
+  // right, print, check by the verify right), narrows its buttons by them and gives it the
+  // session's colours.
+  void PrepareDataSource(TQZDataSource *dataSource);
 
  protected:
   void FormCreate() override;
