@@ -4,37 +4,44 @@
 #include "platform/ui/Messages.h"
 
 namespace {
-void showBox(QWidget *owner, const QString &title, const QString &text, qz::MessageIcon icon) {
+
+// Without an owner the box belongs to the active window, which first takes the foreground so
+// that the box comes to the front even when another program holds it.
+int showBox(QWidget *owner, bool ownerGiven, const QString &title, const QString &text,
+            qz::MessageIcon icon, qz::MessageButtons buttons = qz::MessageButtons::Ok) {
+  if (!ownerGiven) {
+    owner = QApplication::activeWindow();
+    if (owner) ForceForegroundFocus(owner);
+  }
   qz::MessageRequest request;
   request.title = title;
   request.text = text;
   request.icon = icon;
+  request.buttons = buttons;
   request.owner = owner;
-  qz::showMessageBox(request);
+  request.stayOnTop = true;
+  return qz::showMessageBox(request);
 }
+
 }  // namespace
 
 void ShowPromptMessage(const QString &text) {
-  showBox(nullptr, QStringLiteral("提示信息"), text, qz::MessageIcon::Warning);
+  showBox(nullptr, false, QStringLiteral("提示信息"), text, qz::MessageIcon::Warning);
 }
 
 void ShowErrorMessage(const QString &text) {
-  showBox(nullptr, QStringLiteral("错误信息"), text, qz::MessageIcon::Error);
+  showBox(nullptr, false, QStringLiteral("错误信息"), text, qz::MessageIcon::Error);
 }
 
 void ShowPromptMessageFor(QWidget *owner, const QString &text) {
-  showBox(owner, QStringLiteral("提示信息"), text, qz::MessageIcon::Warning);
+  showBox(owner, true, QStringLiteral("提示信息"), text, qz::MessageIcon::Warning);
 }
 
 void ShowErrorMessageFor(QWidget *owner, const QString &text) {
-  showBox(owner, QStringLiteral("错误信息"), text, qz::MessageIcon::Error);
+  showBox(owner, true, QStringLiteral("错误信息"), text, qz::MessageIcon::Error);
 }
 
 bool AskYesNo(const QString &text) {
-  qz::MessageRequest request;
-  request.title = QStringLiteral("提示信息");
-  request.text = text + QStringLiteral(" ?");
-  request.icon = qz::MessageIcon::Question;
-  request.buttons = qz::MessageButtons::YesNo;
-  return qz::showMessageBox(request) == qz::mrYes;
+  return showBox(nullptr, false, QStringLiteral("提示信息"), text + QStringLiteral(" ?"),
+                 qz::MessageIcon::Question, qz::MessageButtons::YesNo) == qz::mrYes;
 }

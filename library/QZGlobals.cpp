@@ -27,6 +27,34 @@ int ArchiveNumberingMode;
 QString MasterFieldCaptions[25];
 QString DetailFieldCaptions[25];
 int ActiveWindowId;
+
+const char *const MasterCaptionColumns[25] = {
+    "DATE_FIELD1",   "DATE_FIELD2",   "DATE_FIELD3",   "DATE_FIELD4",   "NUMBER_FIELD1",
+    "NUMBER_FIELD2", "NUMBER_FIELD3", "NUMBER_FIELD4", "NUMBER_FIELD5", "NUMBER_FIELD6",
+    "TEXT_FIELD1",   "TEXT_FIELD2",   "TEXT_FIELD3",   "TEXT_FIELD4",   "TEXT_FIELD5",
+    "TEXT_FIELD6",   "TEXT_FIELD7",   "TEXT_FIELD8",   "TEXT_FIELD9",   "ARCHIVE_NAME",
+    "ARCHIVE_ID",    "TEXT_FIELD10",  "TEXT_FIELD11",  "TEXT_FIELD12",  "TEXT_NOTE",
+};
+const char *const DetailCaptionColumns[25] = {
+    "DETAIL_DATE_FIELD1",   "DETAIL_DATE_FIELD2",   "DETAIL_DATE_FIELD3",   "DETAIL_DATE_FIELD4",
+    "DETAIL_NUMBER_FIELD1", "DETAIL_NUMBER_FIELD2", "DETAIL_NUMBER_FIELD3", "DETAIL_NUMBER_FIELD4",
+    "DETAIL_NUMBER_FIELD5", "DETAIL_NUMBER_FIELD6", "DETAIL_TEXT_FIELD1",   "DETAIL_TEXT_FIELD2",
+    "DETAIL_TEXT_FIELD3",   "DETAIL_TEXT_FIELD4",   "DETAIL_TEXT_FIELD5",   "DETAIL_TEXT_FIELD6",
+    "DETAIL_TEXT_FIELD7",   "DETAIL_TEXT_FIELD8",   "DETAIL_TEXT_FIELD9",   "DETAIL_TEXT_FIELD10",
+    "DETAIL_TEXT_FIELD11",  "DETAIL_TEXT_FIELD12",  "DETAIL_TEXT_NOTE",     "DETAIL_ARCHIVE_ID",
+    "DETAIL_ARCHIVE_NAME",
+};
+
+namespace {
+int indexIn(const char *const (&columns)[25], const QString &column) {
+  for (int i = 0; i < 25; ++i)
+    if (column == QLatin1String(columns[i])) return i;
+  return -1;
+}
+}  // namespace
+
+int MasterCaptionIndex(const QString &column) { return indexIn(MasterCaptionColumns, column); }
+int DetailCaptionIndex(const QString &column) { return indexIn(DetailCaptionColumns, column); }
 int MainClientHeight;
 int MainClientWidth;
 int MainMenuLockCount;

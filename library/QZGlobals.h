@@ -12,9 +12,9 @@ extern QString CurrentUserId;
 extern QString CurrentUserName;
 extern bool IsSystemAdmin;
 extern QString CompanyName;
-extern QString TodayText;        // "YYYY-MM-DD"
-extern QString DatabaseDir;      // the alias's folder
-extern QString DataRootDir;      // its parent: the installation folder, DataFile lies in it
+extern QString TodayText;    // "YYYY-MM-DD"
+extern QString DatabaseDir;  // the alias's folder
+extern QString DataRootDir;  // its parent: the installation folder, DataFile lies in it
 extern QString TempDir;
 extern QString CurrentImeName;
 extern TSqlType CurrentSqlType;
@@ -32,6 +32,12 @@ extern int ReminderDays;
 extern int ArchiveNumberingMode;
 extern QString MasterFieldCaptions[25];
 extern QString DetailFieldCaptions[25];
+// The master and detail columns those captions belong to, in the same order.
+extern const char *const MasterCaptionColumns[25];
+extern const char *const DetailCaptionColumns[25];
+// A column's place in those lists; -1 for a column that has none.
+int MasterCaptionIndex(const QString &column);
+int DetailCaptionIndex(const QString &column);
 extern int ActiveWindowId;
 extern int MainClientHeight;
 extern int MainClientWidth;

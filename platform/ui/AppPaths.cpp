@@ -13,6 +13,7 @@ QString xdgDir(const char *variable, const char *fallbackBelowHome) {
 
 QString configDir() { return xdgDir("XDG_CONFIG_HOME", ".config") + "/rerizaraz"; }
 QString defaultDataDir() { return xdgDir("XDG_DATA_HOME", ".local/share") + "/rerizaraz/data"; }
+QString installDir() { return xdgDir("XDG_DATA_HOME", ".local/share") + "/rerizaraz"; }
 QString aliasFile() { return configDir() + "/aliases.ini"; }
 QString registryFile() { return configDir() + "/registry.ini"; }
 
