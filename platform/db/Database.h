@@ -30,8 +30,8 @@ class TDatabase : public QObject {
   static TDatabase *FindDatabase(const QString &databaseName);
 
   QString AliasName;
-  QString DatabaseName;   // registered under this name while the object lives
-  QString Directory;      // when set, used instead of the alias's path
+  QString DatabaseName;  // registered under this name while the object lives
+  QString Directory;     // when set, used instead of the alias's path
   bool KeepConnection = true;
   bool Exclusive = true;
   bool LoginPrompt = false;
@@ -53,6 +53,8 @@ class TDatabase : public QObject {
   // The database file's full path.
   QString FilePath() const;
 
+  // Transactions nest: an inner StartTransaction opens a savepoint that its Commit keeps and
+  // its Rollback undoes; the outermost Commit writes everything.
   void StartTransaction();
   void Commit();
   void Rollback();
@@ -65,8 +67,13 @@ class TDatabase : public QObject {
 
   // For the data layer only.
   sqlite3 *handle() const;
+  // A dataset registers itself while it is open. When the last one goes and KeepConnection
+  // is off (and no transaction or statement is open), the connection closes, as BDE did.
   void registerDataSet(TDataSet *dataSet);
   void unregisterDataSet(TDataSet *dataSet);
+  // How CloseDataSets closes one dataset (TDataSet::Close): the dataset unit sets it once, so
+  // that this unit does not depend on that one.
+  static void setDataSetCloser(void (*closer)(TDataSet *));
 
  private:
   struct Impl;

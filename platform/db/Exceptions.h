@@ -73,10 +73,27 @@ namespace qz::db::engine {
 struct Code {
   int errorCode, category, subCode;
 };
-inline constexpr Code KeyViolation{9729, 38, 1};        // PRIMARY KEY or UNIQUE
-inline constexpr Code ForeignKey{9734, 38, 6};          // referenced by another table
-inline constexpr Code CannotOpen{10770, 42, 18};        // cannot open, not a database
-inline constexpr Code TooBig{10029, 39, 45};            // value too big
-inline constexpr Code Busy{10243, 40, 3};               // busy or locked
-inline constexpr Code ChangedByOther{10763, 42, 11};    // row changed by another user
+inline constexpr Code KeyViolation{9729, 38, 1};      // PRIMARY KEY or UNIQUE
+inline constexpr Code ForeignKey{9734, 38, 6};        // referenced by another table
+inline constexpr Code CannotOpen{10770, 42, 18};      // cannot open, not a database
+inline constexpr Code TooBig{10029, 39, 45};          // value too big
+inline constexpr Code Busy{10243, 40, 3};             // busy or locked
+inline constexpr Code ChangedByOther{10763, 42, 11};  // row changed by another user
 }  // namespace qz::db::engine
+
+namespace qz::db {
+
+// The engine error for an SQLite result (primary or extended code) and SQLite's own message.
+// The first stack entry carries the mapped (code, category, subcode) with native error 0, so
+// that the start-up handler shows its prompt; a second entry keeps SQLite's extended result
+// code as the native error. Codes without a counterpart map to (result, 0, 0).
+EDBEngineError engineError(int sqliteResult, const QString &sqliteMessage);
+EDBEngineError engineError(const engine::Code &code, const QString &message);
+
+// Conversion failures, worded with the markers that the start-up handler looks for.
+EConvertError invalidDateError(const QString &text);     // "'x' is not a valid date"
+EConvertError invalidIntegerError(const QString &text);  // "'x' is not a valid integer value"
+EConvertError invalidFloatError(const QString &text);  // "'x' is not a valid floating point value"
+EConvertError formatMismatchError(const QString &format);  // "Format '%d' invalid or ..."
+
+}  // namespace qz::db

@@ -20,11 +20,12 @@ struct ColumnDef {
 struct TableDef {
   QString name;
   QList<ColumnDef> columns;
-  QStringList primaryKey;            // empty: no key declared
-  QList<QStringList> uniqueKeys;     // further unique column sets
-  QList<QVariantList> seedRows;      // rows a new database ships with, in column order
+  QStringList primaryKey;         // empty: no key declared
+  QList<QStringList> uniqueKeys;  // further unique column sets
+  QList<QVariantList> seedRows;   // rows a new database ships with, in column order
 
   const ColumnDef *column(const QString &columnName) const;  // case-insensitive
+  int columnIndex(const QString &columnName) const;          // -1 when absent
 };
 
 // Every table, in a fixed order.
@@ -32,5 +33,13 @@ const QList<TableDef> &schemaTables();
 // Case-insensitive, surrounding blanks ignored; nullptr for an unknown table.
 const TableDef *findTable(const QString &tableName);
 const ColumnDef *findColumn(const QString &tableName, const QString &columnName);
+
+// The collation that orders text columns by their GBK bytes, registered on every connection.
+inline const char *const GbkCollationName = "GBK";
+// The SQLite type a column is declared with (dates are TEXT holding 'YYYY-MM-DD').
+QString declaredType(ColumnType type);
+// The CREATE TABLE text of a table: columns in order, text columns with the GBK collation,
+// key columns NOT NULL.
+QString createTableSql(const TableDef &table);
 
 }  // namespace qz::db

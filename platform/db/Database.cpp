@@ -1,0 +1,568 @@
+#include "platform/db/Database.h"
+
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+
+#include "platform/db/Aliases.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/GbkTables.h"
+#include "platform/db/Schema.h"
+#include "platform/db/SqlTranslator.h"
+
+namespace qz::db {
+namespace {
+
+class SqliteStatement;
+
+// What statements need of their database: the handle, and a way to tell it they are gone.
+struct Connection {
+  TDatabase *owner = nullptr;
+  sqlite3 *db = nullptr;
+  QSet<SqliteStatement *> statements;
+  QList<TDataSet *> dataSets;
+  int transactionDepth = 0;
+  bool closing = false;
+  void releaseIfIdle();
+};
+
+[[noreturn]] void raise(sqlite3 *db, int rc) {
+  throw engineError(db ? sqlite3_extended_errcode(db) : rc,
+                    db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
+}
+
+void check(sqlite3 *db, int rc) {
+  if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) raise(db, rc);
+}
+
+void exec(sqlite3 *db, const char *sql) {
+  check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+}
+
+int gbkCollation(void *, int aLen, const void *a, int bLen, const void *b) {
+  return qz::gbk::detail::compareUtf8(static_cast<const char *>(a), aLen,
+                                      static_cast<const char *>(b), bLen);
+}
+
+bool isBlank(const QString &s) {
+  for (QChar c : s) {
+    if (!c.isSpace()) return false;
+  }
+  return true;
+}
+
+// A date value as the tables store it; accepts QDate/QDateTime and the texts the program
+// writes ("YYYY-MM-DD", also with '/' or '.', a trailing time, and the 'MM/DD/YYYY' of its SQL).
+QString isoDate(const QVariant &value) {
+  if (value.metaType().id() == QMetaType::QDate) {
+    const QDate d = value.toDate();
+    if (d.isValid()) return d.toString(QStringLiteral("yyyy-MM-dd"));
+    throw invalidDateError(value.toString());
+  }
+  if (value.metaType().id() == QMetaType::QDateTime) {
+    const QDate d = value.toDateTime().date();
+    if (d.isValid()) return d.toString(QStringLiteral("yyyy-MM-dd"));
+    throw invalidDateError(value.toString());
+  }
+  const QString text = value.toString().trimmed();
+  QString datePart = text.section(' ', 0, 0);
+  datePart.replace('/', '-').replace('.', '-');
+  const QStringList parts = datePart.split('-');
+  QDate d;
+  if (parts.size() == 3) {
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const int a = parts[0].toInt(&ok1), b = parts[1].toInt(&ok2), c = parts[2].toInt(&ok3);
+    if (ok1 && ok2 && ok3) {
+      if (parts[0].size() == 4) {
+        d = QDate(a, b, c);
+      } else if (parts[2].size() == 4 && text.contains('/')) {
+        d = QDate(c, a, b);
+      }
+    }
+  }
+  if (!d.isValid()) throw invalidDateError(text);
+  return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+class SqliteStatement final : public Statement {
+ public:
+  SqliteStatement(Connection *connection, sqlite3_stmt *stmt, TranslatedSql translated)
+      : connection_(connection), stmt_(stmt), translated_(std::move(translated)) {
+    connection_->statements.insert(this);
+  }
+
+  ~SqliteStatement() override {
+    Connection *c = connection_;
+    invalidate();
+    if (c) c->releaseIfIdle();
+  }
+
+  // The database closes under the statement: it can do nothing more.
+  void invalidate() {
+    if (stmt_) sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    if (connection_) connection_->statements.remove(this);
+    connection_ = nullptr;
+  }
+
+  void bind(const QString &name, const QVariant &value) override {
+    ensureLive();
+    QString key = name.trimmed().toUpper();
+    if (key.startsWith(':')) key = key.mid(1);
+    const int index = sqlite3_bind_parameter_index(stmt_, (":" + key).toUtf8().constData());
+    if (index == 0) {
+      throw EDatabaseError(QStringLiteral("SQL语句中没有参数 ") + name + ": " + translated_.sql);
+    }
+    const auto type = translated_.parameterTypes.constFind(key);
+    bindValue(index, value, type == translated_.parameterTypes.cend() ? nullptr : &*type);
+  }
+
+  QStringList parameterNames() const override {
+    QStringList names;
+    if (!stmt_) return names;
+    const int n = sqlite3_bind_parameter_count(stmt_);
+    for (int i = 1; i <= n; ++i) {
+      const char *p = sqlite3_bind_parameter_name(stmt_, i);
+      if (p && (p[0] == ':' || p[0] == '@' || p[0] == '$')) names << QString::fromUtf8(p + 1);
+    }
+    return names;
+  }
+
+  bool step() override {
+    ensureLive();
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    changes_ = sqlite3_changes(connection_->db);
+    if (rc == SQLITE_DONE) return false;
+    const int extended = sqlite3_extended_errcode(connection_->db);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(connection_->db));
+    sqlite3_reset(stmt_);
+    throw engineError(extended ? extended : rc, message);
+  }
+
+  void reset() override {
+    ensureLive();
+    sqlite3_reset(stmt_);
+  }
+
+  int columnCount() const override { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+  QString columnName(int column) const override {
+    return stmt_ ? QString::fromUtf8(sqlite3_column_name(stmt_, column)) : QString();
+  }
+  QString columnTable(int column) const override {
+    return stmt_ ? QString::fromUtf8(sqlite3_column_table_name(stmt_, column)) : QString();
+  }
+  QString columnOrigin(int column) const override {
+    return stmt_ ? QString::fromUtf8(sqlite3_column_origin_name(stmt_, column)) : QString();
+  }
+
+  QVariant value(int column) const override {
+    if (!stmt_) return {};
+    switch (sqlite3_column_type(stmt_, column)) {
+      case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt_, column)));
+      case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt_, column));
+      case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt_, column)));
+      }
+      case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt_, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt_, column)));
+      }
+      default:
+        return {};
+    }
+  }
+
+  int changes() const override { return changes_; }
+  QString sql() const override { return translated_.sql; }
+
+ private:
+  void ensureLive() const {
+    if (!stmt_) throw EDatabaseError(QStringLiteral("数据库已经关闭: ") + translated_.sql);
+  }
+
+  void bindText(int index, const QString &text) {
+    const QByteArray utf8 = text.toUtf8();
+    check(connection_->db,
+          sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+  }
+
+  void bindNull(int index) { check(connection_->db, sqlite3_bind_null(stmt_, index)); }
+
+  // Empty or blank values are NULL, whatever the column; otherwise the value takes the form
+  // the column stores.
+  void bindValue(int index, const QVariant &value, const ColumnType *type) {
+    sqlite3 *db = connection_->db;
+    if (!value.isValid() || value.isNull()) return bindNull(index);
+    const int meta = value.metaType().id();
+    const bool isText = meta == QMetaType::QString || meta == QMetaType::QChar;
+    if (isText && isBlank(value.toString())) return bindNull(index);
+    if (meta == QMetaType::QByteArray && (!type || *type == ColumnType::Blob)) {
+      const QByteArray bytes = value.toByteArray();
+      if (bytes.isEmpty()) return bindNull(index);
+      check(db, sqlite3_bind_blob(stmt_, index, bytes.constData(), int(bytes.size()),
+                                  SQLITE_TRANSIENT));
+      return;
+    }
+    if (!type) {
+      switch (meta) {
+        case QMetaType::Bool:
+          check(db, sqlite3_bind_int(stmt_, index, value.toBool() ? 1 : 0));
+          return;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+          check(db, sqlite3_bind_int64(stmt_, index, value.toLongLong()));
+          return;
+        case QMetaType::Double:
+        case QMetaType::Float:
+          check(db, sqlite3_bind_double(stmt_, index, value.toDouble()));
+          return;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+          return bindText(index, isoDate(value));
+        default:
+          return bindText(index, value.toString());
+      }
+    }
+    switch (*type) {
+      case ColumnType::Date:
+        return bindText(index, isoDate(value));
+      case ColumnType::Integer:
+      case ColumnType::Float: {
+        if (meta == QMetaType::Bool) {
+          check(db, sqlite3_bind_int(stmt_, index, value.toBool() ? 1 : 0));
+          return;
+        }
+        const bool wantInteger = *type == ColumnType::Integer;
+        if (!isText && meta != QMetaType::Double && meta != QMetaType::Float) {
+          bool ok = false;
+          const qlonglong v = value.toLongLong(&ok);
+          if (ok) {
+            if (wantInteger) {
+              check(db, sqlite3_bind_int64(stmt_, index, v));
+            } else {
+              check(db, sqlite3_bind_double(stmt_, index, double(v)));
+            }
+            return;
+          }
+        }
+        const QString text = value.toString().trimmed();
+        bool ok = false;
+        if (wantInteger) {
+          const qlonglong v = QLocale::c().toLongLong(text, &ok);
+          if (ok) {
+            check(db, sqlite3_bind_int64(stmt_, index, v));
+            return;
+          }
+        }
+        const double d = isText ? QLocale::c().toDouble(text, &ok) : value.toDouble(&ok);
+        if (!ok) throw wantInteger ? invalidIntegerError(text) : invalidFloatError(text);
+        // A whole number stays an INTEGER in an integer column (30 for "30.0" as well).
+        if (wantInteger && d == double(qlonglong(d))) {
+          check(db, sqlite3_bind_int64(stmt_, index, qlonglong(d)));
+        } else {
+          check(db, sqlite3_bind_double(stmt_, index, d));
+        }
+        return;
+      }
+      case ColumnType::Blob:
+        return bindText(index, value.toString());
+      case ColumnType::String:
+        if (meta == QMetaType::QDate || meta == QMetaType::QDateTime) {
+          return bindText(index, isoDate(value));
+        }
+        return bindText(index, value.toString());
+    }
+  }
+
+  Connection *connection_;
+  sqlite3_stmt *stmt_;
+  TranslatedSql translated_;
+  int changes_ = 0;
+};
+
+QList<TDatabase *> &registry() {
+  static QList<TDatabase *> databases;
+  return databases;
+}
+
+void (*dataSetCloser)(TDataSet *) = nullptr;
+
+}  // namespace
+}  // namespace qz::db
+
+using namespace qz::db;
+
+struct TDatabase::Impl : Connection {};
+
+void qz::db::Connection::releaseIfIdle() {
+  if (db && owner && !closing && !owner->KeepConnection && dataSets.isEmpty() &&
+      statements.isEmpty() && transactionDepth == 0) {
+    owner->Close();
+  }
+}
+
+TDatabase::TDatabase(QObject *owner) : QObject(owner), d_(std::make_unique<Impl>()) {
+  d_->owner = this;
+  registry().append(this);
+}
+
+TDatabase::~TDatabase() {
+  registry().removeAll(this);
+  d_->owner = nullptr;  // no automatic release while closing
+  try {
+    Close();
+  } catch (...) {
+  }
+}
+
+TDatabase *TDatabase::FindDatabase(const QString &databaseName) {
+  const QString wanted = databaseName.trimmed();
+  if (wanted.isEmpty()) return nullptr;
+  for (TDatabase *db : registry()) {
+    if (db->DatabaseName.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) return db;
+  }
+  return nullptr;
+}
+
+void TDatabase::setDataSetCloser(void (*closer)(TDataSet *)) { dataSetCloser = closer; }
+
+bool TDatabase::Connected() const { return d_->db != nullptr; }
+
+QString TDatabase::DataDirectory() const {
+  const QString dir = Directory.trimmed().isEmpty() ? aliasPath(AliasName) : Directory.trimmed();
+  return dir.isEmpty() ? QString() : QDir::cleanPath(dir);
+}
+
+QString TDatabase::FilePath() const {
+  const QString dir = DataDirectory();
+  return dir.isEmpty() ? QString() : dir + "/" + DatabaseFileName;
+}
+
+namespace {
+
+// Creates the tables that the file lacks (all of them in a new file), with their seed rows.
+void createMissingTables(sqlite3 *db) {
+  QSet<QString> existing;
+  {
+    sqlite3_stmt *st = nullptr;
+    check(db, sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st,
+                                 nullptr));
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      existing.insert(
+          QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))).toUpper());
+    }
+    sqlite3_finalize(st);
+    check(db, rc);
+  }
+  QList<const TableDef *> missing;
+  for (const TableDef &t : schemaTables()) {
+    if (!existing.contains(t.name.toUpper())) missing << &t;
+  }
+  if (missing.isEmpty()) return;
+  exec(db, "BEGIN");
+  try {
+    for (const TableDef *t : missing) {
+      exec(db, createTableSql(*t).toUtf8().constData());
+      if (t->seedRows.isEmpty()) continue;
+      QStringList marks;
+      for (int i = 0; i < t->columns.size(); ++i) marks << "?";
+      const QByteArray insert =
+          ("INSERT INTO " + t->name + " VALUES (" + marks.join(", ") + ")").toUtf8();
+      sqlite3_stmt *st = nullptr;
+      check(db, sqlite3_prepare_v2(db, insert.constData(), -1, &st, nullptr));
+      for (const QVariantList &row : t->seedRows) {
+        sqlite3_reset(st);
+        for (int i = 0; i < row.size(); ++i) {
+          const QVariant &v = row[i];
+          if (v.metaType().id() == QMetaType::Int) {
+            sqlite3_bind_int64(st, i + 1, v.toLongLong());
+          } else {
+            const QByteArray text = v.toString().toUtf8();
+            sqlite3_bind_text(st, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+          }
+        }
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE) {
+          sqlite3_finalize(st);
+          raise(db, rc);
+        }
+      }
+      sqlite3_finalize(st);
+    }
+    exec(db, "COMMIT");
+  } catch (...) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+}  // namespace
+
+void TDatabase::Open() {
+  if (d_->db) return;
+  const QString dir = DataDirectory();
+  if (dir.isEmpty()) {
+    throw engineError(engine::CannotOpen, QStringLiteral("没有找到数据库别名: ") + AliasName);
+  }
+  if (!QFileInfo(dir).isDir()) {
+    throw engineError(engine::CannotOpen, QStringLiteral("数据库目录不存在: ") + dir);
+  }
+  sqlite3 *db = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  int rc = sqlite3_open_v2(FilePath().toUtf8().constData(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    sqlite3_close(db);
+    throw engineError(rc == SQLITE_NOMEM ? rc : SQLITE_CANTOPEN, message + ": " + FilePath());
+  }
+  try {
+    sqlite3_extended_result_codes(db, 1);
+    check(db, sqlite3_create_collation_v2(db, GbkCollationName, SQLITE_UTF8, nullptr, gbkCollation,
+                                          nullptr));
+    // One consistent file while the program runs, held by this program alone: a rollback
+    // journal (no side files), and the lock taken now rather than at the first write.
+    exec(db, Exclusive ? "PRAGMA locking_mode = EXCLUSIVE" : "PRAGMA locking_mode = NORMAL");
+    exec(db, "PRAGMA journal_mode = DELETE");
+    exec(db, "PRAGMA case_sensitive_like = ON");
+    if (Exclusive) exec(db, "BEGIN EXCLUSIVE; COMMIT");
+    createMissingTables(db);
+  } catch (...) {
+    sqlite3_close(db);
+    throw;
+  }
+  d_->db = db;
+  d_->transactionDepth = 0;
+}
+
+void TDatabase::CloseDataSets() {
+  const QList<TDataSet *> sets = d_->dataSets;  // closing unregisters them
+  if (!sets.isEmpty() && !dataSetCloser) {
+    throw EDatabaseError(QStringLiteral("数据集不能关闭"));
+  }
+  for (TDataSet *ds : sets) {
+    if (d_->dataSets.contains(ds)) dataSetCloser(ds);
+  }
+}
+
+void TDatabase::Close() {
+  if (!d_->db || d_->closing) return;
+  d_->closing = true;
+  struct Reset {
+    bool &flag;
+    ~Reset() { flag = false; }
+  } reset{d_->closing};
+  CloseDataSets();
+  for (SqliteStatement *st : QSet<SqliteStatement *>(d_->statements)) st->invalidate();
+  if (!sqlite3_get_autocommit(d_->db)) sqlite3_exec(d_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(d_->db);
+  d_->db = nullptr;
+  d_->transactionDepth = 0;
+}
+
+QList<TDataSet *> TDatabase::DataSets() const { return d_->dataSets; }
+
+void TDatabase::StartTransaction() {
+  Open();
+  if (d_->transactionDepth == 0) {
+    exec(d_->db, "BEGIN");
+  } else {
+    exec(d_->db, QString("SAVEPOINT qz_%1").arg(d_->transactionDepth).toUtf8().constData());
+  }
+  ++d_->transactionDepth;
+}
+
+void TDatabase::Commit() {
+  if (!d_->db || d_->transactionDepth == 0) {
+    throw EDatabaseError(QStringLiteral("没有开始事务"));
+  }
+  const int depth = d_->transactionDepth - 1;
+  if (depth == 0) {
+    exec(d_->db, "COMMIT");
+  } else {
+    exec(d_->db, QString("RELEASE qz_%1").arg(depth).toUtf8().constData());
+  }
+  d_->transactionDepth = depth;
+  d_->releaseIfIdle();
+}
+
+void TDatabase::Rollback() {
+  if (!d_->db || d_->transactionDepth == 0) {
+    throw EDatabaseError(QStringLiteral("没有开始事务"));
+  }
+  const int depth = d_->transactionDepth - 1;
+  if (depth == 0) {
+    // A failed statement may already have ended the transaction.
+    if (!sqlite3_get_autocommit(d_->db)) exec(d_->db, "ROLLBACK");
+  } else {
+    const QByteArray name = QString("qz_%1").arg(depth).toUtf8();
+    exec(d_->db, ("ROLLBACK TO " + name + "; RELEASE " + name).constData());
+  }
+  d_->transactionDepth = depth;
+  d_->releaseIfIdle();
+}
+
+bool TDatabase::InTransaction() const { return d_->db && d_->transactionDepth > 0; }
+
+std::unique_ptr<Statement> TDatabase::Prepare(const QString &sql) {
+  TranslatedSql translated = translateSql(sql);
+  Open();
+  const QByteArray utf8 = translated.sql.toUtf8();
+  sqlite3_stmt *st = nullptr;
+  const char *tail = nullptr;
+  const int rc = sqlite3_prepare_v2(d_->db, utf8.constData(), int(utf8.size()), &st, &tail);
+  if (rc != SQLITE_OK) {
+    const int extended = sqlite3_extended_errcode(d_->db);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(d_->db));
+    sqlite3_finalize(st);
+    EDBEngineError error = engineError(extended, message + ": " + translated.sql);
+    d_->releaseIfIdle();
+    throw error;
+  }
+  const QString rest = tail ? QString::fromUtf8(tail).trimmed() : QString();
+  if (!st || (!rest.isEmpty() && rest != ";")) {
+    sqlite3_finalize(st);
+    d_->releaseIfIdle();
+    throw EDatabaseError(
+        (st ? QStringLiteral("一次只能执行一条SQL语句: ") : QStringLiteral("SQL语句为空: ")) + sql);
+  }
+  return std::make_unique<SqliteStatement>(d_.get(), st, std::move(translated));
+}
+
+int TDatabase::Execute(const QString &sql, const ParamValues &params) {
+  int changed = 0;
+  {
+    std::unique_ptr<Statement> st = Prepare(sql);
+    for (const auto &p : params) st->bind(p.first, p.second);
+    while (st->step()) {
+    }
+    changed = st->changes();
+  }  // the statement's end may close the connection (KeepConnection off)
+  return changed;
+}
+
+sqlite3 *TDatabase::handle() const { return d_->db; }
+
+void TDatabase::registerDataSet(TDataSet *dataSet) {
+  if (!d_->dataSets.contains(dataSet)) d_->dataSets.append(dataSet);
+}
+
+void TDatabase::unregisterDataSet(TDataSet *dataSet) {
+  if (d_->dataSets.removeAll(dataSet) > 0) d_->releaseIfIdle();
+}
+
+// Compiled here so that programs using the database need none of the other moc output.
+#include "moc_Database.cpp"

@@ -1,0 +1,218 @@
+#include "platform/db/Gbk.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/db/GbkTables.h"
+
+// The tables are built once from the C library's GBK converter (always present with glibc,
+// unlike Qt's, which needs ICU), so that every later conversion and comparison is a lookup.
+namespace qz::gbk {
+namespace detail {
+namespace {
+
+struct Tables {
+  // BMP code point -> GBK code (one byte below 0x80, two bytes as lead << 8 | trail); 0 = none.
+  std::vector<uint16_t> toGbk = std::vector<uint16_t>(0x10000, 0);
+  // GBK double-byte code -> BMP code point; 0 = not a character.
+  std::vector<uint16_t> fromGbk = std::vector<uint16_t>(0x10000, 0);
+};
+
+Tables *buildTables() {
+  auto *t = new Tables;
+  for (int c = 1; c < 0x80; ++c) {
+    t->toGbk[c] = uint16_t(c);
+  }
+  iconv_t cd = iconv_open("UTF-16LE", "GBK");
+  if (cd == iconv_t(-1)) return t;  // ASCII only; byteLength still counts two per other char
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      char in[2] = {char(lead), char(trail)};
+      char out[8];
+      char *inp = in;
+      char *outp = out;
+      size_t inLeft = 2, outLeft = sizeof out;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == size_t(-1)) continue;
+      if (sizeof out - outLeft != 2) continue;  // outside the BMP: not used by GBK
+      const uint16_t cp = uint16_t(uint8_t(out[0]) | (uint8_t(out[1]) << 8));
+      const uint16_t code = uint16_t(lead << 8 | trail);
+      if (cp < 0x80) continue;
+      t->fromGbk[code] = cp;
+      if (t->toGbk[cp] == 0) t->toGbk[cp] = code;
+    }
+  }
+  iconv_close(cd);
+  return t;
+}
+
+const Tables &tables() {
+  static const Tables *t = buildTables();
+  return *t;
+}
+
+}  // namespace
+
+uint16_t gbkCode(char32_t cp) {
+  if (cp < 0x80) return uint16_t(cp);
+  if (cp > 0xFFFF) return 0;
+  return tables().toGbk[cp];
+}
+
+uint32_t orderKey(char32_t cp) {
+  if (cp < 0x80) return cp;
+  const uint16_t code = cp <= 0xFFFF ? tables().toGbk[cp] : 0;
+  if (code) return code;
+  return 0x10000u + cp;  // no GBK code: after every GBK text, by code point
+}
+
+namespace {
+// Reads one code point of UTF-8 at p (< end); advances p. Invalid bytes read as themselves
+// shifted past Unicode so that they still order consistently.
+inline char32_t nextCodePoint(const unsigned char *&p, const unsigned char *end) {
+  const unsigned char c = *p++;
+  if (c < 0x80) return c;
+  int extra = 0;
+  char32_t cp = 0;
+  if ((c & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = c & 0x07;
+  } else {
+    return 0x110000u + c;
+  }
+  for (int i = 0; i < extra; ++i) {
+    if (p >= end || (*p & 0xC0) != 0x80) return 0x110000u + c;
+    cp = (cp << 6) | (*p++ & 0x3F);
+  }
+  return cp;
+}
+}  // namespace
+
+int compareUtf8(const char *a, int aLen, const char *b, int bLen) {
+  const int n = aLen < bLen ? aLen : bLen;
+  int i = 0;
+  // Equal leading bytes are equal characters in both orders; only the first difference counts.
+  while (i < n && a[i] == b[i]) ++i;
+  if (i == n) return aLen == bLen ? 0 : (aLen < bLen ? -1 : 1);
+  // Back to the start of the character that differs.
+  while (i > 0 && (uint8_t(a[i]) & 0xC0) == 0x80) --i;
+  const auto *pa = reinterpret_cast<const unsigned char *>(a) + i;
+  const auto *pb = reinterpret_cast<const unsigned char *>(b) + i;
+  const auto *ea = reinterpret_cast<const unsigned char *>(a) + aLen;
+  const auto *eb = reinterpret_cast<const unsigned char *>(b) + bLen;
+  while (pa < ea && pb < eb) {
+    const uint32_t ka = orderKey(nextCodePoint(pa, ea));
+    const uint32_t kb = orderKey(nextCodePoint(pb, eb));
+    if (ka != kb) return ka < kb ? -1 : 1;
+  }
+  if (pa < ea) return 1;
+  if (pb < eb) return -1;
+  return 0;
+}
+
+}  // namespace detail
+
+QByteArray encode(const QString &text) {
+  QByteArray out;
+  out.reserve(text.size() * 2);
+  for (auto it = text.cbegin(); it != text.cend(); ++it) {
+    char32_t cp = it->unicode();
+    if (it->isHighSurrogate() && it + 1 != text.cend() && (it + 1)->isLowSurrogate()) {
+      cp = QChar::surrogateToUcs4(*it, *(it + 1));
+      ++it;
+    }
+    const uint16_t code = detail::gbkCode(cp);
+    if (code == 0 && cp != 0) {
+      out.append('?');
+    } else if (code < 0x80) {
+      out.append(char(code));
+    } else {
+      out.append(char(code >> 8));
+      out.append(char(code & 0xFF));
+    }
+  }
+  return out;
+}
+
+QString decode(const QByteArray &bytes) {
+  QString out;
+  out.reserve(bytes.size());
+  const auto &from = detail::tables().fromGbk;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const uint8_t c = uint8_t(bytes[i]);
+    if (c < 0x80) {
+      out.append(QChar(c));
+      continue;
+    }
+    if (i + 1 < bytes.size()) {
+      const uint16_t code = uint16_t(c << 8 | uint8_t(bytes[i + 1]));
+      if (const uint16_t cp = from[code]) {
+        out.append(QChar(cp));
+        ++i;
+        continue;
+      }
+    }
+    out.append(QChar(0xFFFD));
+  }
+  return out;
+}
+
+namespace {
+// GBK bytes of one character (a surrogate pair counts as one character with no GBK code).
+inline int charBytes(char32_t cp) {
+  if (cp < 0x80) return 1;
+  return detail::gbkCode(cp) ? 2 : 1;  // encode() writes '?' for the others
+}
+}  // namespace
+
+int byteLength(const QString &text) {
+  int n = 0;
+  for (auto it = text.cbegin(); it != text.cend(); ++it) {
+    char32_t cp = it->unicode();
+    if (it->isHighSurrogate() && it + 1 != text.cend() && (it + 1)->isLowSurrogate()) {
+      cp = QChar::surrogateToUcs4(*it, *(it + 1));
+      ++it;
+    }
+    n += charBytes(cp);
+  }
+  return n;
+}
+
+QString cutToBytes(const QString &text, int maxBytes) {
+  if (maxBytes <= 0) return QString();
+  int n = 0;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    char32_t cp = text[i].unicode();
+    qsizetype units = 1;
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
+      units = 2;
+    }
+    const int b = charBytes(cp);
+    if (n + b > maxBytes) break;
+    n += b;
+    i += units;
+  }
+  return i == text.size() ? text : text.left(i);
+}
+
+int compare(const QString &a, const QString &b) {
+  const QByteArray ua = a.toUtf8();
+  const QByteArray ub = b.toUtf8();
+  return detail::compareUtf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
+}
+
+}  // namespace qz::gbk

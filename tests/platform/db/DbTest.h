@@ -1,0 +1,78 @@
+#pragma once
+// A fixture with the program's database in this test's own data folder.
+#include <QVariant>
+#include <memory>
+
+#include "platform/db/Aliases.h"
+#include "platform/db/Database.h"
+#include "platform/db/Exceptions.h"
+#include "tests/support/QzTest.h"
+
+namespace qz::test {
+
+class DbTest : public QzTest {
+ protected:
+  void SetUp() override {
+    QzTest::SetUp();
+    qz::db::setAliasPath(qz::db::MainAlias, dataDir());
+  }
+  void TearDown() override {
+    db_.reset();
+    QzTest::TearDown();
+  }
+
+  // The main database, opened (created on first use).
+  TDatabase &db() {
+    if (!db_) {
+      db_ = std::make_unique<TDatabase>();
+      db_->AliasName = qz::db::MainAlias;
+      db_->DatabaseName = qz::db::MainDatabaseName;
+    }
+    if (!db_->Connected()) db_->Open();
+    return *db_;
+  }
+  void closeDb() { db_.reset(); }
+
+  static QList<QVariantList> rows(TDatabase &db, const QString &sql,
+                                  const qz::db::ParamValues &params = {}) {
+    auto st = db.Prepare(sql);
+    for (const auto &p : params) st->bind(p.first, p.second);
+    QList<QVariantList> out;
+    while (st->step()) {
+      QVariantList row;
+      for (int i = 0; i < st->columnCount(); ++i) row << st->value(i);
+      out << row;
+    }
+    return out;
+  }
+  QList<QVariantList> rows(const QString &sql, const qz::db::ParamValues &params = {}) {
+    return rows(db(), sql, params);
+  }
+  // The first column of every row, as text.
+  QStringList column(const QString &sql) {
+    QStringList out;
+    for (const auto &r : rows(sql)) out << r.value(0).toString();
+    return out;
+  }
+  QVariant scalar(const QString &sql) {
+    const auto r = rows(sql);
+    return r.isEmpty() ? QVariant() : r.first().value(0);
+  }
+
+  // Runs `f` and returns the engine error stack's first entry it raised.
+  template <class F>
+  static TDBError engineErrorOf(F &&f) {
+    try {
+      f();
+    } catch (const EDBEngineError &e) {
+      return e.Errors.isEmpty() ? TDBError{} : e.Errors.first();
+    }
+    ADD_FAILURE() << "no engine error";
+    return {};
+  }
+
+ private:
+  std::unique_ptr<TDatabase> db_;
+};
+
+}  // namespace qz::test
