@@ -23,13 +23,6 @@ const QString kMustPick = QStringLiteral("必须从弹出的窗口里选择一�
 const QString kPickedChanged = QStringLiteral("选择出来的值不能改变");
 const QString kNeedConnector = QStringLiteral("必须有一个查找逻辑");
 
-// A string literal with its single quotes doubled.
-QString quoted(const QString &value) {
-  QString doubled = value;
-  doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
 // A plain decimal number, as it may stand unquoted in SQL; nothing else passes.
 bool readNumber(const QString &text, QString *number) {
   static const QRegularExpression pattern(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
@@ -82,9 +75,9 @@ class Builder {
   // The value part of "相似" / character / other comparisons, shared by most codes.
   bool valueOperand(const QString &value, FindControl focus, QString *operand) {
     if (like) {
-      *operand = quoted(QLatin1Char('%') + value + QLatin1Char('%'));
+      *operand = QuotedStr(QLatin1Char('%') + value + QLatin1Char('%'));
     } else if (f.Kind == QLatin1String("C")) {
-      *operand = quoted(value);
+      *operand = QuotedStr(value);
     } else if (!readNumber(value, operand)) {
       return refuse(kNeedValue, focus);
     }
@@ -118,7 +111,7 @@ class Builder {
     if (character) {
       const QString column =
           (dialog == FindDialogKind::Multi && dialect == urStandard) ? f.FieldName : C;
-      out.fragment = column + ' ' + op + ' ' + quoted(yearMonthText);
+      out.fragment = column + ' ' + op + ' ' + QuotedStr(yearMonthText);
       return true;
     }
     const QString key = QString::number(100 * year.toInt() + month.toInt());
@@ -169,7 +162,7 @@ class Builder {
     out.displayValue = in.date;
     // A field of another kind is compared as a date column.
     if (f.Kind == QLatin1String("C")) {
-      out.fragment = C + ' ' + op + ' ' + quoted(isoDate(date));
+      out.fragment = C + ' ' + op + ' ' + QuotedStr(isoDate(date));
       return true;
     }
     switch (dialect) {
@@ -177,7 +170,7 @@ class Builder {
         out.fragment = standardDayExpression(C) + ' ' + op + ' ' + dateKey(date);
         break;
       case urSql_Server:
-        out.fragment = C + ' ' + op + ' ' + quoted(isoDate(date));
+        out.fragment = C + ' ' + op + ' ' + QuotedStr(isoDate(date));
         break;
       case urAccess:
         out.fragment = accessDayExpression(C) + ' ' + op + ' ' + dateKey(date);
@@ -196,7 +189,7 @@ class Builder {
         out.fragment = C + ' ' + standardDayExpression(X) + ' ' + op + ' ' + dateKey(date) + ')';
         break;
       case urSql_Server:
-        out.fragment = C + ' ' + op + ' ' + quoted(isoDate(date)) + ')';
+        out.fragment = C + ' ' + op + ' ' + QuotedStr(isoDate(date)) + ')';
         break;
       case urAccess:
         out.fragment = C + ' ' + accessDayExpression(X) + ' ' + op + ' ' + dateKey(date) + ')';
@@ -215,9 +208,9 @@ class Builder {
     if (!needDate()) return false;
     QString operand;
     if (like)
-      operand = quoted(QLatin1Char('%') + in.date + QLatin1Char('%'));
+      operand = QuotedStr(QLatin1Char('%') + in.date + QLatin1Char('%'));
     else if (f.Kind == QLatin1String("C") || f.Kind == QLatin1String("D"))
-      operand = quoted(in.date);
+      operand = QuotedStr(in.date);
     else if (!readNumber(in.date, &operand))
       return refuse(kNeedValue, FindControl::DateEdit);
     out.fragment = secondColumn(f) + QStringLiteral(" IN (SELECT ") + f.SubColumn +
@@ -240,9 +233,9 @@ class Builder {
     if (in.date != in.pickedValue) return refuse(kPickedChanged, FindControl::DateEdit);
     QString operand;
     if (like)
-      operand = quoted(in.pickedId + QLatin1Char('%'));
+      operand = QuotedStr(in.pickedId + QLatin1Char('%'));
     else if (f.Kind == QLatin1String("C"))
-      operand = quoted(in.pickedId);
+      operand = QuotedStr(in.pickedId);
     else if (!readNumber(in.pickedId, &operand))
       return refuse(kMustPick, FindControl::DateEdit);
     out.fragment = secondColumn(f) + ' ' + op + ' ' + operand + closing;
@@ -286,7 +279,7 @@ class Builder {
   bool typedLike() {
     if (!needDate()) return false;
     out.fragment = C + QStringLiteral(" LIKE ") +
-                   quoted(QLatin1Char('%') + in.date.trimmed() + QLatin1Char('%'));
+                   QuotedStr(QLatin1Char('%') + in.date.trimmed() + QLatin1Char('%'));
     return true;
   }
 
