@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 
@@ -112,14 +113,21 @@ class SqliteStatement final : public Statement {
 
   void bind(const QString &name, const QVariant &value) override {
     ensureLive();
-    QString key = name.trimmed().toUpper();
-    if (key.startsWith(':')) key = key.mid(1);
-    const int index = sqlite3_bind_parameter_index(stmt_, (":" + key).toUtf8().constData());
-    if (index == 0) {
-      throw EDatabaseError(QStringLiteral("SQL语句中没有参数 ") + name + ": " + translated_.sql);
+    // The same names are bound row after row: look each spelling up once.
+    auto slot = slots_.constFind(name);
+    if (slot == slots_.cend()) {
+      QString key = name.trimmed().toUpper();
+      if (key.startsWith(':')) key = key.mid(1);
+      const int index = sqlite3_bind_parameter_index(stmt_, (":" + key).toUtf8().constData());
+      if (index == 0) {
+        throw EDatabaseError(QStringLiteral("SQL语句中没有参数 ") + name + ": " + translated_.sql);
+      }
+      const auto type = translated_.parameterTypes.constFind(key);
+      const Slot s{index, type != translated_.parameterTypes.cend(),
+                   type != translated_.parameterTypes.cend() ? *type : ColumnType::String};
+      slot = slots_.insert(name, s);
     }
-    const auto type = translated_.parameterTypes.constFind(key);
-    bindValue(index, value, type == translated_.parameterTypes.cend() ? nullptr : &*type);
+    bindValue(slot->index, value, slot->typed ? &slot->type : nullptr);
   }
 
   QStringList parameterNames() const override {
@@ -287,9 +295,16 @@ class SqliteStatement final : public Statement {
     }
   }
 
+  struct Slot {
+    int index;
+    bool typed;
+    ColumnType type;
+  };
+
   Connection *connection_;
   sqlite3_stmt *stmt_;
   TranslatedSql translated_;
+  QHash<QString, Slot> slots_;
   int changes_ = 0;
 };
 

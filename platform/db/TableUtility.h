@@ -13,9 +13,13 @@ struct TableCheck {
   QStringList problems;  // the engine's own texts, for the repair list
 };
 
-// Checks the table's rows and indexes.
+// The tables the database file holds, by name.
+QStringList databaseTables(TDatabase &database);
+// Checks the table's rows and indexes. A table the file lacks is a problem too.
 TableCheck verifyTable(TDatabase &database, const QString &tableName);
-// Rebuilds the table's indexes (and its rows when needed); true when it now verifies.
+// Rebuilds the table's indexes, and when that is not enough its rows (the rows that can still
+// be read; rows that clash on a key are kept aside in <table>_KEYVIOL). A table the file lost
+// is created again, empty. True when the table now verifies.
 bool rebuildTable(TDatabase &database, const QString &tableName);
 // Gives the space of deleted rows back (the whole file: SQLite packs per database).
 void packDatabase(TDatabase &database);

@@ -1,0 +1,222 @@
+// The database layer against the SQLite C API on a data directory with 1,000,000 archives:
+// filling it (named, typed parameters against plain positional inserts, one transaction each),
+// then a COUNT, a category-prefix SELECT and a LIKE '%x%' search, each run through the layer
+// and straight on the C API on the same connection.
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "platform/db/Aliases.h"
+#include "platform/db/Database.h"
+#include "platform/db/GbkTables.h"
+#include "platform/db/Schema.h"
+#include "platform/db/SqlTranslator.h"
+
+namespace {
+
+constexpr int Archives = 1000000;
+
+double msSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// The values of archive i: 200 second-level categories, a year-numbered archive id, a name
+// with Chinese text and the running number, a date.
+struct Row {
+  QString recordId, typeId, archiveId, name, date, place;
+};
+
+Row archive(int i) {
+  Row r;
+  r.recordId = QString("A%1").arg(i, 12, 10, QChar('0'));
+  r.typeId =
+      QString("%1%2").arg(1 + i % 10, 3, 10, QChar('0')).arg(1 + (i / 10) % 20, 3, 10, QChar('0'));
+  r.archiveId = QString("2024%1").arg(i, 6, 10, QChar('0'));
+  r.name = QStringLiteral("档案资料第%1号文件").arg(i);
+  r.date = QString("20%1-%2-%3")
+               .arg(10 + i % 14)
+               .arg(1 + i % 12, 2, 10, QChar('0'))
+               .arg(1 + i % 28, 2, 10, QChar('0'));
+  r.place = QStringLiteral("库房%1架").arg(i % 50);
+  return r;
+}
+
+const char *const InsertSql =
+    "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, ARCHIVE_ID, "
+    "ARCHIVE_NAME, DATE_FIELD1, TEXT_FIELD2, NUMBER_FIELD1, CREATE_NAME, CREATE_DATE) VALUES "
+    "(:ARCHIVE_RECORD_ID, :ARCHIVE_TYPE_ID, :ARCHIVE_ID, :ARCHIVE_NAME, :DATE_FIELD1, "
+    ":TEXT_FIELD2, :NUMBER_FIELD1, :CREATE_NAME, :CREATE_DATE)";
+
+double fillThroughLayer(TDatabase &db) {
+  const auto start = std::chrono::steady_clock::now();
+  db.StartTransaction();
+  auto st = db.Prepare(InsertSql);
+  for (int i = 0; i < Archives; ++i) {
+    const Row r = archive(i);
+    st->reset();
+    st->bind("ARCHIVE_RECORD_ID", r.recordId);
+    st->bind("ARCHIVE_TYPE_ID", r.typeId);
+    st->bind("ARCHIVE_ID", r.archiveId);
+    st->bind("ARCHIVE_NAME", r.name);
+    st->bind("DATE_FIELD1", r.date);
+    st->bind("TEXT_FIELD2", r.place);
+    st->bind("NUMBER_FIELD1", i % 1000);
+    st->bind("CREATE_NAME", QStringLiteral("张三"));
+    st->bind("CREATE_DATE", QStringLiteral("2024-03-05"));
+    st->step();
+  }
+  st.reset();
+  db.Commit();
+  return msSince(start);
+}
+
+int collate(void *, int a, const void *pa, int b, const void *pb) {
+  return qz::gbk::detail::compareUtf8(static_cast<const char *>(pa), a,
+                                      static_cast<const char *>(pb), b);
+}
+
+// The same rows with plain sqlite3 calls into a file of the same tables.
+double fillStraight(const QString &path) {
+  sqlite3 *db = nullptr;
+  sqlite3_open(path.toUtf8().constData(), &db);
+  sqlite3_create_collation(db, qz::db::GbkCollationName, SQLITE_UTF8, nullptr, collate);
+  sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = DELETE", nullptr,
+               nullptr, nullptr);
+  for (const auto &t : qz::db::schemaTables()) {
+    sqlite3_exec(db, qz::db::createTableSql(t).toUtf8().constData(), nullptr, nullptr, nullptr);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt *st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, "
+                     "ARCHIVE_ID, ARCHIVE_NAME, DATE_FIELD1, TEXT_FIELD2, NUMBER_FIELD1, "
+                     "CREATE_NAME, CREATE_DATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     -1, &st, nullptr);
+  auto text = [&](int index, const QString &value) {
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+  };
+  for (int i = 0; i < Archives; ++i) {
+    const Row r = archive(i);
+    sqlite3_reset(st);
+    text(1, r.recordId);
+    text(2, r.typeId);
+    text(3, r.archiveId);
+    text(4, r.name);
+    text(5, r.date);
+    text(6, r.place);
+    sqlite3_bind_double(st, 7, double(i % 1000));
+    text(8, QStringLiteral("张三"));
+    text(9, QStringLiteral("2024-03-05"));
+    sqlite3_step(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  const double ms = msSince(start);
+  sqlite3_close(db);
+  return ms;
+}
+
+// Runs a query through the layer, reading every value of every row; returns a checksum.
+long long throughLayer(TDatabase &db, const QString &sql) {
+  auto st = db.Prepare(sql);
+  long long sum = 0;
+  const int columns = st->columnCount();
+  while (st->step()) {
+    for (int c = 0; c < columns; ++c) {
+      const QVariant v = st->value(c);
+      sum += v.isNull() ? 0 : 1;
+    }
+    ++sum;
+  }
+  return sum;
+}
+
+// The same SQL, as SQLite reads it, straight on the connection, reading every value too.
+long long straight(sqlite3 *db, const QByteArray &sql) {
+  sqlite3_stmt *st = nullptr;
+  sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+  long long sum = 0;
+  const int columns = sqlite3_column_count(st);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    for (int c = 0; c < columns; ++c) {
+      switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER:
+          sum += sqlite3_column_int64(st, c) ? 1 : 1;
+          break;
+        case SQLITE_FLOAT:
+          sum += sqlite3_column_double(st, c) != 0.0 ? 1 : 1;
+          break;
+        case SQLITE_TEXT:
+          sum += sqlite3_column_text(st, c) && sqlite3_column_bytes(st, c) >= 0 ? 1 : 0;
+          break;
+        case SQLITE_BLOB:
+          sum += sqlite3_column_blob(st, c) ? 1 : 1;
+          break;
+        default:
+          break;
+      }
+    }
+    ++sum;
+  }
+  sqlite3_finalize(st);
+  return sum;
+}
+
+void compare(TDatabase &db, const char *name, const QString &sql, int rounds) {
+  const QByteArray sqliteText = qz::db::translateSql(sql).sql.toUtf8();
+  std::vector<double> layer, direct;
+  long long a = 0, b = 0;
+  for (int i = 0; i < rounds; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    a = throughLayer(db, sql);
+    layer.push_back(msSince(start));
+    start = std::chrono::steady_clock::now();
+    b = straight(db.handle(), sqliteText);
+    direct.push_back(msSince(start));
+  }
+  if (a != b) std::printf("# %s: results differ (%lld against %lld)\n", name, a, b);
+  std::sort(layer.begin(), layer.end());
+  std::sort(direct.begin(), direct.end());
+  const double l = layer[layer.size() / 2], d = direct[direct.size() / 2];
+  std::printf("MS %s_layer %.1f\nMS %s_capi %.1f\nRATIO %s %.3f\n", name, l, name, d, name, l / d);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main() {
+  QTemporaryDir dir;
+  const QString layerDir = dir.path() + "/layer", straightDir = dir.path() + "/straight";
+  QDir().mkpath(layerDir);
+  QDir().mkpath(straightDir);
+
+  TDatabase db;
+  db.DatabaseName = qz::db::MainDatabaseName;
+  db.Directory = layerDir;
+  db.Open();
+  const double layerFill = fillThroughLayer(db);
+  const double straightFill = fillStraight(straightDir + "/" + qz::db::DatabaseFileName);
+  std::printf("MS fill_layer %.0f\nMS fill_sqlite %.0f\nRATIO fill %.3f\n", layerFill, straightFill,
+              layerFill / straightFill);
+  std::fflush(stdout);
+
+  compare(db, "count", "SELECT COUNT(ARCHIVE_RECORD_ID) FROM QZ_ARCHIVE_MASTER_TABLE", 9);
+  compare(db, "category_select",
+          "SELECT * FROM QZ_ARCHIVE_MASTER_TABLE WHERE  SUBSTRING(ARCHIVE_TYPE_ID  FROM 1  FOR  "
+          "6) = '001002'",
+          9);
+  compare(
+      db, "like_search",
+      QStringLiteral("SELECT * FROM QZ_ARCHIVE_MASTER_TABLE WHERE ARCHIVE_NAME Like  '%第1234%'"),
+      9);
+  return 0;
+}
