@@ -42,6 +42,9 @@ enum class TDataEvent {
   deUpdateState,      // the state changed
   deCheckBrowseMode,  // about to scroll or close: controls finish editing
   deActiveChange,     // opened or closed
+  // The state changed while controls are disabled: data sources run their state handler, the
+  // links hear of it at the last EnableControls.
+  deDisabledStateChange,
 };
 
 class TDataSet : public QObject {
@@ -58,6 +61,10 @@ class TDataSet : public QObject {
   void Open();
   void Close();
   bool Modified() const;
+  // True when rows can be edited: cached updates, an update object, or a live result.
+  virtual bool CanModify() const;
+  // Finishes an edit before a scroll or close: posts a modified row, cancels an unmodified one.
+  void CheckBrowseMode();
 
   // Navigation over the rows; RecNo is 1-based, 0 when empty.
   void First();
@@ -97,7 +104,7 @@ class TDataSet : public QObject {
   // Fields of the open dataset, in their current order.
   int FieldCount() const;
   TField *Fields(int index) const;
-  TField *FindField(const QString &fieldName) const;   // exact name
+  TField *FindField(const QString &fieldName) const;    // exact name
   TField *FieldByName(const QString &fieldName) const;  // EDatabaseError when missing
   QList<TField *> FieldList() const;
   void MoveField(TField *field, int newIndex);  // what TField::SetIndex calls
@@ -149,18 +156,39 @@ class TDataSet : public QObject {
     QString originTable;
     QString originColumn;
   };
-  virtual QList<ColumnInfo> openCursor() = 0;    // runs the query
-  virtual bool fetchRow(QVariantList &row) = 0;  // next row of the cursor, false at the end
+  // Runs the query and answers its columns.
+  virtual QList<ColumnInfo> openCursor() = 0;
+  // Steps the cursor once: false at the end. `row` (when given) receives the values; with
+  // identities (hasIdentities) `identity` receives the row's, and `row` is null when the
+  // dataset only needs to know the row is there (Last, RecordCount).
+  virtual bool fetchRow(QVariantList *row, qint64 *identity) = 0;
   virtual void closeCursor() = 0;
-  // Writes one cached change when no update object is set.
-  virtual void applyChange(TUpdateKind kind, const QVariantList &newRow,
-                           const QVariantList &oldRow);
+  // True when each row has an identity by which readRow finds it again. The dataset then keeps
+  // only the identities of the rows it passed and a bounded cache of their values.
+  virtual bool hasIdentities() const { return false; }
+  // Reads one row again by its identity; false when it no longer exists.
+  virtual bool readRow(qint64 identity, QVariantList &row);
+  // Writes one change when no update object is set; an insert sets `identity`.
+  virtual void applyChange(TUpdateKind kind, const QVariantList &newRow, const QVariantList &oldRow,
+                           qint64 &identity);
+  // Fetches the rest of the cursor now (only identities when the dataset has them), so that a
+  // write to the cursor's tables can no longer add, repeat or skip rows of this result.
+  void secureCursor();
+  bool cursorFinished() const;
 
  private:
   struct Impl;
   std::unique_ptr<Impl> d_;
   friend class TField;
   friend class TUpdateSQL;
+
+  QVariant fieldValue(const TField *field) const;
+  void setFieldValue(TField *field, const QVariant &value);
+  void attachField(TField *field);
+  void detachField(TField *field);
+  // While ApplyUpdates writes a row: the value of `fieldName` (case-insensitive), old or new.
+  bool applyValue(const QString &fieldName, bool old, QVariant &value) const;
+  Q_INVOKABLE void purgeVanishedRows();
 };
 
 // A named parameter of a query.
@@ -180,8 +208,8 @@ class TParams {
  public:
   int Count() const { return int(items_.size()); }
   TParam &Items(int index) { return items_[index]; }
-  TParam *FindParam(const QString &name);   // case-insensitive
-  TParam &ParamByName(const QString &name);  // EDatabaseError when missing
+  TParam *FindParam(const QString &name);      // case-insensitive
+  TParam &ParamByName(const QString &name);    // EDatabaseError when missing
   void assignNames(const QStringList &names);  // keeps values of names that stay
   void clear() { items_.clear(); }
 
@@ -210,7 +238,8 @@ class TQuery : public TDataSet {
   TParams &Params();
   TParam &ParamByName(const QString &name) { return Params().ParamByName(name); }
 
-  bool RequestLive = false;  // a single-table SELECT whose rows can be edited and written back
+  // A single-table SELECT whose rows can be edited and written back by the dataset itself.
+  bool RequestLive = false;
   bool ParamCheck = true;
   bool UniDirectional = false;
   bool AutoRefresh = false;
@@ -221,15 +250,18 @@ class TQuery : public TDataSet {
   // Runs a statement that returns no rows.
   void ExecSQL();
   int RowsAffected() const;
-  // True when the result can be edited in place (live, single table).
-  bool CanModify() const;
+  // True when the result can be edited: cached, with an update object, or live (RequestLive
+  // on a single-table SELECT).
+  bool CanModify() const override;
 
  protected:
   QList<ColumnInfo> openCursor() override;
-  bool fetchRow(QVariantList &row) override;
+  bool fetchRow(QVariantList *row, qint64 *identity) override;
   void closeCursor() override;
-  void applyChange(TUpdateKind kind, const QVariantList &newRow,
-                   const QVariantList &oldRow) override;
+  bool hasIdentities() const override;
+  bool readRow(qint64 identity, QVariantList &row) override;
+  void applyChange(TUpdateKind kind, const QVariantList &newRow, const QVariantList &oldRow,
+                   qint64 &identity) override;
 
  private:
   struct QueryImpl;

@@ -14,7 +14,17 @@ class TDataSetModel : public QAbstractTableModel, private TDataLink {
 
   void setDataSource(TDataSource *source) { SetDataSource(source); }
   TDataSource *dataSource() const { return DataSource(); }
+  // The field of a column: one column per field of the dataset, in field order (hidden fields
+  // included: the view hides the columns of fields that are not Visible).
   TField *fieldAt(int column) const;
+
+  // The stored value of a cell (Qt::UserRole answers it too).
+  static constexpr int StoredValueRole = Qt::UserRole;
+
+  // Display widths are characters; a column of w characters is w / 0.13917 pixels, the
+  // inverse of the factor by which stored pixel widths become characters.
+  static int pixelsForCharacters(int characters);
+  static int charactersForPixels(int pixels);
 
   int rowCount(const QModelIndex &parent = {}) const override;
   int columnCount(const QModelIndex &parent = {}) const override;
@@ -23,6 +33,7 @@ class TDataSetModel : public QAbstractTableModel, private TDataLink {
                       int role = Qt::DisplayRole) const override;
   bool canFetchMore(const QModelIndex &parent) const override;
   void fetchMore(const QModelIndex &parent) override;
+  Qt::ItemFlags flags(const QModelIndex &index) const override;
 
  signals:
   // The dataset's current row moved (for the view's selection).
@@ -34,6 +45,8 @@ class TDataSetModel : public QAbstractTableModel, private TDataLink {
   void DataSetScrolled() override;
   void LayoutChanged() override;
   void RecordChanged(TField *field) override;
+  // Takes the dataset's rows and columns: a reset when anything but new rows at the end changed.
+  void sync(bool reset);
 
   int rows_ = 0;
   int columns_ = 0;

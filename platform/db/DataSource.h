@@ -39,6 +39,8 @@ class TDataSource : public QObject {
   void dataEvent(TDataEvent event, TField *field);
 
  private:
+  void updateState();
+
   QPointer<TDataSet> dataSet_;
   QList<TDataLink *> links_;
   bool enabled_ = true;
@@ -54,10 +56,13 @@ class TDataLink {
   TDataSource *DataSource() const { return source_; }
   void SetDataSource(TDataSource *source);
   TDataSet *DataSet() const;
-  bool Active() const;    // the dataset is open
-  bool Editing() const;   // the dataset is in edit or insert state (through this link)
+  bool Active() const;           // the dataset is open
+  virtual bool Editing() const;  // the dataset is in edit or insert state (through this link)
   // Asks the data source to edit; true when the dataset is now editing.
-  bool Edit();
+  virtual bool Edit();
+  // Lets the link write its control's pending change (UpdateData), without hearing of the
+  // field changes that the write makes.
+  void UpdateRecord();
   bool ReadOnly = false;
 
  protected:
@@ -73,8 +78,13 @@ class TDataLink {
   void dispatch(TDataEvent event, TField *field);
 
  private:
+  // Follows the data source's state: ActiveChanged and EditingChanged when they change.
+  void refresh();
+
   TDataSource *source_ = nullptr;
+  bool active_ = false;
   bool editing_ = false;
+  bool updating_ = false;
 };
 
 // The link of a data-aware control to one field.
@@ -84,12 +94,16 @@ class TFieldDataLink : public TDataLink {
   void SetFieldName(const QString &name);
   TField *Field() const;  // nullptr while closed or when the field is missing
   bool CanModify() const;
+  // Editing, and the field can be modified.
+  bool Editing() const override { return fieldEditing_; }
+  // Puts the dataset into edit state when the field can be modified and the data source allows
+  // it (AutoEdit, or already editing); true when the link is now editing.
+  bool Edit() override;
   // Call when the control's text changed: remembers that UpdateData must write it.
   void Modified();
   // Forget the control's change and show the field's value again.
   void Reset();
-  // Writes the control's change now (through OnUpdateData).
-  void UpdateRecord();
+  // UpdateRecord (inherited) writes the control's change now, through OnUpdateData.
   bool IsModified() const { return modified_; }
 
   std::function<void()> OnDataChange;     // show the field's value
@@ -105,7 +119,10 @@ class TFieldDataLink : public TDataLink {
   void LayoutChanged() override;
 
  private:
+  void updateField();
+
   QString fieldName_;
-  mutable TField *field_ = nullptr;
+  TField *field_ = nullptr;
   bool modified_ = false;
+  bool fieldEditing_ = false;
 };

@@ -8,8 +8,22 @@
 class TDataSet;
 
 enum class TFieldType {
-  ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency,
-  ftDate, ftTime, ftDateTime, ftLargeint, ftMemo, ftFmtMemo, ftGraphic, ftBlob,
+  ftUnknown,
+  ftString,
+  ftSmallint,
+  ftInteger,
+  ftWord,
+  ftBoolean,
+  ftFloat,
+  ftCurrency,
+  ftDate,
+  ftTime,
+  ftDateTime,
+  ftLargeint,
+  ftMemo,
+  ftFmtMemo,
+  ftGraphic,
+  ftBlob,
 };
 enum class TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc };
 
@@ -36,7 +50,7 @@ class TField {
   void SetDisplayLabel(const QString &label);
   int DisplayWidth() const;  // characters; the field's default when not set
   void SetDisplayWidth(int width);
-  QString DisplayFormat;     // numbers, e.g. "0.########"
+  QString DisplayFormat;  // numbers, e.g. "0.########"
   QString EditMask;
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
@@ -73,8 +87,22 @@ class TField {
   bool CanModify() const;
   bool IsNumeric() const;
   bool IsDate() const;
+  bool IsBlob() const;
+
+  // The value the current row had before its pending change (the value itself when unchanged).
+  QVariant OldValue() const;
+
+  // The same conversions for a value of any row (as the dataset stores it), without moving.
+  QString textOf(const QVariant &stored) const;
+  QString displayTextOf(const QVariant &stored) const;
+  // The value as this field stores it: text cut to Size GBK bytes, an empty text as NULL,
+  // numbers and dates read from text. Fails with EConvertError on a value of the wrong kind.
+  QVariant toStored(const QVariant &value) const;
 
  private:
+  friend class TDataSet;
+  QVariant storedValue() const;
+
   TDataSet *dataSet_;
   QString fieldName_;
   TFieldType dataType_;
@@ -82,4 +110,6 @@ class TField {
   QString displayLabel_;
   int displayWidth_ = -1;
   bool visible_ = true;
+  int column_ = -1;            // the value's position in the dataset's rows
+  bool defaultField_ = false;  // made by Open for a result column, not declared by the program
 };

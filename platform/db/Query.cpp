@@ -1,0 +1,390 @@
+// TQuery: an SQL text with named parameters on a named database. A single-table SELECT reads
+// each row's rowid with it; the dataset then keeps only the rowids of the rows it passed and
+// reads a row again by its rowid when it is needed, and can write rows back (RequestLive).
+#include <sqlite3.h>
+
+#include <QPointer>
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Database.h"
+#include "platform/db/Schema.h"
+#include "platform/db/SelectShape.h"
+#include "platform/db/WriteGuard.h"
+
+using qz::db::Statement;
+
+namespace {
+
+TFieldType fieldTypeOf(qz::db::ColumnType type) {
+  switch (type) {
+    case qz::db::ColumnType::String:
+      return TFieldType::ftString;
+    case qz::db::ColumnType::Integer:
+      return TFieldType::ftInteger;
+    case qz::db::ColumnType::Float:
+      return TFieldType::ftFloat;
+    case qz::db::ColumnType::Date:
+      return TFieldType::ftDate;
+    case qz::db::ColumnType::Blob:
+      return TFieldType::ftBlob;
+  }
+  return TFieldType::ftString;
+}
+
+// An expression column takes its type from the value of the first row.
+TFieldType fieldTypeOf(const QVariant &value) {
+  switch (value.typeId()) {
+    case QMetaType::LongLong: {
+      const qlonglong v = value.toLongLong();
+      return (v >= INT_MIN && v <= INT_MAX) ? TFieldType::ftInteger : TFieldType::ftLargeint;
+    }
+    case QMetaType::Double:
+      return TFieldType::ftFloat;
+    case QMetaType::QByteArray:
+      return TFieldType::ftBlob;
+    default:
+      return TFieldType::ftString;
+  }
+}
+
+}  // namespace
+
+// --- TParams -----------------------------------------------------------------------------------
+
+TParam *TParams::FindParam(const QString &name) {
+  QString wanted = name.trimmed();
+  if (wanted.startsWith(':')) wanted = wanted.mid(1);
+  for (TParam &p : items_)
+    if (p.Name.compare(wanted, Qt::CaseInsensitive) == 0) return &p;
+  return nullptr;
+}
+
+TParam &TParams::ParamByName(const QString &name) {
+  TParam *p = FindParam(name);
+  if (!p) throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+  return *p;
+}
+
+void TParams::assignNames(const QStringList &names) {
+  QList<TParam> next;
+  for (const QString &name : names) {
+    TParam p;
+    p.Name = name;
+    if (const TParam *old = FindParam(name)) p.Value = old->Value;
+    next << p;
+  }
+  items_ = next;
+}
+
+// --- TQuery ------------------------------------------------------------------------------------
+
+struct TQuery::QueryImpl final : qz::db::WriteWatcher {
+  explicit QueryImpl(TQuery *owner) : q(owner) {}
+
+  TQuery *q;
+  QStringList sql;
+  TParams params;
+  std::unique_ptr<Statement> prepared;
+  int rowsAffected = 0;
+
+  // The open cursor.
+  QPointer<TDatabase> database;
+  sqlite3 *watched = nullptr;
+  std::unique_ptr<Statement> cursor;
+  std::unique_ptr<Statement> reread;
+  qz::db::SelectShape shape;
+  bool identities = false;
+  int firstColumn = 0;
+  int columns = 0;
+  QStringList originColumns;  // per field column: the table column it comes from, or ''
+  QVariantList peek;
+  qint64 peekIdentity = 0;
+  bool hasPeek = false;
+
+  TDatabase *requireDatabase() const {
+    TDatabase *db = q->Database();
+    if (!db)
+      throw EDatabaseError(QStringLiteral("%1Database '%2' not found")
+                               .arg(q->objectName().isEmpty() ? QString() : q->objectName() + ": ",
+                                    q->DatabaseName));
+    return db;
+  }
+
+  void bindParams(Statement &st, qint64 rowid = 0, bool withRowid = false) {
+    for (const QString &name : st.parameterNames()) {
+      if (withRowid &&
+          name.compare(QLatin1String(qz::db::RowidParameter), Qt::CaseInsensitive) == 0) {
+        st.bind(name, QVariant(qlonglong(rowid)));
+      } else if (const TParam *p = params.FindParam(name)) {
+        st.bind(name, p->Value);
+      }
+    }
+  }
+
+  void stopWatching() {
+    if (watched) qz::db::unwatchWrites(watched, this);
+    watched = nullptr;
+  }
+
+  void finishCursor() {
+    stopWatching();
+    cursor.reset();
+  }
+
+  void readColumns(const Statement &st, QVariantList &row) const {
+    row.reserve(columns);
+    for (int i = 0; i < columns; ++i) row.append(st.value(firstColumn + i));
+  }
+
+  void beforeWrite() noexcept override {
+    try {
+      q->secureCursor();
+    } catch (const std::exception &e) {
+      qWarning("dataset %s: reading the rest of the result failed: %s", qPrintable(q->objectName()),
+               e.what());
+      finishCursor();
+    } catch (...) {
+      finishCursor();
+    }
+  }
+
+  void release() {
+    finishCursor();
+    reread.reset();
+    hasPeek = false;
+    peek.clear();
+    if (database) database->unregisterDataSet(q);
+    database = nullptr;
+  }
+
+  void execute(Statement &st, TUpdateKind kind, bool checkRows) {
+    while (st.step()) {
+    }
+    if (checkRows && st.changes() == 0) {
+      Q_UNUSED(kind);
+      throw qz::db::engineError(
+          qz::db::engine::ChangedByOther,
+          QStringLiteral("Couldn't perform the edit because another user changed the record."));
+    }
+  }
+};
+
+TQuery::TQuery(QObject *owner) : TDataSet(owner), q_(std::make_unique<QueryImpl>(this)) {}
+
+TQuery::~TQuery() {
+  // No window handler runs while the query goes away.
+  BeforeClose = AfterClose = nullptr;
+  try {
+    Close();
+  } catch (...) {
+  }
+  q_->release();
+}
+
+TDatabase *TQuery::Database() const { return TDatabase::FindDatabase(DatabaseName); }
+
+const QStringList &TQuery::SQL() const { return q_->sql; }
+
+void TQuery::SetSQL(const QStringList &lines) {
+  Close();
+  UnPrepare();
+  q_->sql = lines;
+  if (ParamCheck)
+    q_->params.assignNames(qz::db::parameterNamesOf(lines.join('\n')));
+  else
+    q_->params.clear();
+}
+
+QString TQuery::SQLText() const { return q_->sql.join('\n'); }
+
+void TQuery::SetSQLText(const QString &text) {
+  SetSQL(text.isEmpty() ? QStringList() : text.split('\n'));
+}
+
+void TQuery::AddSQL(const QString &line) {
+  QStringList lines = q_->sql;
+  lines << line;
+  SetSQL(lines);
+}
+
+void TQuery::ClearSQL() { SetSQL({}); }
+
+TParams &TQuery::Params() { return q_->params; }
+
+void TQuery::Prepare() {
+  if (q_->prepared) return;
+  q_->prepared = q_->requireDatabase()->Prepare(SQLText());
+}
+
+void TQuery::UnPrepare() { q_->prepared.reset(); }
+
+bool TQuery::Prepared() const { return bool(q_->prepared); }
+
+void TQuery::ExecSQL() {
+  TDatabase *db = q_->requireDatabase();
+  std::unique_ptr<Statement> st = q_->prepared ? std::move(q_->prepared) : db->Prepare(SQLText());
+  st->reset();
+  q_->bindParams(*st);
+  while (st->step()) {
+  }
+  q_->rowsAffected = st->changes();
+}
+
+int TQuery::RowsAffected() const { return q_->rowsAffected; }
+
+bool TQuery::CanModify() const {
+  if (TDataSet::CanModify()) return true;
+  if (!RequestLive) return false;
+  return !Active() || q_->identities;
+}
+
+QList<TDataSet::ColumnInfo> TQuery::openCursor() {
+  QueryImpl &d = *q_;
+  d.release();
+  TDatabase *db = d.requireDatabase();
+  const QString text = SQLText();
+  d.shape = qz::db::analyseSelect(text);
+  d.identities = false;
+  if (d.shape.singleTable) {
+    try {
+      d.cursor = db->Prepare(d.shape.withRowid);
+      d.identities = true;
+    } catch (const EDatabaseError &) {
+      d.cursor.reset();  // a view or a table without rowids: read it as it comes
+    }
+  }
+  if (!d.cursor) d.cursor = db->Prepare(text);
+  d.firstColumn = d.identities ? 1 : 0;
+  d.columns = d.cursor->columnCount() - d.firstColumn;
+  d.bindParams(*d.cursor);
+
+  // The first row now: expression columns take their types from it.
+  d.hasPeek = d.cursor->step();
+  if (d.hasPeek) {
+    d.readColumns(*d.cursor, d.peek);
+    if (d.identities) d.peekIdentity = d.cursor->value(0).toLongLong();
+  }
+
+  QList<ColumnInfo> columns;
+  d.originColumns.clear();
+  for (int i = 0; i < d.columns; ++i) {
+    const int c = d.firstColumn + i;
+    ColumnInfo info;
+    info.name = d.cursor->columnName(c);
+    info.originTable = d.cursor->columnTable(c);
+    info.originColumn = d.cursor->columnOrigin(c);
+    const qz::db::ColumnDef *def = info.originTable.isEmpty()
+                                       ? nullptr
+                                       : qz::db::findColumn(info.originTable, info.originColumn);
+    if (def) {
+      info.type = fieldTypeOf(def->type);
+      info.size = def->type == qz::db::ColumnType::String ? def->width : 0;
+    } else {
+      info.type = fieldTypeOf(d.hasPeek ? d.peek.value(i) : QVariant());
+    }
+    columns << info;
+    // Written back only when the column is the read table's own.
+    const bool own = d.identities && !info.originColumn.isEmpty() &&
+                     info.originTable.compare(d.shape.table, Qt::CaseInsensitive) == 0;
+    d.originColumns << (own ? info.originColumn : QString());
+  }
+
+  d.database = db;
+  db->registerDataSet(this);
+  if (d.hasPeek) {
+    d.watched = db->handle();
+    qz::db::watchWrites(d.watched, &d);
+  } else {
+    d.finishCursor();
+  }
+  return columns;
+}
+
+bool TQuery::fetchRow(QVariantList *row, qint64 *identity) {
+  QueryImpl &d = *q_;
+  if (d.hasPeek) {
+    d.hasPeek = false;
+    if (identity) *identity = d.peekIdentity;
+    if (row) *row = d.peek;
+    d.peek.clear();
+    return true;
+  }
+  if (!d.cursor) return false;
+  if (!d.cursor->step()) {
+    d.finishCursor();
+    return false;
+  }
+  if (identity) *identity = d.cursor->value(0).toLongLong();
+  if (row) d.readColumns(*d.cursor, *row);
+  return true;
+}
+
+void TQuery::closeCursor() { q_->release(); }
+
+bool TQuery::hasIdentities() const { return q_->identities; }
+
+bool TQuery::readRow(qint64 identity, QVariantList &row) {
+  QueryImpl &d = *q_;
+  if (!d.identities || !d.database) return false;
+  if (!d.reread) d.reread = d.database->Prepare(d.shape.byRowid);
+  d.reread->reset();
+  d.bindParams(*d.reread, identity, true);
+  const bool found = d.reread->step();
+  if (found) {
+    row.reserve(d.columns);
+    for (int i = 0; i < d.columns; ++i) row.append(d.reread->value(i));
+  }
+  d.reread->reset();
+  return found;
+}
+
+void TQuery::applyChange(TUpdateKind kind, const QVariantList &newRow, const QVariantList &oldRow,
+                         qint64 &identity) {
+  QueryImpl &d = *q_;
+  if (!d.identities || !d.database)
+    throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+  TDatabase *db = d.database;
+  const QString table = d.shape.table;
+  const QString rowid =
+      QStringLiteral(" WHERE _ROWID_ = :") + QLatin1String(qz::db::RowidParameter);
+  if (kind == TUpdateKind::ukDelete) {
+    auto st = db->Prepare(QStringLiteral("DELETE FROM ") + table + rowid);
+    st->bind(QLatin1String(qz::db::RowidParameter), qlonglong(identity));
+    d.execute(*st, kind, true);
+    return;
+  }
+  QStringList names;
+  QList<int> columns;
+  for (int i = 0; i < d.originColumns.size(); ++i) {
+    const QString &column = d.originColumns.at(i);
+    if (column.isEmpty() || names.contains(column, Qt::CaseInsensitive)) continue;
+    // A modify writes only what changed, so that it overwrites nobody else's change.
+    if (kind == TUpdateKind::ukModify && newRow.value(i) == oldRow.value(i) &&
+        newRow.value(i).isNull() == oldRow.value(i).isNull())
+      continue;
+    names << column;
+    columns << i;
+  }
+  if (kind == TUpdateKind::ukModify) {
+    if (names.isEmpty()) return;
+    QStringList sets;
+    for (const QString &n : names) sets << n + QStringLiteral(" = :") + n;
+    auto st = db->Prepare(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                          sets.join(QStringLiteral(", ")) + rowid);
+    for (int k = 0; k < names.size(); ++k) st->bind(names.at(k), newRow.value(columns.at(k)));
+    st->bind(QLatin1String(qz::db::RowidParameter), qlonglong(identity));
+    d.execute(*st, kind, true);
+    return;
+  }
+  // Insert: every column the dataset has of the table.
+  QStringList marks;
+  for (const QString &n : names) marks << QStringLiteral(":") + n;
+  auto st = db->Prepare(
+      names.isEmpty()
+          ? QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES")
+          : QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(", ") +
+                QStringLiteral(") VALUES (") + marks.join(", ") + QStringLiteral(")"));
+  for (int k = 0; k < names.size(); ++k) st->bind(names.at(k), newRow.value(columns.at(k)));
+  d.execute(*st, kind, true);
+  identity = sqlite3_last_insert_rowid(db->handle());
+}

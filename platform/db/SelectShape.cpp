@@ -1,0 +1,205 @@
+#include "platform/db/SelectShape.h"
+
+#include <QSet>
+#include <vector>
+
+namespace qz::db {
+namespace {
+
+enum class Kind { Space, Comment, Word, QuotedName, String, Param, Open, Close, Comma, Dot, Other };
+
+struct Token {
+  Kind kind;
+  int start, end;
+  QString upper;  // words: upper case
+};
+
+bool isWordStart(QChar c) { return c.isLetter() || c == '_' || c.unicode() >= 0x80; }
+bool isWordChar(QChar c) {
+  return c.isLetterOrNumber() || c == '_' || c == '$' || c.unicode() >= 0x80;
+}
+
+// Lenient: an unterminated literal runs to the end (the translator reports it when the text runs).
+std::vector<Token> tokenize(const QString &sql) {
+  std::vector<Token> out;
+  const int n = int(sql.size());
+  int i = 0;
+  while (i < n) {
+    const QChar c = sql[i];
+    const int start = i;
+    Kind kind = Kind::Other;
+    if (c.isSpace()) {
+      while (i < n && sql[i].isSpace()) ++i;
+      kind = Kind::Space;
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      while (i < n && sql[i] != '\n') ++i;
+      kind = Kind::Comment;
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      const int end = int(sql.indexOf(QStringLiteral("*/"), i + 2));
+      i = end < 0 ? n : end + 2;
+      kind = Kind::Comment;
+    } else if (c == '\'') {
+      ++i;
+      while (i < n) {
+        if (sql[i] == '\'') {
+          if (i + 1 < n && sql[i + 1] == '\'') {
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        ++i;
+      }
+      kind = Kind::String;
+    } else if (c == '"' || c == '[' || c == '`') {
+      const QChar close = c == '[' ? QChar(']') : c;
+      const int end = int(sql.indexOf(close, i + 1));
+      i = end < 0 ? n : end + 1;
+      kind = Kind::QuotedName;
+    } else if (c == ':' && i + 1 < n && isWordStart(sql[i + 1])) {
+      ++i;
+      while (i < n && isWordChar(sql[i])) ++i;
+      kind = Kind::Param;
+    } else if (isWordStart(c)) {
+      while (i < n && isWordChar(sql[i])) ++i;
+      kind = Kind::Word;
+    } else {
+      ++i;
+      kind = c == '('   ? Kind::Open
+             : c == ')' ? Kind::Close
+             : c == ',' ? Kind::Comma
+             : c == '.' ? Kind::Dot
+                        : Kind::Other;
+    }
+    Token t{kind, start, i, {}};
+    if (kind == Kind::Word) t.upper = sql.mid(start, i - start).toUpper();
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+const QSet<QString> &clauseWords() {
+  static const QSet<QString> words{"WHERE", "GROUP",     "ORDER",  "HAVING", "LIMIT",
+                                   "UNION", "INTERSECT", "EXCEPT", "WINDOW", "OFFSET"};
+  return words;
+}
+
+const QSet<QString> &reservedWords() {
+  static const QSet<QString> words{
+      "SELECT", "FROM",    "WHERE", "GROUP",  "ORDER",  "HAVING",    "LIMIT",   "UNION", "JOIN",
+      "INNER",  "LEFT",    "RIGHT", "FULL",   "OUTER",  "CROSS",     "NATURAL", "ON",    "USING",
+      "AS",     "INDEXED", "NOT",   "VALUES", "WINDOW", "INTERSECT", "EXCEPT",  "OFFSET"};
+  return words;
+}
+
+const QSet<QString> &aggregates() {
+  static const QSet<QString> words{"COUNT", "MAX", "MIN", "SUM", "AVG", "TOTAL", "GROUP_CONCAT"};
+  return words;
+}
+
+bool meaningful(const Token &t) { return t.kind != Kind::Space && t.kind != Kind::Comment; }
+
+}  // namespace
+
+SelectShape analyseSelect(const QString &sql) {
+  SelectShape shape;
+  const std::vector<Token> all = tokenize(sql);
+  std::vector<Token> toks;
+  for (const Token &t : all)
+    if (meaningful(t)) toks.push_back(t);
+  // A trailing ';' is allowed.
+  if (!toks.empty() && toks.back().kind == Kind::Other && sql[toks.back().start] == ';')
+    toks.pop_back();
+  if (toks.empty() || toks[0].kind != Kind::Word || toks[0].upper != "SELECT") return shape;
+  if (toks.size() > 1 && toks[1].kind == Kind::Word &&
+      (toks[1].upper == "DISTINCT" || toks[1].upper == "ALL"))
+    return shape;
+
+  // The select list: up to FROM at depth 0; no aggregate anywhere in it.
+  size_t i = 1;
+  int depth = 0;
+  for (; i < toks.size(); ++i) {
+    const Token &t = toks[i];
+    if (t.kind == Kind::Open) ++depth;
+    if (t.kind == Kind::Close) --depth;
+    if (t.kind == Kind::Word && depth == 0 && t.upper == "FROM") break;
+    if (t.kind == Kind::Word && aggregates().contains(t.upper) && i + 1 < toks.size() &&
+        toks[i + 1].kind == Kind::Open)
+      return shape;
+    if (t.kind == Kind::Word && t.upper == "SELECT") return shape;  // a sub-select in the list
+  }
+  if (i >= toks.size() || i == 1) return shape;
+  const size_t fromIndex = i;
+
+  // The table reference: a name, optionally "AS alias" or "alias".
+  size_t j = fromIndex + 1;
+  auto isName = [&](size_t k) {
+    return k < toks.size() &&
+           ((toks[k].kind == Kind::Word && !reservedWords().contains(toks[k].upper)) ||
+            toks[k].kind == Kind::QuotedName);
+  };
+  if (!isName(j)) return shape;
+  const Token tableToken = toks[j++];
+  QString alias;
+  if (j < toks.size() && toks[j].kind == Kind::Word && toks[j].upper == "AS") {
+    ++j;
+    if (!isName(j)) return shape;
+    alias = sql.mid(toks[j].start, toks[j].end - toks[j].start);
+    ++j;
+  } else if (isName(j)) {
+    alias = sql.mid(toks[j].start, toks[j].end - toks[j].start);
+    ++j;
+  }
+  const size_t fromEnd = j;
+  if (j < toks.size() && !(toks[j].kind == Kind::Word && clauseWords().contains(toks[j].upper)))
+    return shape;  // a join, a list of tables, a schema-qualified name …
+
+  // The rest: no grouping or compound SELECT at depth 0.
+  depth = 0;
+  for (size_t k = j; k < toks.size(); ++k) {
+    const Token &t = toks[k];
+    if (t.kind == Kind::Open) ++depth;
+    if (t.kind == Kind::Close) --depth;
+    if (depth == 0 && t.kind == Kind::Word &&
+        (t.upper == "GROUP" || t.upper == "HAVING" || t.upper == "UNION" ||
+         t.upper == "INTERSECT" || t.upper == "EXCEPT" || t.upper == "WINDOW"))
+      return shape;
+  }
+
+  shape.singleTable = true;
+  shape.table = sql.mid(tableToken.start, tableToken.end - tableToken.start);
+  shape.qualifier = alias.isEmpty() ? shape.table : alias;
+  const int listStart = toks[0].end;
+  const int listEnd = toks[fromIndex].start;
+  shape.selectList = sql.mid(listStart, listEnd - listStart).trimmed();
+  const int fromStart = toks[fromIndex + 1].start;
+  const int fromStop = toks[fromEnd - 1].end;
+  shape.fromClause = sql.mid(fromStart, fromStop - fromStart);
+  const QString rowid = shape.qualifier + QStringLiteral("._ROWID_");
+  shape.withRowid = sql.left(listStart) + QLatin1Char(' ') + rowid + QStringLiteral(" AS ") +
+                    QLatin1String(RowidColumn) + QLatin1Char(',') + sql.mid(listStart);
+  shape.byRowid = QStringLiteral("SELECT ") + shape.selectList + QStringLiteral(" FROM ") +
+                  shape.fromClause + QStringLiteral(" WHERE ") + rowid + QStringLiteral(" = :") +
+                  QLatin1String(RowidParameter);
+  return shape;
+}
+
+QStringList parameterNamesOf(const QString &sql) {
+  QStringList names;
+  QSet<QString> seen;
+  const std::vector<Token> toks = tokenize(sql);
+  for (size_t k = 0; k < toks.size(); ++k) {
+    const Token &t = toks[k];
+    if (t.kind != Kind::Param) continue;
+    // "::" is no parameter (a cast in some dialects).
+    if (t.start > 0 && sql[t.start - 1] == ':') continue;
+    const QString name = sql.mid(t.start + 1, t.end - t.start - 1);
+    if (seen.contains(name.toUpper())) continue;
+    seen.insert(name.toUpper());
+    names << name;
+  }
+  return names;
+}
+
+}  // namespace qz::db
