@@ -1,6 +1,12 @@
 #include "library/QZGlobals.h"
 
+#include <QDate>
+
+#include "library/QZFun.h"
+#include "platform/db/Aliases.h"
+#include "platform/db/Exceptions.h"
 #include "platform/ui/Clock.h"
+#include "platform/ui/DateFormats.h"
 
 QString CurrentUserId;
 QString CurrentUserName;
@@ -106,6 +112,32 @@ const bool g_initialised = (ResetSessionGlobals(), true);
 }  // namespace
 
 void RefreshToday() {
-  // The SQL Server dialect asked the server for its date; this edition keeps the local one.
-  TodayText = qz::clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString localDate = qz::clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+  if (CurrentSqlType != urSql_Server) {
+    TodayText = localDate;
+    return;
+  }
+  // The SQL Server dialect takes the server's date, written "YYYY/MM/DD".
+  qz::dates::DateSettings &dates = qz::dates::settings();
+  dates.separator = QLatin1Char('/');
+  dates.shortDateFormat = QStringLiteral("yyyy-mm-dd");
+  dates.twoDigitYearWindow = 70;
+  struct RestoreDates {
+    qz::dates::DateSettings &dates;
+    ~RestoreDates() {
+      dates.separator = QLatin1Char('-');
+      dates.shortDateFormat = QStringLiteral("yyyy-mm-dd");
+      dates.twoDigitYearWindow = 70;
+    }
+  } restore{dates};
+  const QString serverDate = GetSqlValue(QString::fromLatin1(qz::db::MainDatabaseName),
+                                         "SELECT convert(char(10),getdate(),111) As GDATE ");
+  if (serverDate.isEmpty()) {
+    TodayText = localDate;
+    return;
+  }
+  QDate date;
+  if (!qz::dates::tryParseDate(serverDate.trimmed(), &date))
+    throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(serverDate));
+  TodayText = date.toString(QStringLiteral("yyyy-MM-dd"));
 }

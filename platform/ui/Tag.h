@@ -10,7 +10,9 @@ namespace qz {
 inline const char *const TagProperty = "Tag";
 
 // The object's tag; 0 when it has none (or for no object).
-inline int tag(const QObject *object) { return object ? object->property(TagProperty).toInt() : 0; }
+inline int tag(const QObject *object) {
+  return object ? object->property(TagProperty).toInt() : 0;
+}
 inline void setTag(QObject *object, int value) {
   if (object) object->setProperty(TagProperty, value);
 }
