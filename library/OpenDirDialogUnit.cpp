@@ -26,3 +26,6 @@ QString TOpenDirDialog::GetDirectory() const {
   if (!dir.endsWith(QDir::separator()) && !dir.endsWith('/')) dir += '/';
   return dir;
 }
+
+// Compiled with this unit, so that its meta-object code links only with it.
+#include "moc_OpenDirDialogUnit.cpp"

@@ -180,3 +180,6 @@ void TDirOpenForm::button_okClick() {
 }
 
 void TDirOpenForm::button_closeClick() { done(qz::mrCancel); }
+
+// Compiled with this unit, so that its meta-object code links only with it.
+#include "moc_OpenDirFormUnit.cpp"

@@ -3,6 +3,9 @@
 // database backups. Choices answer the 1-based number of the chosen item, 0 when cancelled.
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class TDataSet;
 
 // Choices in the window without a close button (closing it by its title bar cancels). The
 // preset is a 1-based item number.
@@ -25,6 +28,22 @@ int ChooseOneOfThree(const QString &item1, const QString &item2, const QString &
 // choice is cancelled.
 QString ChooseSortOrder(const QStringList &captions, const QStringList &fields,
                         const QString &alias, const QString &caption);
+
+// Reopens a dataset under the progress window "正在读取数据，请稍候....." and tells how many rows
+// were found. `reopen` closes the dataset, gives it its new SQL and opens it; its failures pass
+// on to the caller, with the window gone and the cursor back to normal.
+void RunCountedOpen(TDataSet *dataSet, const std::function<void()> &reopen);
+
+// The same for a window's query dataset: closed with CloseQuery, given `sql`, opened with
+// OpenQuery (which reports its own SQL errors).
+template <class TQZQueryType>
+void RunFindQuery(TQZQueryType *query, const QString &sql) {
+  RunCountedOpen(query, [query, &sql] {
+    query->CloseQuery();
+    query->SetSQLText(sql);
+    query->OpenQuery();
+  });
+}
 
 // The values of the key SOFTWARE\ZADEZERIRI, kept in the registry file of the configuration
 // folder. The key is made on first use; when it cannot be opened "注册表打开错误" is shown and

@@ -149,3 +149,6 @@ bool TQZThread::ProgressBar3() { return readBar(2); }
 void TQZThread::SetProgressBar1(bool visible) { writeBar(0, visible); }
 void TQZThread::SetProgressBar2(bool visible) { writeBar(1, visible); }
 void TQZThread::SetProgressBar3(bool visible) { writeBar(2, visible); }
+
+// Compiled with this unit, so that its meta-object code links only with it.
+#include "moc_QZThreadUnit.cpp"

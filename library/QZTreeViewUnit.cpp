@@ -327,3 +327,6 @@ void TQZTreeView::changeHook(QTreeWidgetItem *current) {
   }
   if (OnChange) OnChange(this, current);
 }
+
+// Compiled with this unit, so that its meta-object code links only with it.
+#include "moc_QZTreeViewUnit.cpp"

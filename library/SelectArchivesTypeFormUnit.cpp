@@ -124,3 +124,6 @@ void TSelectArchivesTypeForm::Button_okClick() {
 }
 
 void TSelectArchivesTypeForm::Button_CloseClick() { done(qz::mrCancel); }
+
+// Compiled with this unit, so that its meta-object code links only with it.
+#include "moc_SelectArchivesTypeFormUnit.cpp"

@@ -204,3 +204,6 @@ void TSelectForm::Button_CancelClick() { done(qz::mrCancel); }
 void TSelectForm::DBGridDblClick() {
   if (Query_Select->Active() && !Query_Select->IsEmpty()) Button_OK->click();
 }
+
+// Compiled with this unit, so that its meta-object code links only with it.
+#include "moc_SelectFormUnit.cpp"

@@ -68,3 +68,6 @@ void TSelectItemForm::keyPressEvent(QKeyEvent *event) {
   }
   TRadioChoiceForm::keyPressEvent(event);
 }
+
+// Compiled with this unit, so that its meta-object code links only with it.
+#include "moc_SelectItemFormUnit.cpp"

@@ -33,3 +33,6 @@ TSelectItemQueryForm::TSelectItemQueryForm(QWidget *parent)
 }
 
 void TSelectItemQueryForm::Button_CloseClick() { done(qz::mrCancel); }
+
+// Compiled with this unit, so that its meta-object code links only with it.
+#include "moc_SelectItemQueryFormUnit.cpp"

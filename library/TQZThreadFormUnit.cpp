@@ -94,3 +94,6 @@ void TThreadForm::keyPressEvent(QKeyEvent *event) {
   // No key closes the window; Esc in particular must not end it behind the caller's back.
   event->accept();
 }
+
+// Compiled with this unit, so that its meta-object code links only with it.
+#include "moc_TQZThreadFormUnit.cpp"
