@@ -4,6 +4,12 @@
 
 #include "library/FindConditions.h"
 
+// Texts shown as text when a comparison fails.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os) {
+  *os << '{' << l.join("|").toStdString() << '}';
+}
+
 namespace {
 
 using namespace qz::find;

@@ -5,7 +5,14 @@
 
 #include "library/FindConditions.h"
 #include "library/QZGlobals.h"
+#include "library/QZSettingFun.h"
 #include "tests/platform/db/DbTest.h"
+
+// Texts shown as text when a comparison fails.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os) {
+  *os << '{' << l.join("|").toStdString() << '}';
+}
 
 namespace {
 
@@ -189,8 +196,8 @@ TEST_F(FindDatabaseTest, EachFragmentSelectsItsRows) {
       {input("保密等级", "相似", "a_b"), {"R04", "R07"}},
       {input("保密等级", "小于等于", "--"), {"R05", "R08"}},
       // Conditions built by the pickers, and a sub-select of the items.
-      {input("档案类别", "等于", "文书", " SUBSTRING(ARCHIVE_TYPE_ID  FROM 1  FOR  3) = '001'"),
-       {"R01", "R02", "R06"}},
+      {input("档案类别", "等于", "文书", ArchiveTypeConditionOf("001")), {"R01", "R02", "R06"}},
+      {input("档案类别", "等于", "文书", ArchiveTypeConditionOf("001002")), {"R02"}},
       {input("类别编号", "相似", "文书", "001"), {"R01", "R02", "R06"}},
       {input("类别编号", "等于", "文书", "001"), {"R01", "R06"}},
       {input("明细名称", "相似", "合同"), {"R01", "R02"}},
