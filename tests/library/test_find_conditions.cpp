@@ -3,53 +3,41 @@
 #include <gtest/gtest.h>
 
 #include "library/FindConditions.h"
-
-// Texts shown as text when a comparison fails.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os) {
-  *os << '{' << l.join("|").toStdString() << '}';
-}
+#include "tests/library/FindTestSupport.h"
 
 namespace {
 
 using namespace qz::find;
 
-TFieldsData field(const QString &name, const QString &caption, const QString &kind,
-                  const QString &code, const QString &second = {}, const QString &alias = {}) {
-  TFieldsData f;
-  f.FieldName = name;
-  f.Caption = caption;
-  f.Kind = kind;
-  f.FindCode = code;
-  f.SecondText = second;
-  f.TableAlias = alias;
-  return f;
-}
+using qz::test::findField;
 
 // The fields of a typical archive list, plus one field of every further find code.
 TFieldsDataArray archiveFields() {
   TFieldsDataArray fields;
-  fields << field("ARCHIVE_NAME", "档案名称", "C", "T")
-         << field("ARCHIVE_ID", "档案编号", "C", "t", {}, "B")
-         << field("NUMBER_FIELD1", "页数", "N", "T") << field("DATE_FIELD1", "档案日期", "D", "D")
-         << field("CREATE_DATE", "建档日期", "D", "D", {}, "A")
-         << field("TEXT_FIELD1", "保密等级", "C", "DT") << field("NUMBER_FIELD2", "份数", "N", "DT")
-         << field("EDIT_DATE", "修改日期", "D", "Y", "修改年月")
-         << field("TEXT_FIELD3", "立卷年月", "C", "Y", "立卷年月份", "B")
-         << field("STOP_RIGHT", "状态", "C", "B", "有效;;停用")
-         << field("(ARCHIVE_NAME", "名称段", "C", "LS") << field("TEXT_FIELD4", "备注段", "C", "LT")
-         << field("TEXT_FIELD5", "来源", "C", "S")
-         << field("(TEXT_FIELD6", "来源段", "C", "BLS", "甲;乙")
-         << field("TEXT_FIELD7", "存放位置", "C", "DSF")
-         << field("(TEXT_FIELD8", "位置段", "C", "LDT")
-         << field("ARCHIVE_TYPE_NAME", "档案类别", "C", "BS")
-         << field("(ARCHIVE_TYPE_ID", "类别段", "C", "LBS")
-         << field("RETURN_STATE", "借阅状态", "C", "BF")
-         << field("TEXT_FIELD9", "关键字", "C", "BT")
-         << field("TYPE_NAME", "类别名称", "C", "ES", "ARCHIVE_TYPE_ID")
-         << field("TYPE_NAME2", "类别名称二", "N", "ESB", "ORDER_ID", "B")
-         << field("(TYPE_NAME3", "类别段二", "C", "ELS", "ARCHIVE_TYPE_ID");
-  TFieldsData ds = field("DETAIL_NAME", "明细名称", "C", "DS", "ARCHIVE_RECORD_ID", "B");
+  fields << findField("ARCHIVE_NAME", "档案名称", "C", "T")
+         << findField("ARCHIVE_ID", "档案编号", "C", "t", {}, "B")
+         << findField("NUMBER_FIELD1", "页数", "N", "T")
+         << findField("DATE_FIELD1", "档案日期", "D", "D")
+         << findField("CREATE_DATE", "建档日期", "D", "D", {}, "A")
+         << findField("TEXT_FIELD1", "保密等级", "C", "DT")
+         << findField("NUMBER_FIELD2", "份数", "N", "DT")
+         << findField("EDIT_DATE", "修改日期", "D", "Y", "修改年月")
+         << findField("TEXT_FIELD3", "立卷年月", "C", "Y", "立卷年月份", "B")
+         << findField("STOP_RIGHT", "状态", "C", "B", "有效;;停用")
+         << findField("(ARCHIVE_NAME", "名称段", "C", "LS")
+         << findField("TEXT_FIELD4", "备注段", "C", "LT")
+         << findField("TEXT_FIELD5", "来源", "C", "S")
+         << findField("(TEXT_FIELD6", "来源段", "C", "BLS", "甲;乙")
+         << findField("TEXT_FIELD7", "存放位置", "C", "DSF")
+         << findField("(TEXT_FIELD8", "位置段", "C", "LDT")
+         << findField("ARCHIVE_TYPE_NAME", "档案类别", "C", "BS")
+         << findField("(ARCHIVE_TYPE_ID", "类别段", "C", "LBS")
+         << findField("RETURN_STATE", "借阅状态", "C", "BF")
+         << findField("TEXT_FIELD9", "关键字", "C", "BT")
+         << findField("TYPE_NAME", "类别名称", "C", "ES", "ARCHIVE_TYPE_ID")
+         << findField("TYPE_NAME2", "类别名称二", "N", "ESB", "ORDER_ID", "B")
+         << findField("(TYPE_NAME3", "类别段二", "C", "ELS", "ARCHIVE_TYPE_ID");
+  TFieldsData ds = findField("DETAIL_NAME", "明细名称", "C", "DS", "ARCHIVE_RECORD_ID", "B");
   ds.SubTable = "QZ_ARCHIVE_DETAIL_TABLE";
   ds.SubColumn = "ARCHIVE_RECORD_ID";
   ds.SubKeyColumn = "DETAIL_ARCHIVE_NAME";
@@ -59,8 +47,8 @@ TFieldsDataArray archiveFields() {
   dsn.Kind = "N";
   dsn.SubKeyColumn = "DETAIL_NUMBER_FIELD1";
   fields << dsn;
-  fields << field("ARCHIVE_ID IN (SELECT ARCHIVE_ID FROM QZ_ARCHIVE_MASTER_TABLE WHERE", "日期段",
-                  "D", "DLS", "DATE_FIELD2");
+  fields << findField("ARCHIVE_ID IN (SELECT ARCHIVE_ID FROM QZ_ARCHIVE_MASTER_TABLE WHERE",
+                      "日期段", "D", "DLS", "DATE_FIELD2");
   return fields;
 }
 
@@ -389,8 +377,8 @@ TEST(FindConditions, FieldChangeSetsUpTheValueEditors) {
   EXPECT_EQ(valueButtonAction("T", FindDialogKind::Multi), ValueButtonAction::None);
 
   EXPECT_EQ(offeredCaption(fields[7]), "修改年月");
-  EXPECT_EQ(offeredCaption(field("X", "", "C", "T")), "");
-  EXPECT_EQ(offeredCaption(field("X", "甲", "C", "  ")), "");
+  EXPECT_EQ(offeredCaption(findField("X", "", "C", "T")), "");
+  EXPECT_EQ(offeredCaption(findField("X", "甲", "C", "  ")), "");
 }
 
 TEST(FindConditions, ConditionListJoinsWithAndOrAndLosesConnectorsAtTheFront) {

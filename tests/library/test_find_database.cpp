@@ -1,18 +1,20 @@
 // The search fragments run through the database layer: the rows each selects (dates, year and
 // month, LIKE, blanks, sub-selects, picked conditions), several conditions joined by and/or,
 // and values made to break out of their literal, which select what a literal comparison does.
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QTreeWidgetItem>
 
 #include "library/FindConditions.h"
+#include "library/FindFormDialogUnit.h"
+#include "library/QZFindFormUnit.h"
 #include "library/QZGlobals.h"
 #include "library/QZSettingFun.h"
+#include "library/QZTreeViewUnit.h"
+#include "library/SelectArchivesTypeFormUnit.h"
+#include "tests/library/FindTestSupport.h"
 #include "tests/platform/db/DbTest.h"
-
-// Texts shown as text when a comparison fails.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os) {
-  *os << '{' << l.join("|").toStdString() << '}';
-}
 
 namespace {
 
@@ -37,30 +39,21 @@ const QList<Archive> kArchives = {
     {"R08", "004", "--", "2000-01-01", "' OR '1'='1", -2, "2000-11-01"},
 };
 
-TFieldsData field(const QString &name, const QString &caption, const QString &kind,
-                  const QString &code, const QString &second = {}) {
-  TFieldsData f;
-  f.FieldName = name;
-  f.Caption = caption;
-  f.Kind = kind;
-  f.FindCode = code;
-  f.SecondText = second;
-  return f;
-}
+using qz::test::findField;
 
 TFieldsDataArray searchFields() {
   TFieldsDataArray fields = {
-      field("ARCHIVE_NAME", "档案名称", "C", "T"),
-      field("NUMBER_FIELD1", "页数", "N", "T"),
-      field("DATE_FIELD1", "档案日期", "D", "D"),
-      field("EDIT_DATE", "修改日期", "D", "Y", "修改年月"),
-      field("TEXT_FIELD1", "保密等级", "C", "DT"),
-      field("ARCHIVE_TYPE_NAME", "档案类别", "C", "BS"),
-      field("ARCHIVE_TYPE_ID", "类别编号", "C", "ES", "ARCHIVE_TYPE_ID"),
-      field("RETURN_STATE", "借阅状态", "C", "BF"),
-      field("LEND_DATE", "借阅日期", "D", "D"),
+      findField("ARCHIVE_NAME", "档案名称", "C", "T"),
+      findField("NUMBER_FIELD1", "页数", "N", "T"),
+      findField("DATE_FIELD1", "档案日期", "D", "D"),
+      findField("EDIT_DATE", "修改日期", "D", "Y", "修改年月"),
+      findField("TEXT_FIELD1", "保密等级", "C", "DT"),
+      findField("ARCHIVE_TYPE_NAME", "档案类别", "C", "BS"),
+      findField("ARCHIVE_TYPE_ID", "类别编号", "C", "ES", "ARCHIVE_TYPE_ID"),
+      findField("RETURN_STATE", "借阅状态", "C", "BF"),
+      findField("LEND_DATE", "借阅日期", "D", "D"),
   };
-  TFieldsData ds = field("DETAIL_NAME", "明细名称", "C", "DS", "ARCHIVE_RECORD_ID");
+  TFieldsData ds = findField("DETAIL_NAME", "明细名称", "C", "DS", "ARCHIVE_RECORD_ID");
   ds.SubTable = "QZ_ARCHIVE_DETAIL_TABLE";
   ds.SubColumn = "ARCHIVE_RECORD_ID";
   ds.SubKeyColumn = "DETAIL_ARCHIVE_NAME";
@@ -298,6 +291,46 @@ TEST_F(FindDatabaseTest, ValuesThatTryToLeaveTheirLiteralSelectWhatALiteralSelec
   EXPECT_EQ(scalar("SELECT COUNT(ARCHIVE_RECORD_ID) FROM QZ_ARCHIVE_MASTER_TABLE").toInt(),
             kArchives.size());
   EXPECT_EQ(scalar("SELECT COUNT(DETAIL_RECORD_ID) FROM QZ_ARCHIVE_DETAIL_TABLE").toInt(), 3);
+}
+
+TEST_F(FindDatabaseTest, SearchWindowWithTheCategoryPickerSelectsThatCategorysArchives) {
+  db().Execute(
+      "INSERT INTO QZ_ARCHIVE_TYPE_TABLE (ARCHIVE_TYPE_ID, ARCHIVE_TYPE_NAME, PRIOR_ID, ORDER_ID) "
+      "VALUES ('001', '文书', 'G001', 1)");
+  db().Execute(
+      "INSERT INTO QZ_ARCHIVE_TYPE_TABLE (ARCHIVE_TYPE_ID, ARCHIVE_TYPE_NAME, PRIOR_ID, ORDER_ID) "
+      "VALUES ('001002', '合同', '001', 1)");
+  TSelectArchivesTypeForm picker;
+  TFindFormDialog dialog;
+  dialog.Caption = "档案";
+  dialog.SetFieldsData(searchFields());
+  dialog.PopupWindow = [&](QString &value, QString &id, const QString &fieldName) {
+    if (fieldName == "ARCHIVE_TYPE_NAME") PickArchiveType(&picker, value, id);
+  };
+  TQZFindForm *form = dialog.Form();
+  responder().onDialog(qz::test::shownWindow([&](QDialog &) {
+    qz::test::chooseEntry(form->ComboBox1, "档案类别");
+    responder().onDialog(qz::test::shownWindow([&](QDialog &) {
+      QTreeWidgetItem *first = picker.QZTreeView->topLevelItem(0)->child(0);  // 001
+      picker.QZTreeView->setCurrentItem(first);
+      picker.Button_ok->click();
+    }));
+    form->DateEdit->setFocus();
+    QTest::keyClick(form->DateEdit, Qt::Key_Return);
+    EXPECT_EQ(form->DateEdit->text(), QString("文书"));
+    QTest::mouseClick(form->DownButton, Qt::LeftButton);
+    qz::test::chooseEntry(form->ComboBox1, "页数");
+    qz::test::chooseEntry(form->ComboBox2, "大于等于");
+    QTest::keyClicks(form->TextEdit, "5");
+    form->AndButton->setChecked(true);
+    QTest::mouseClick(form->DownButton, Qt::LeftButton);
+    QTest::keyClick(form->ComboBox1, Qt::Key_F3);
+  }));
+  ASSERT_TRUE(dialog.Execute());
+  responder().verifyAllUsed();
+  EXPECT_EQ(dialog.GetConditionText(), QString(" 档案类别 等于 文书 并且 页数 大于等于 5"));
+  EXPECT_EQ(select(kArchiveHead, joinConditions(dialog.Conditions()), kArchiveOrder),
+            QStringList({"R01", "R02"}));
 }
 
 }  // namespace

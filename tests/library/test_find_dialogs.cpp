@@ -13,72 +13,31 @@
 #include "library/QZFindFormUnit.h"
 #include "library/QZFindSimpleFormUnit.h"
 #include "library/SelectDateUnit.h"
+#include "tests/library/FindTestSupport.h"
 #include "tests/support/SessionTest.h"
-
-// Texts shown as text when a comparison fails.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os) {
-  *os << '{' << l.join("|").toStdString() << '}';
-}
 
 namespace {
 
 using qz::test::SessionTest;
 
-TFieldsData field(const QString &name, const QString &caption, const QString &kind,
-                  const QString &code, const QString &second = {}) {
-  TFieldsData f;
-  f.FieldName = name;
-  f.Caption = caption;
-  f.Kind = kind;
-  f.FindCode = code;
-  f.SecondText = second;
-  return f;
-}
+using qz::test::chooseEntry;
+using qz::test::entries;
+using qz::test::findField;
+using qz::test::shownWindow;
 
 TFieldsDataArray archiveFields() {
   return {
-      field("ARCHIVE_TYPE_NAME", "档案类别", "C", "BS"),
-      field("ARCHIVE_NAME", "档案名称", "C", "T"),
-      field("NUMBER_FIELD1", "页数", "N", "T"),
-      field("DATE_FIELD1", "档案日期", "D", "D"),
-      field("EDIT_DATE", "修改日期", "D", "Y", "修改年月"),
-      field("TEXT_FIELD1", "保密等级", "C", "DT"),
-      field("RETURN_STATE", "借阅状态", "C", "BF"),
-      field("TEXT_FIELD5", "来源", "C", "S"),
-      field("HIDDEN", "", "C", "T"),
-      field("NOT_SEARCHED", "不查找", "C", " "),
+      findField("ARCHIVE_TYPE_NAME", "档案类别", "C", "BS"),
+      findField("ARCHIVE_NAME", "档案名称", "C", "T"),
+      findField("NUMBER_FIELD1", "页数", "N", "T"),
+      findField("DATE_FIELD1", "档案日期", "D", "D"),
+      findField("EDIT_DATE", "修改日期", "D", "Y", "修改年月"),
+      findField("TEXT_FIELD1", "保密等级", "C", "DT"),
+      findField("RETURN_STATE", "借阅状态", "C", "BF"),
+      findField("TEXT_FIELD5", "来源", "C", "S"),
+      findField("HIDDEN", "", "C", "T"),
+      findField("NOT_SEARCHED", "不查找", "C", " "),
   };
-}
-
-// Shows a modal window handed to the responder, lets `drive` work it, and returns its result.
-template <typename Drive>
-qz::test::ScriptedResponder::DialogAction shown(Drive drive) {
-  return [drive](QDialog &dialog) {
-    dialog.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    drive(dialog);
-    if (dialog.isVisible()) {
-      dialog.hide();
-      return int(qz::mrCancel);
-    }
-    return dialog.result();
-  };
-}
-
-void choose(QComboBox *box, const QString &text) {
-  const int index = box->findText(text);
-  ASSERT_GE(index, 0) << text.toStdString();
-  box->setFocus();
-  // As the user picks it: the list's change event follows.
-  box->setCurrentIndex(index);
-  emit box->activated(index);
-}
-
-QStringList items(QComboBox *box) {
-  QStringList out;
-  for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
-  return out;
 }
 
 class FindDialogTest : public SessionTest {};
@@ -92,26 +51,26 @@ TEST_F(FindDialogTest, MultiWindowAddsConditionsJoinedByAndOr) {
   dialog.SetFieldsData(archiveFields());
   TQZFindForm *form = dialog.Form();
 
-  responder().onDialog(shown([&](QDialog &window) {
+  responder().onDialog(shownWindow([&](QDialog &window) {
     EXPECT_EQ(window.windowTitle(), QString("档案查找窗口"));
     EXPECT_TRUE(form->AllDataButton->isVisible());
-    EXPECT_EQ(items(form->ComboBox1), QStringList({"档案类别", "档案名称", "页数", "档案日期",
-                                                   "修改年月", "保密等级", "借阅状态", "来源"}));
-    EXPECT_EQ(items(form->ComboBox2),
+    EXPECT_EQ(entries(form->ComboBox1), QStringList({"档案类别", "档案名称", "页数", "档案日期",
+                                                     "修改年月", "保密等级", "借阅状态", "来源"}));
+    EXPECT_EQ(entries(form->ComboBox2),
               QStringList({"相似", "等于", "不等于", "小于等于", "大于等于"}));
     EXPECT_FALSE(form->SureButton->isEnabled());
 
-    choose(form->ComboBox1, "档案名称");
+    chooseEntry(form->ComboBox1, "档案名称");
     EXPECT_TRUE(form->TextEdit->isVisible());
-    choose(form->ComboBox2, "相似");
+    chooseEntry(form->ComboBox2, "相似");
     QTest::keyClicks(form->TextEdit, "abc");
     QTest::mouseClick(form->DownButton, Qt::LeftButton);
     EXPECT_TRUE(form->SureButton->isEnabled());
 
     // A number column offers no "相似"; the value must read as a number.
-    choose(form->ComboBox1, "页数");
-    EXPECT_EQ(items(form->ComboBox2).first(), QString("等于"));
-    choose(form->ComboBox2, "大于等于");
+    chooseEntry(form->ComboBox1, "页数");
+    EXPECT_EQ(entries(form->ComboBox2).first(), QString("等于"));
+    chooseEntry(form->ComboBox2, "大于等于");
     QTest::keyClicks(form->TextEdit, "10");
     responder().answer("必须有一个查找逻辑", qz::mrOk);
     QTest::mouseClick(form->DownButton, Qt::LeftButton);
@@ -122,8 +81,8 @@ TEST_F(FindDialogTest, MultiWindowAddsConditionsJoinedByAndOr) {
     EXPECT_EQ(form->ListBox1->count(), 2);
 
     // Choosing another field puts "相似" back first.
-    choose(form->ComboBox1, "档案名称");
-    EXPECT_EQ(items(form->ComboBox2).first(), QString("相似"));
+    chooseEntry(form->ComboBox1, "档案名称");
+    EXPECT_EQ(entries(form->ComboBox2).first(), QString("相似"));
     qz::test::grabToPng(&window, "find_multi_two_conditions");
     QTest::keyClick(form->ComboBox1, Qt::Key_F3);
   }));
@@ -138,7 +97,7 @@ TEST_F(FindDialogTest, MultiWindowAddsConditionsJoinedByAndOr) {
 
   // The lists survive the next showing; removing the first line leaves one that reads like a
   // first line, and OK drops its connector.
-  responder().onDialog(shown([&](QDialog &) {
+  responder().onDialog(shownWindow([&](QDialog &) {
     EXPECT_EQ(form->ListBox1->count(), 2);
     QListWidgetItem *first = form->ListBox1->item(0);
     QTest::mouseClick(form->ListBox1->viewport(), Qt::LeftButton, {},
@@ -153,18 +112,19 @@ TEST_F(FindDialogTest, MultiWindowAddsConditionsJoinedByAndOr) {
   EXPECT_EQ(dialog.Conditions(), QStringList({"NUMBER_FIELD1 >=  10"}));
 
   // Close keeps everything; "全部数据" empties the list and answers all data.
-  responder().onDialog(shown([&](QDialog &) { QTest::keyClick(form->ComboBox1, Qt::Key_F12); }));
+  responder().onDialog(
+      shownWindow([&](QDialog &) { QTest::keyClick(form->ComboBox1, Qt::Key_F12); }));
   EXPECT_FALSE(dialog.Execute());
   EXPECT_EQ(dialog.Conditions().size(), 1);
   responder().onDialog(
-      shown([&](QDialog &) { QTest::mouseClick(form->AllDataButton, Qt::LeftButton); }));
+      shownWindow([&](QDialog &) { QTest::mouseClick(form->AllDataButton, Qt::LeftButton); }));
   ASSERT_TRUE(dialog.Execute());
   EXPECT_TRUE(dialog.IsAllData());
   EXPECT_TRUE(dialog.Conditions().isEmpty());
   EXPECT_EQ(dialog.GetConditionText(), QString());
 
   // OK with nothing to search for is refused.
-  responder().onDialog(shown([&](QDialog &) {
+  responder().onDialog(shownWindow([&](QDialog &) {
     responder().answer("没有查找表达式", qz::mrOk);
     QTest::keyClick(form->ComboBox1, Qt::Key_F3);
     EXPECT_TRUE(form->isVisible());
@@ -178,36 +138,36 @@ TEST_F(FindDialogTest, MultiWindowRefusesBadValuesBeforeBuildingAnything) {
   TFindFormDialog dialog;
   dialog.SetFieldsData(archiveFields());
   TQZFindForm *form = dialog.Form();
-  responder().onDialog(shown([&](QDialog &window) {
+  responder().onDialog(shownWindow([&](QDialog &window) {
     EXPECT_FALSE(form->AllDataButton->isVisible());
     responder().answer("必须有一个查找字段", qz::mrOk);
     QTest::mouseClick(form->DownButton, Qt::LeftButton);
     EXPECT_TRUE(form->ComboBox1->hasFocus());
 
-    choose(form->ComboBox1, "页数");
+    chooseEntry(form->ComboBox1, "页数");
     responder().answer("必须有一个查找关系", qz::mrOk);
     QTest::mouseClick(form->DownButton, Qt::LeftButton);
-    choose(form->ComboBox2, "等于");
+    chooseEntry(form->ComboBox2, "等于");
     form->TextEdit->setText("1 OR 1=1");  // pasted: the key filter never saw it
     responder().answer("必须有一个查找的值", qz::mrOk);
     QTest::mouseClick(form->DownButton, Qt::LeftButton);
     EXPECT_TRUE(form->TextEdit->hasFocus());
 
-    choose(form->ComboBox1, "档案日期");
+    chooseEntry(form->ComboBox1, "档案日期");
     EXPECT_TRUE(form->DateEdit->isVisible());
     EXPECT_FALSE(form->TextEdit->isVisible());
-    choose(form->ComboBox2, "大于等于");
+    chooseEntry(form->ComboBox2, "大于等于");
     form->DateEdit->setText("2000-13-08");
     responder().answer("错误的日期格式,正确的日期格式如2000年8月8日是:“2000-08-08”", qz::mrOk);
     QTest::mouseClick(form->DownButton, Qt::LeftButton);
     EXPECT_TRUE(form->DateEdit->hasFocus());
 
-    choose(form->ComboBox1, "修改年月");
+    chooseEntry(form->ComboBox1, "修改年月");
     EXPECT_TRUE(form->YearEdit->isVisible());
     EXPECT_TRUE(form->MonthEdit->isVisible());
     EXPECT_TRUE(form->YearLabel->isVisible());
     EXPECT_FALSE(form->ValueLabel->isVisible());
-    choose(form->ComboBox2, "等于");
+    chooseEntry(form->ComboBox2, "等于");
     QTest::keyClicks(form->YearEdit, "2000");
     QTest::keyClicks(form->MonthEdit, "8");
     responder().answer("错误的月份,正确的月份如8月是:“08”", qz::mrOk);
@@ -236,9 +196,9 @@ TEST_F(FindDialogTest, ValueButtonOpensTheDateDialogOrTheCallersPicker) {
     }
   };
   TQZFindForm *form = dialog.Form();
-  responder().onDialog(shown([&](QDialog &window) {
+  responder().onDialog(shownWindow([&](QDialog &window) {
     // A category: the relation is fixed to "等于", the value comes from the picker only.
-    choose(form->ComboBox1, "档案类别");
+    chooseEntry(form->ComboBox1, "档案类别");
     EXPECT_EQ(form->ComboBox2->currentText(), QString("等于"));
     EXPECT_FALSE(form->ComboBox2->isEnabled());
     EXPECT_TRUE(form->DateEdit->isReadOnly());
@@ -256,7 +216,7 @@ TEST_F(FindDialogTest, ValueButtonOpensTheDateDialogOrTheCallersPicker) {
     qz::test::grabToPng(&window, "find_multi_category_fixed_relation");
 
     // The lending state: its "@" fixes the relation for the line.
-    choose(form->ComboBox1, "借阅状态");
+    chooseEntry(form->ComboBox1, "借阅状态");
     EXPECT_TRUE(form->ComboBox2->isEnabled());
     form->DateEdit->setFocus();
     QTest::keyClick(form->DateEdit, Qt::Key_Return);
@@ -267,8 +227,8 @@ TEST_F(FindDialogTest, ValueButtonOpensTheDateDialogOrTheCallersPicker) {
     EXPECT_EQ(form->ListBox1->item(1)->text(), QString(" 并且  借阅状态 等于 未归还"));
 
     // A date: the date dialog, whose date the value takes.
-    choose(form->ComboBox1, "档案日期");
-    choose(form->ComboBox2, "大于等于");
+    chooseEntry(form->ComboBox1, "档案日期");
+    chooseEntry(form->ComboBox2, "大于等于");
     responder().onDialog([](QDialog &dateDialog) {
       auto &dates = static_cast<TDateForm &>(dateDialog);
       EXPECT_EQ(dates.windowTitle(), QString("日期选择窗口"));
@@ -304,12 +264,12 @@ TEST_F(FindDialogTest, SelectSqlFillsTheValueListOfItsField) {
     box->addItems({"档案馆", "图书馆"});
   };
   TQZFindForm *form = dialog.Form();
-  responder().onDialog(shown([&](QDialog &) {
-    choose(form->ComboBox1, "来源");
+  responder().onDialog(shownWindow([&](QDialog &) {
+    chooseEntry(form->ComboBox1, "来源");
     EXPECT_TRUE(form->ComboBox3->isVisible());
-    EXPECT_EQ(items(form->ComboBox3), QStringList({"档案馆", "图书馆"}));
+    EXPECT_EQ(entries(form->ComboBox3), QStringList({"档案馆", "图书馆"}));
     form->ComboBox3->setCurrentIndex(1);
-    choose(form->ComboBox2, "等于");
+    chooseEntry(form->ComboBox2, "等于");
     QTest::mouseClick(form->DownButton, Qt::LeftButton);
     QTest::keyClick(form->ComboBox1, Qt::Key_F3);
   }));
@@ -327,18 +287,18 @@ TEST_F(FindDialogTest, SingleWindowReturnsOneFragmentAndKeepsItThroughCancel) {
   TFindSimpleFormDialog dialog;
   dialog.Caption = "用户";
   dialog.AllDataSql = "SELECT  *  FROM  SYS_USER_TABLE ";
-  TFieldsDataArray fields = {field("USE_ID", "用户编号", "C", "T"),
-                             field("STOP_RIGHT", "用户状态", "C", "B", "有效;停用"),
-                             field("EDIT_DATE", "修改日期", "D", "Y", "修改年月")};
+  TFieldsDataArray fields = {findField("USE_ID", "用户编号", "C", "T"),
+                             findField("STOP_RIGHT", "用户状态", "C", "B", "有效;停用"),
+                             findField("EDIT_DATE", "修改日期", "D", "Y", "修改年月")};
   dialog.SetFieldsData(fields);
   TQZFindSimpleForm *form = dialog.Form();
-  responder().onDialog(shown([&](QDialog &window) {
+  responder().onDialog(shownWindow([&](QDialog &window) {
     EXPECT_EQ(window.windowTitle(), QString("用户查找窗口"));
     EXPECT_EQ(form->font().family(), QString("宋体"));
     EXPECT_TRUE(form->font().bold());
-    choose(form->ComboBox1, "用户状态");
-    EXPECT_EQ(items(form->ComboBox3), QStringList({"有效", "停用"}));
-    choose(form->ComboBox2, "等于");
+    chooseEntry(form->ComboBox1, "用户状态");
+    EXPECT_EQ(entries(form->ComboBox3), QStringList({"有效", "停用"}));
+    chooseEntry(form->ComboBox2, "等于");
     form->ComboBox3->setCurrentIndex(1);
     qz::test::grabToPng(&window, "find_simple_value_list");
     QTest::keyClick(form->ComboBox3, Qt::Key_F3);
@@ -348,26 +308,26 @@ TEST_F(FindDialogTest, SingleWindowReturnsOneFragmentAndKeepsItThroughCancel) {
   EXPECT_EQ(dialog.GetWhereText(), QString("STOP_RIGHT = '停用'"));
 
   // A cancelled second search keeps the first fragment; so does "全部数据".
-  responder().onDialog(shown([&](QDialog &) {
-    choose(form->ComboBox1, "用户编号");
-    choose(form->ComboBox2, "相似");
+  responder().onDialog(shownWindow([&](QDialog &) {
+    chooseEntry(form->ComboBox1, "用户编号");
+    chooseEntry(form->ComboBox2, "相似");
     QTest::keyClicks(form->TextEdit, "a'b");
     QTest::keyClick(form->TextEdit, Qt::Key_F12);
   }));
   EXPECT_FALSE(dialog.Execute());
   EXPECT_EQ(dialog.GetWhereText(), QString("STOP_RIGHT = '停用'"));
   responder().onDialog(
-      shown([&](QDialog &) { QTest::mouseClick(form->AllDataButton, Qt::LeftButton); }));
+      shownWindow([&](QDialog &) { QTest::mouseClick(form->AllDataButton, Qt::LeftButton); }));
   ASSERT_TRUE(dialog.Execute());
   EXPECT_TRUE(dialog.IsAllData());
   EXPECT_EQ(dialog.GetWhereText(), QString("STOP_RIGHT = '停用'"));
 
   // A refusal keeps the window open; Enter moves on through the field row.
   dialog.Language = BIG5;
-  responder().onDialog(shown([&](QDialog &window) {
+  responder().onDialog(shownWindow([&](QDialog &window) {
     EXPECT_EQ(form->font().family(), QString("新細明體"));
     EXPECT_EQ(form->font().pointSize(), 11);
-    choose(form->ComboBox1, "修改年月");
+    chooseEntry(form->ComboBox1, "修改年月");
     QTest::keyClick(form->ComboBox1, Qt::Key_Return);
     EXPECT_TRUE(form->ComboBox2->hasFocus());
     form->ComboBox2->setCurrentIndex(form->ComboBox2->findText("等于"));
