@@ -118,7 +118,9 @@ TEST_F(DateDialogTest, ModalResultsAreOneForOkAndTwoForClose) {
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, round == 0 ? Qt::Key_F3 : Qt::Key_F4);
-    if (round == 0) EXPECT_EQ(form.result(), qz::mrOk);
+    if (round == 0) {
+      EXPECT_EQ(form.result(), qz::mrOk);
+    }
   }
   EXPECT_EQ(form.result(), qz::mrCancel);
   EXPECT_TRUE(form.button_ok->isDefault());
