@@ -18,6 +18,9 @@ using DS = TDataSetState;
 constexpr quint64 kInsertedKeyBase = quint64(1) << 62;
 // Rows whose values an identity dataset keeps; older ones are read again when needed.
 constexpr int kValueCacheRows = 2048;
+// Rows read again together with one that is needed.
+constexpr int kReadAhead = 64;
+constexpr int kReadBehind = 16;
 
 struct Bookmark {
   const TDataSet *dataSet;
@@ -173,7 +176,7 @@ struct TDataSet::Impl {
     }
   }
 
-  QVariantList valuesOf(const Entry &e) {
+  QVariantList valuesOf(const Entry &e, int index = -1) {
     const auto change = changes.constFind(e.key);
     if (change != changes.constEnd()) return change->values;
     if (!identities) return base[size_t(e.ident)];
@@ -182,22 +185,45 @@ struct TDataSet::Impl {
       it->tick = ++tick;
       return it->values;
     }
-    QVariantList row;
-    if (vanished.contains(e.key) || !q->readRow(e.ident, row)) {
-      // Deleted through another statement before this dataset read it.
-      if (!vanished.contains(e.key)) {
-        vanished.insert(e.key);
+    if (vanished.contains(e.key) || e.key >= kInsertedKeyBase) return nulls();
+    return load(e, index);
+  }
+
+  // Reads a row again by its identity, with its uncached neighbours (mostly the rows after it:
+  // a grid or a whole pass wants them next).
+  QVariantList load(const Entry &e, int index) {
+    std::vector<qint64> ids{e.ident};
+    std::vector<quint64> keys{e.key};
+    if (index >= 0 && index < int(rows.size()) && rows[size_t(index)].key == e.key) {
+      const int from = std::max(0, index - kReadBehind);
+      const int to = std::min(int(rows.size()), index + kReadAhead);
+      for (int i = from; i < to; ++i) {
+        const Entry &n = rows[size_t(i)];
+        if (i == index || n.key >= kInsertedKeyBase || cache.contains(n.key) ||
+            changes.contains(n.key) || vanished.contains(n.key))
+          continue;
+        ids.push_back(n.ident);
+        keys.push_back(n.key);
+      }
+    }
+    std::vector<QVariantList> read(ids.size());
+    std::vector<bool> found(ids.size(), false);
+    q->readRows(ids, read, found);
+    for (size_t k = 0; k < ids.size(); ++k) {
+      if (found[k]) {
+        cachePut(keys[k], read[k]);
+      } else {
+        // Deleted through another statement before this dataset read it.
+        vanished.insert(keys[k]);
         queuePurge();
       }
-      return nulls();
     }
-    cachePut(e.key, row);
-    return row;
+    return found[0] ? read[0] : nulls();
   }
 
   QVariantList rowValues(int row) {
     if (editing(state) && row == cur) return editBuf;
-    return valuesOf(rows[size_t(row)]);
+    return valuesOf(rows[size_t(row)], row);
   }
 
   QVariant currentValue(int column) {
@@ -206,7 +232,7 @@ struct TDataSet::Impl {
     if (editing(state)) return editBuf.value(column);
     const Entry &e = rows[size_t(cur)];
     if (memoKey != e.key || memoGen != valuesGen) {
-      memo = valuesOf(e);
+      memo = valuesOf(e, cur);
       memoKey = e.key;
       memoGen = valuesGen;
     }
@@ -244,6 +270,40 @@ struct TDataSet::Impl {
     ++valuesGen;
     return true;
   }
+  // After cur moved onto a row: a row deleted elsewhere before this dataset read it gives way
+  // to its neighbour in the direction of the move. True when rows were dropped.
+  bool skipVanished(int direction) {
+    bool dropped = false;
+    while (identities && cur >= 0 && cur < int(rows.size())) {
+      const Entry e = rows[size_t(cur)];
+      if (changes.contains(e.key) || cache.contains(e.key) || e.key >= kInsertedKeyBase) break;
+      if (!vanished.contains(e.key)) load(e, cur);
+      if (cache.contains(e.key)) break;
+      vanished.remove(e.key);
+      rows.erase(rows.begin() + cur);
+      dropped = true;
+      if (direction < 0 && cur > 0) {
+        --cur;
+      } else {
+        fetchTo(cur);
+        if (cur >= int(rows.size())) {
+          cur = int(rows.size()) - 1;
+          eof = true;
+          direction = -1;
+        }
+      }
+    }
+    if (rows.empty()) {
+      cur = -1;
+      bof = eof = true;
+    }
+    if (dropped) ++valuesGen;
+    return dropped;
+  }
+  TDataEvent moved(int direction) {
+    return skipVanished(direction) ? TDataEvent::deDataSetChange : TDataEvent::deDataSetScroll;
+  }
+
   void purgeNow() {
     if (purge()) q->notify(TDataEvent::deDataSetChange);
   }
@@ -524,7 +584,7 @@ void TDataSet::First() {
   d.cur = d.rows.empty() ? -1 : 0;
   d.bof = true;
   d.eof = d.rows.empty();
-  notify(TDataEvent::deDataSetScroll);
+  notify(d.moved(1));
   d.fire(AfterScroll);
 }
 
@@ -537,7 +597,7 @@ void TDataSet::Last() {
   d.cur = int(d.rows.size()) - 1;
   d.eof = true;
   d.bof = d.rows.empty();
-  notify(TDataEvent::deDataSetScroll);
+  notify(d.moved(-1));
   d.fire(AfterScroll);
 }
 
@@ -559,11 +619,11 @@ int TDataSet::MoveBy(int distance) {
     target = 0;
     d.bof = true;
   }
-  const int moved = target - d.cur;
+  const int from = d.cur;
   d.cur = target;
-  notify(TDataEvent::deDataSetScroll);
+  notify(d.moved(distance));
   d.fire(AfterScroll);
-  return moved;
+  return d.cur - from;
 }
 
 void TDataSet::Next() { MoveBy(1); }
@@ -591,7 +651,7 @@ void TDataSet::SetRecNo(int recNo) {
   d.fire(BeforeScroll);
   d.cur = target;
   d.bof = d.eof = false;
-  notify(TDataEvent::deDataSetScroll);
+  notify(d.moved(1));
   d.fire(AfterScroll);
 }
 
@@ -626,7 +686,7 @@ void TDataSet::GotoBookmark(const TBookmark &bookmark) {
   d.fire(BeforeScroll);
   d.cur = index;
   d.bof = d.eof = false;
-  notify(TDataEvent::deDataSetScroll);
+  notify(d.moved(1));
   d.fire(AfterScroll);
 }
 
@@ -791,7 +851,9 @@ void TDataSet::Post() {
   const int index = d.cur;
   const quint64 key = d.rows[size_t(index)].key;
   const bool inserting = d.state == DS::dsInsert;
-  if (d.cachedUpdates) {
+  if (!inserting && !d.modified) {
+    // Nothing was changed: nothing to keep or write.
+  } else if (d.cachedUpdates) {
     auto it = d.changes.find(key);
     if (inserting) {
       Impl::Change c;
@@ -1229,6 +1291,11 @@ void TDataSet::SetCurrentRow(int row) { SetRecNo(row + 1); }
 // --- for the concrete datasets -------------------------------------------------------------------
 
 bool TDataSet::readRow(qint64, QVariantList &) { return false; }
+
+void TDataSet::readRows(const std::vector<qint64> &identities, std::vector<QVariantList> &rows,
+                        std::vector<bool> &found) {
+  for (size_t i = 0; i < identities.size(); ++i) found[i] = readRow(identities[i], rows[i]);
+}
 
 void TDataSet::applyChange(TUpdateKind, const QVariantList &, const QVariantList &, qint64 &) {
   d_->fail(QStringLiteral("Cannot modify a read-only dataset"));

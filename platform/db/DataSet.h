@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/db/Exceptions.h"
 #include "platform/db/Field.h"
@@ -168,6 +169,10 @@ class TDataSet : public QObject {
   virtual bool hasIdentities() const { return false; }
   // Reads one row again by its identity; false when it no longer exists.
   virtual bool readRow(qint64 identity, QVariantList &row);
+  // Reads several rows again (the dataset reads ahead of a row it needs): rows[i] for
+  // identities[i], found[i] false when that row no longer exists. By default one by one.
+  virtual void readRows(const std::vector<qint64> &identities, std::vector<QVariantList> &rows,
+                        std::vector<bool> &found);
   // Writes one change when no update object is set; an insert sets `identity`.
   virtual void applyChange(TUpdateKind kind, const QVariantList &newRow, const QVariantList &oldRow,
                            qint64 &identity);
@@ -260,6 +265,8 @@ class TQuery : public TDataSet {
   void closeCursor() override;
   bool hasIdentities() const override;
   bool readRow(qint64 identity, QVariantList &row) override;
+  void readRows(const std::vector<qint64> &identities, std::vector<QVariantList> &rows,
+                std::vector<bool> &found) override;
   void applyChange(TUpdateKind kind, const QVariantList &newRow, const QVariantList &oldRow,
                    qint64 &identity) override;
 

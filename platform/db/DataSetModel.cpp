@@ -1,6 +1,5 @@
 #include "platform/db/DataSetModel.h"
 
-#include <QSize>
 #include <cmath>
 
 namespace {
@@ -67,8 +66,10 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
   switch (role) {
     case Qt::DisplayRole:
       return f->DisplayLabel();
-    case Qt::SizeHintRole:
-      return QSize(pixelsForCharacters(f->DisplayWidth()), 0);
+    case DisplayWidthRole:
+      return pixelsForCharacters(f->DisplayWidth());
+    case FieldVisibleRole:
+      return f->Visible();
     case Qt::TextAlignmentRole:
       return int(Qt::AlignCenter);
     default:
@@ -89,7 +90,8 @@ bool TDataSetModel::canFetchMore(const QModelIndex &parent) const {
 
 void TDataSetModel::fetchMore(const QModelIndex &parent) {
   TDataSet *ds = DataSet();
-  if (parent.isValid() || !ds || !Active()) return;
+  // Asked from inside our own change notification: the view asks again afterwards.
+  if (parent.isValid() || !ds || !Active() || syncing_) return;
   if (rows_ >= ds->FetchedRowCount()) ds->FetchMore(kFetchBatch);
   sync(false);
 }
@@ -99,6 +101,11 @@ void TDataSetModel::sync(bool reset) {
   const bool active = ds && Active();
   const int columns = active ? ds->FieldCount() : 0;
   const int rows = active ? ds->FetchedRowCount() : 0;
+  syncing_ = true;
+  struct Done {
+    bool &flag;
+    ~Done() { flag = false; }
+  } done{syncing_};
   if (reset || columns != columns_ || rows < rows_) {
     beginResetModel();
     columns_ = columns;

@@ -18,8 +18,11 @@ class TDataSetModel : public QAbstractTableModel, private TDataLink {
   // included: the view hides the columns of fields that are not Visible).
   TField *fieldAt(int column) const;
 
-  // The stored value of a cell (Qt::UserRole answers it too).
+  // The stored value of a cell.
   static constexpr int StoredValueRole = Qt::UserRole;
+  // headerData of a column: the field's DisplayWidth in pixels; and whether it is Visible.
+  static constexpr int DisplayWidthRole = Qt::UserRole + 1;
+  static constexpr int FieldVisibleRole = Qt::UserRole + 2;
 
   // Display widths are characters; a column of w characters is w / 0.13917 pixels, the
   // inverse of the factor by which stored pixel widths become characters.
@@ -50,4 +53,5 @@ class TDataSetModel : public QAbstractTableModel, private TDataLink {
 
   int rows_ = 0;
   int columns_ = 0;
+  bool syncing_ = false;
 };

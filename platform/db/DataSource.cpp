@@ -24,7 +24,12 @@ TDataSource::~TDataSource() {
 
 void TDataSource::SetDataSet(TDataSet *dataSet) {
   if (dataSet_ == dataSet) return;
-  if (dataSet_) dataSet_->removeDataSource(this);
+  if (dataSet_) {
+    // The links see the old dataset go before the new one comes.
+    dataSet_->removeDataSource(this);
+    dataSet_ = nullptr;
+    updateState();
+  }
   dataSet_ = dataSet;
   if (dataSet) dataSet->addDataSource(this);
   updateState();

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QPointer>
+#include <algorithm>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
@@ -92,6 +93,7 @@ struct TQuery::QueryImpl final : qz::db::WriteWatcher {
   sqlite3 *watched = nullptr;
   std::unique_ptr<Statement> cursor;
   std::unique_ptr<Statement> reread;
+  std::unique_ptr<Statement> rereadRange;
   qz::db::SelectShape shape;
   bool identities = false;
   int firstColumn = 0;
@@ -151,6 +153,7 @@ struct TQuery::QueryImpl final : qz::db::WriteWatcher {
   void release() {
     finishCursor();
     reread.reset();
+    rereadRange.reset();
     hasPeek = false;
     peek.clear();
     if (database) database->unregisterDataSet(q);
@@ -336,6 +339,48 @@ bool TQuery::readRow(qint64 identity, QVariantList &row) {
   }
   d.reread->reset();
   return found;
+}
+
+void TQuery::readRows(const std::vector<qint64> &identities, std::vector<QVariantList> &rows,
+                      std::vector<bool> &found) {
+  QueryImpl &d = *q_;
+  if (!d.identities || !d.database || identities.empty()) return;
+  // Rows near each other in rowid order (a table read in its own order) come with one range
+  // scan; others one by one.
+  std::vector<std::pair<qint64, size_t>> order;
+  order.reserve(identities.size());
+  for (size_t i = 0; i < identities.size(); ++i) order.emplace_back(identities[i], i);
+  std::sort(order.begin(), order.end());
+  const qint64 low = order.front().first, high = order.back().first;
+  if (identities.size() < 4 || high - low > qint64(identities.size()) * 4) {
+    TDataSet::readRows(identities, rows, found);
+    return;
+  }
+  if (!d.rereadRange) d.rereadRange = d.database->Prepare(d.shape.byRowidRange);
+  Statement &st = *d.rereadRange;
+  st.reset();
+  for (const QString &name : st.parameterNames()) {
+    if (name.compare(QLatin1String(qz::db::RowidLow), Qt::CaseInsensitive) == 0)
+      st.bind(name, qlonglong(low));
+    else if (name.compare(QLatin1String(qz::db::RowidHigh), Qt::CaseInsensitive) == 0)
+      st.bind(name, qlonglong(high));
+    else if (const TParam *p = d.params.FindParam(name))
+      st.bind(name, p->Value);
+  }
+  size_t next = 0;
+  while (next < order.size() && st.step()) {
+    const qint64 rowid = st.value(0).toLongLong();
+    while (next < order.size() && order[next].first < rowid) ++next;  // gone
+    if (next < order.size() && order[next].first == rowid) {
+      const size_t i = order[next].second;
+      rows[i].clear();
+      rows[i].reserve(d.columns);
+      for (int c = 0; c < d.columns; ++c) rows[i].append(st.value(c + 1));
+      found[i] = true;
+      ++next;
+    }
+  }
+  st.reset();
 }
 
 void TQuery::applyChange(TUpdateKind kind, const QVariantList &newRow, const QVariantList &oldRow,

@@ -207,8 +207,24 @@ QList<TableDef> buildTables() {
   return t;
 }
 
+// The small settings tables whose readers take "the first row" or "the order within" as the
+// table gives it: the login, the rights groups, the company row, the repeated-value checks,
+// the template chooser.
+QList<TableDef> withKeyOrder(QList<TableDef> tables) {
+  static const QStringList keyOrdered{"SYS_USER_TABLE",
+                                      "SYS_COMPOSE_TABLE",
+                                      "SYS_PROGRAM_TABLE",
+                                      "SYS_COMPANY_TABLE",
+                                      "SYS_ID_TABLE",
+                                      "SYS_ARCHIVE_FIELD_TABLE",
+                                      "SYS_ARCHIVE_DETAIL_FIELD_TABLE",
+                                      "SYS_PRINT_NAME_TABLE"};
+  for (TableDef &t : tables) t.keyOrdered = keyOrdered.contains(t.name);
+  return tables;
+}
+
 struct Catalogue {
-  QList<TableDef> tables = buildTables();
+  QList<TableDef> tables = withKeyOrder(buildTables());
   QHash<QString, int> byName;  // upper-case name -> index
   Catalogue() {
     for (int i = 0; i < tables.size(); ++i) byName.insert(tables[i].name.toUpper(), i);

@@ -23,6 +23,9 @@ struct TableDef {
   QStringList primaryKey;         // empty: no key declared
   QList<QStringList> uniqueKeys;  // further unique column sets
   QList<QVariantList> seedRows;   // rows a new database ships with, in column order
+  // Readers rely on the order the keyed table returned its rows in (its key order): the
+  // translation orders plain SELECTs of it by the key, after any ORDER BY of their own.
+  bool keyOrdered = false;
 
   const ColumnDef *column(const QString &columnName) const;  // case-insensitive
   int columnIndex(const QString &columnName) const;          // -1 when absent

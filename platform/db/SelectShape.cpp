@@ -182,6 +182,11 @@ SelectShape analyseSelect(const QString &sql) {
   shape.byRowid = QStringLiteral("SELECT ") + shape.selectList + QStringLiteral(" FROM ") +
                   shape.fromClause + QStringLiteral(" WHERE ") + rowid + QStringLiteral(" = :") +
                   QLatin1String(RowidParameter);
+  shape.byRowidRange = QStringLiteral("SELECT ") + rowid + QStringLiteral(", ") + shape.selectList +
+                       QStringLiteral(" FROM ") + shape.fromClause + QStringLiteral(" WHERE ") +
+                       rowid + QStringLiteral(" >= :") + QLatin1String(RowidLow) +
+                       QStringLiteral(" AND ") + rowid + QStringLiteral(" <= :") +
+                       QLatin1String(RowidHigh) + QStringLiteral(" ORDER BY ") + rowid;
   return shape;
 }
 

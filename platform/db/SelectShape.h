@@ -19,10 +19,15 @@ struct SelectShape {
   QString withRowid;
   // One row of the same list, found by its rowid (bound to :RowidParameter).
   QString byRowid;
+  // The rowid and the list of the rows whose rowids lie between :RowidLow and :RowidHigh, in
+  // rowid order.
+  QString byRowidRange;
 };
 
 inline const char *const RowidColumn = "QZ__ROWID";
 inline const char *const RowidParameter = "QZ__ROWID";
+inline const char *const RowidLow = "QZ__LOW";
+inline const char *const RowidHigh = "QZ__HIGH";
 
 SelectShape analyseSelect(const QString &sql);
 

@@ -149,6 +149,7 @@ class Translator {
         rewriteLiteral(k);
       }
     }
+    orderByKey();
     TranslatedSql out;
     out.sql = render(0, int(t_.size()));
     out.parameterTypes = paramTypes_;
@@ -391,6 +392,63 @@ class Translator {
     if (iso.isEmpty()) return;
     const ColumnDef *c = columnMetBy(k);
     if (c && c->type == ColumnType::Date) replacement_[i] = "'" + iso + "'";
+  }
+
+  // A plain SELECT of one key-ordered table gets its key as the last order terms, so that rows
+  // come in the order the keyed table gave them.
+  void orderByKey() {
+    if (!sigIsWord(0, "SELECT")) return;
+    int from = -1, orderBy = -1, depth = 0;
+    static const QSet<QString> refused{"GROUP",  "HAVING",    "UNION", "LIMIT", "DISTINCT",
+                                       "EXCEPT", "INTERSECT", "JOIN",  "COUNT", "MAX",
+                                       "MIN",    "SUM",       "AVG"};
+    for (int k = 0; k < int(sig_.size()); ++k) {
+      const Token &t = *sig(k);
+      if (t.kind == Kind::Op && t.text == "(") ++depth;
+      if (t.kind == Kind::Op && t.text == ")") --depth;
+      if (depth != 0 || t.kind != Kind::Word) continue;
+      if (refused.contains(t.upper)) return;
+      if (t.upper == "FROM") {
+        if (from >= 0) return;
+        from = k;
+      } else if (t.upper == "ORDER" && sigIsWord(k + 1, "BY")) {
+        orderBy = k + 2;
+      }
+    }
+    if (from < 0) return;
+    // FROM <table> [alias], and nothing more before the next clause.
+    const Token *name = sig(from + 1);
+    if (!name || name->kind != Kind::Word) return;
+    const TableDef *table = findTable(name->text);
+    if (!table || !table->keyOrdered || table->primaryKey.isEmpty()) return;
+    int after = from + 2;
+    if (sigIsWord(after, "AS")) ++after;
+    if (const Token *alias = sig(after);
+        alias && alias->kind == Kind::Word && !keywords().contains(alias->upper)) {
+      ++after;
+    }
+    if (const Token *next = sig(after);
+        next && !(next->kind == Kind::Word && (next->upper == "WHERE" || next->upper == "ORDER")) &&
+        !(next->kind == Kind::Op && next->text == ";")) {
+      return;
+    }
+    QStringList present;
+    if (orderBy >= 0) {
+      for (int k = orderBy; k < int(sig_.size()); ++k) {
+        if (sig(k)->kind == Kind::Word) present << sig(k)->upper;
+      }
+    }
+    QStringList missing;
+    for (const QString &key : table->primaryKey) {
+      if (!present.contains(key.toUpper())) missing << key;
+    }
+    if (missing.isEmpty()) return;
+    int last = int(sig_.size()) - 1;
+    while (last >= 0 && sigIsOp(last, ";")) --last;
+    if (last < 0) return;
+    const int i = sig_[last];
+    const QString text = replacement_[i].isNull() ? t_[i].text : replacement_[i];
+    replacement_[i] = text + (orderBy >= 0 ? ", " : " ORDER BY ") + missing.join(", ");
   }
 
   // 'MM/DD/YYYY' that is a real date -> YYYY-MM-DD; otherwise ''.

@@ -178,6 +178,20 @@ TEST_F(SqlSemantics, EmptyValuesAreStoredAsBlank) {
             4);
 }
 
+TEST_F(SqlSemantics, SettingsTablesReturnRowsInKeyOrder) {
+  // Written in another order than the key's; the login takes the first row it is given.
+  db().Execute("INSERT INTO SYS_USER_TABLE (USE_ID, USE_NAME) VALUES ('ZHANG', 'LI')");
+  db().Execute("INSERT INTO SYS_USER_TABLE (USE_ID, USE_NAME) VALUES ('LI', '李四')");
+  EXPECT_EQ(column("SELECT USE_ID FROM SYS_USER_TABLE WHERE USE_ID = 'LI' OR USE_NAME = 'LI'"),
+            (QStringList{"LI", "ZHANG"}));
+  db().Execute(
+      "INSERT INTO SYS_PRINT_NAME_TABLE (PRINT_ID, PRINT_INDEX, PRINT_TYPE) VALUES "
+      "('BX3', 'ArchiveForm', 'M'), ('BX1', 'ArchiveForm', 'MD'), ('BX2', 'ArchiveForm', 'M')");
+  EXPECT_EQ(column("SELECT PRINT_ID FROM SYS_PRINT_NAME_TABLE WHERE PRINT_INDEX = 'ArchiveForm' "
+                   "ORDER BY PRINT_TYPE"),
+            (QStringList{"BX2", "BX3", "BX1"}));
+}
+
 TEST_F(SqlSemantics, LikeTellsCaseApart) {
   for (const char *v : {"A1", "a2", "ab", "档案a", "Ab档案"}) {
     db().Execute("INSERT INTO QZ_TEXT_FIELD1_TABLE (TEXT_FIELD1) VALUES (:V)",

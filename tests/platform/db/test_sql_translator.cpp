@@ -13,6 +13,15 @@ struct Case {
   const char *expected;
 };
 
+// Test names show the start of the text.
+void PrintTo(const Case &c, std::ostream *os) {
+  std::string start = std::string(c.input).substr(0, 48);
+  for (char &ch : start) {
+    if (ch == '\n') ch = ' ';
+  }
+  *os << start;
+}
+
 class Translation : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Translation, GivesTheSqliteText) {
@@ -103,15 +112,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     EmptyValues, Translation,
-    ::testing::Values(Case{"UPDATE SYS_ID_TABLE SET AUTO_ID = ''  WHERE NAME_ID = '档案编号'",
-                           "UPDATE SYS_ID_TABLE SET AUTO_ID = NULL  WHERE NAME_ID = '档案编号'"},
-                      Case{"UPDATE T SET A = '', B = 'x', C = '' WHERE D = ''",
-                           "UPDATE T SET A = NULL, B = 'x', C = NULL WHERE D = ''"},
-                      Case{"INSERT INTO SYS_ID_TABLE(NAME_ID,AUTO_ID) VALUES('提醒字段','')",
-                           "INSERT INTO SYS_ID_TABLE(NAME_ID,AUTO_ID) VALUES('提醒字段',NULL)"},
-                      Case{"SELECT * FROM SYS_PRINT_NAME_TABLE WHERE PRINT_ID = ''",
-                           "SELECT * FROM SYS_PRINT_NAME_TABLE WHERE PRINT_ID = ''"},
-                      Case{"UPDATE T SET A = '' || B", "UPDATE T SET A = '' || B"}));
+    ::testing::Values(
+        Case{"UPDATE SYS_ID_TABLE SET AUTO_ID = ''  WHERE NAME_ID = '档案编号'",
+             "UPDATE SYS_ID_TABLE SET AUTO_ID = NULL  WHERE NAME_ID = '档案编号'"},
+        Case{"UPDATE T SET A = '', B = 'x', C = '' WHERE D = ''",
+             "UPDATE T SET A = NULL, B = 'x', C = NULL WHERE D = ''"},
+        Case{"INSERT INTO SYS_ID_TABLE(NAME_ID,AUTO_ID) VALUES('提醒字段','')",
+             "INSERT INTO SYS_ID_TABLE(NAME_ID,AUTO_ID) VALUES('提醒字段',NULL)"},
+        Case{"SELECT * FROM SYS_PRINT_NAME_TABLE WHERE PRINT_ID = ''",
+             "SELECT * FROM SYS_PRINT_NAME_TABLE WHERE PRINT_ID = '' ORDER BY PRINT_ID"},
+        Case{"UPDATE T SET A = '' || B", "UPDATE T SET A = '' || B"}));
 
 INSTANTIATE_TEST_SUITE_P(Parameters, Translation,
                          ::testing::Values(Case{"UPDATE T SET a = :a, b = :Old_b WHERE c = :OLD_C",
@@ -123,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Parameters, Translation,
 INSTANTIATE_TEST_SUITE_P(
     Unchanged, Translation,
     ::testing::Values(
-        Case{"SELECT  *  FROM  SYS_USER_TABLE ", "SELECT  *  FROM  SYS_USER_TABLE "},
+        Case{"SELECT  *  FROM  QZ_ARCHIVE_TYPE_TABLE ", "SELECT  *  FROM  QZ_ARCHIVE_TYPE_TABLE "},
         Case{"DELETE FROM QZ_ARCHIVE_DETAIL_TABLE WHERE NOT(ARCHIVE_RECORD_ID IN( SELECT "
              "ARCHIVE_RECORD_ID FROM  QZ_ARCHIVE_MASTER_TABLE))",
              "DELETE FROM QZ_ARCHIVE_DETAIL_TABLE WHERE NOT(ARCHIVE_RECORD_ID IN( SELECT "
@@ -134,6 +144,33 @@ INSTANTIATE_TEST_SUITE_P(
              "BY TEXT_FIELD1"},
         Case{"SELECT X FROM T -- a note with 'quote\nWHERE Y = 1 /* SUBSTRING(A FROM 1) */",
              "SELECT X FROM T -- a note with 'quote\nWHERE Y = 1 /* SUBSTRING(A FROM 1) */"}));
+
+// The small keyed tables return their rows in key order, as the keyed tables did.
+INSTANTIATE_TEST_SUITE_P(
+    KeyOrder, Translation,
+    ::testing::Values(
+        Case{"SELECT  *  FROM  SYS_USER_TABLE ",
+             "SELECT  *  FROM  SYS_USER_TABLE ORDER BY USE_ID "},
+        Case{"SELECT * FROM SYS_PRINT_NAME_TABLE WHERE PRINT_INDEX = 'ArchiveForm' ORDER BY "
+             "PRINT_TYPE",
+             "SELECT * FROM SYS_PRINT_NAME_TABLE WHERE PRINT_INDEX = 'ArchiveForm' ORDER BY "
+             "PRINT_TYPE, PRINT_ID"},
+        Case{"SELECT  *  FROM  SYS_PROGRAM_TABLE   WHERE COMPOSE_ID = :COMPOSE_ID;",
+             "SELECT  *  FROM  SYS_PROGRAM_TABLE   WHERE COMPOSE_ID = :COMPOSE_ID ORDER BY "
+             "COMPOSE_ID, PROGRAM_ID;"},
+        Case{"SELECT A.* FROM SYS_USER_TABLE A WHERE A.USE_NAME = 'x'",
+             "SELECT A.* FROM SYS_USER_TABLE A WHERE A.USE_NAME = 'x' ORDER BY USE_ID"},
+        Case{"SELECT * FROM SYS_USER_TABLE ORDER BY USE_ID",
+             "SELECT * FROM SYS_USER_TABLE ORDER BY USE_ID"},
+        Case{"SELECT  Count(USE_ID) from SYS_USER_TABLE WHERE  SYS_USER ='是'",
+             "SELECT  Count(USE_ID) from SYS_USER_TABLE WHERE  SYS_USER ='是'"},
+        Case{"SELECT * FROM SYS_USER_TABLE A, SYS_RIGHT_TABLE B WHERE A.USE_ID = B.USE_ID",
+             "SELECT * FROM SYS_USER_TABLE A, SYS_RIGHT_TABLE B WHERE A.USE_ID = B.USE_ID"},
+        Case{
+            "DELETE FROM SYS_RIGHT_TABLE WHERE NOT (USE_ID IN(SELECT USE_ID FROM SYS_USER_TABLE))",
+            "DELETE FROM SYS_RIGHT_TABLE WHERE NOT (USE_ID IN(SELECT USE_ID FROM SYS_USER_TABLE))"},
+        Case{"SELECT * FROM QZ_ARCHIVE_MASTER_TABLE WHERE ARCHIVE_ID = '1'",
+             "SELECT * FROM QZ_ARCHIVE_MASTER_TABLE WHERE ARCHIVE_ID = '1'"}));
 
 TEST(TranslateSql, TypesParametersByTheColumnTheyMeet) {
   const TranslatedSql t = translateSql(

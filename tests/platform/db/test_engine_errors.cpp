@@ -1,0 +1,134 @@
+// SQLite failures reach the program as engine errors with the (code, category, subcode,
+// native) that its handler dispatches on; conversion failures carry the handler's markers.
+#include <sqlite3.h>
+
+#include "tests/platform/db/DbTest.h"
+
+namespace {
+
+using qz::test::DbTest;
+using namespace qz::db;
+
+TEST(EngineErrors, SqliteResultsMapToTheEngineCodes) {
+  struct Case {
+    int sqlite;
+    int code, category, subCode;
+  };
+  const Case cases[] = {
+      {SQLITE_CONSTRAINT_PRIMARYKEY, 9729, 38, 1},
+      {SQLITE_CONSTRAINT_UNIQUE, 9729, 38, 1},
+      {SQLITE_CONSTRAINT_FOREIGNKEY, 9734, 38, 6},
+      {SQLITE_CANTOPEN, 10770, 42, 18},
+      {SQLITE_CANTOPEN_ISDIR, 10770, 42, 18},
+      {SQLITE_NOTADB, 10770, 42, 18},
+      {SQLITE_TOOBIG, 10029, 39, 45},
+      {SQLITE_BUSY, 10243, 40, 3},
+      {SQLITE_BUSY_SNAPSHOT, 10243, 40, 3},
+      {SQLITE_LOCKED, 10243, 40, 3},
+      // Others have no prompt of their own: the handler shows its general one and the text.
+      {SQLITE_CONSTRAINT_NOTNULL, SQLITE_CONSTRAINT, 0, 0},
+      {SQLITE_CORRUPT, SQLITE_CORRUPT, 0, 0},
+      {SQLITE_ERROR, SQLITE_ERROR, 0, 0},
+  };
+  for (const Case &c : cases) {
+    const EDBEngineError e = engineError(c.sqlite, "message of the engine");
+    ASSERT_EQ(e.ErrorCount(), 2) << c.sqlite;
+    EXPECT_EQ(e.Errors[0].ErrorCode, c.code) << c.sqlite;
+    EXPECT_EQ(e.Errors[0].Category, c.category) << c.sqlite;
+    EXPECT_EQ(e.Errors[0].SubCode, c.subCode) << c.sqlite;
+    EXPECT_EQ(e.Errors[0].NativeError, 0) << c.sqlite;
+    EXPECT_TRUE(e.Errors[0].Message.contains("message of the engine")) << c.sqlite;
+    EXPECT_EQ(e.Errors[1].NativeError, c.sqlite) << c.sqlite;
+    EXPECT_EQ(e.ClassName(), "EDBEngineError");
+  }
+  // The dataset's own "changed by another user" check raises the code directly.
+  const EDBEngineError changed = engineError(engine::ChangedByOther, "row changed");
+  ASSERT_EQ(changed.ErrorCount(), 1);
+  EXPECT_EQ(changed.Errors[0].ErrorCode, 10763);
+  EXPECT_EQ(changed.Errors[0].Category, 42);
+  EXPECT_EQ(changed.Errors[0].SubCode, 11);
+}
+
+TEST(EngineErrors, ConversionErrorsCarryTheHandlersMarkers) {
+  EXPECT_TRUE(invalidDateError("2024-13-01").Message.contains("is not a valid date"));
+  EXPECT_TRUE(invalidDateError("2024-13-01").Message.contains("2024-13-01"));
+  EXPECT_TRUE(formatMismatchError("%d").Message.contains(
+      "Format '%d' invalid or incompatible with argument"));
+  EXPECT_TRUE(invalidIntegerError("x").Message.contains("is not a valid integer value"));
+  EXPECT_TRUE(invalidFloatError("x").Message.contains("is not a valid floating point value"));
+  EXPECT_EQ(invalidDateError("x").ClassName(), "EConvertError");
+}
+
+TEST_F(DbTest, SecondOpenOfAHeldDatabaseIsBusy) {
+  db();
+  TDatabase second;
+  second.AliasName = MainAlias;
+  const TDBError e = engineErrorOf([&] { second.Open(); });
+  EXPECT_EQ(e.ErrorCode, 10243);
+  EXPECT_EQ(e.Category, 40);
+  EXPECT_EQ(e.SubCode, 3);
+  EXPECT_FALSE(second.Connected());
+  // The first connection goes on working.
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM SYS_COMPOSE_TABLE").toInt(), 2);
+}
+
+TEST_F(DbTest, BadSqlIsAnEngineErrorWithTheText) {
+  try {
+    db().Execute("SELECT NO_SUCH_COLUMN FROM SYS_USER_TABLE");
+    FAIL();
+  } catch (const EDBEngineError &e) {
+    EXPECT_TRUE(e.Message.contains("NO_SUCH_COLUMN")) << e.Message.toStdString();
+  }
+  EXPECT_THROW(db().Execute("SELECT 1; SELECT 2"), EDatabaseError);
+  EXPECT_THROW(db().Execute("   "), EDatabaseError);
+  // A failed statement leaves the connection usable.
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM SYS_COMPOSE_TABLE").toInt(), 2);
+}
+
+// A stand-in for the dataset unit's closer: records and unregisters.
+QList<TDataSet *> closedSets;
+TDatabase *closingDatabase = nullptr;
+void recordClose(TDataSet *ds) {
+  closedSets << ds;
+  closingDatabase->unregisterDataSet(ds);
+}
+
+TEST_F(DbTest, CloseDataSetsClosesEveryRegisteredDataSet) {
+  TDatabase d;
+  d.AliasName = MainAlias;
+  d.KeepConnection = false;
+  d.Open();
+  closingDatabase = &d;
+  closedSets.clear();
+  auto *a = reinterpret_cast<TDataSet *>(0x1000);
+  auto *b = reinterpret_cast<TDataSet *>(0x2000);
+  d.registerDataSet(a);
+  d.registerDataSet(b);
+  d.registerDataSet(a);  // once only
+  EXPECT_EQ(d.DataSets(), (QList<TDataSet *>{a, b}));
+  EXPECT_THROW(d.CloseDataSets(), EDatabaseError);  // nobody told it how
+
+  TDatabase::setDataSetCloser(recordClose);
+  d.KeepConnection = true;
+  d.CloseDataSets();
+  EXPECT_EQ(closedSets, (QList<TDataSet *>{a, b}));
+  EXPECT_TRUE(d.DataSets().isEmpty());
+  EXPECT_TRUE(d.Connected());  // KeepConnection keeps it
+
+  // Without KeepConnection the last dataset to go takes the connection with it.
+  d.KeepConnection = false;
+  d.registerDataSet(a);
+  d.unregisterDataSet(a);
+  EXPECT_FALSE(d.Connected());
+
+  // Close closes the datasets first.
+  d.Open();
+  d.registerDataSet(b);
+  closedSets.clear();
+  d.Close();
+  EXPECT_EQ(closedSets, QList<TDataSet *>{b});
+  EXPECT_FALSE(d.Connected());
+  TDatabase::setDataSetCloser(nullptr);
+}
+
+}  // namespace
