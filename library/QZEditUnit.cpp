@@ -1,9 +1,6 @@
 #include "library/QZEditUnit.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -200,6 +197,88 @@ void TQZListBox::DoExit() {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+TQZDBEdit::TQZDBEdit(QWidget *parent) : TDBEdit(parent), NormalColor(Color()) {
+  SetImeName(QString());
+}
+
+void TQZDBEdit::DoEnter() {
+  enterWithKind(this, true);
+  TDBEdit::DoEnter();
+}
+
+void TQZDBEdit::DoExit() {
+  exitWithColor(this);
+  TDBEdit::DoExit();
+}
+
+void TQZDBEdit::KeyPress(QChar &key) {
+  int maxLength = MaxLength();
+  qz::filterEditKey(EditType, key, Text(), SelStart(), SelLength(), maxLength);
+  if (maxLength != MaxLength()) SetMaxLength(maxLength);
+  if (key.unicode() != 0) TDBEdit::KeyPress(key);
+}
+
+TQZDBComboBox::TQZDBComboBox(QWidget *parent) : TDBComboBox(parent), NormalColor(Color()) {
+  SetImeName(QString());
+}
+
+void TQZDBComboBox::DoEnter() {
+  enterWithKind(this, true);
+  TDBComboBox::DoEnter();
+}
+
+void TQZDBComboBox::DoExit() {
+  exitWithColor(this);
+  TDBComboBox::DoExit();
+}
+
+void TQZDBComboBox::KeyPress(QChar &key) {
+  int maxLength = MaxLength();
+  qz::filterEditKey(EditType, key, Text(), SelStart(), SelLength(), maxLength);
+  if (maxLength != MaxLength()) SetMaxLength(maxLength);
+  if (key.unicode() != 0) TDBComboBox::KeyPress(key);
+}
+
+TQZDBLookupListBox::TQZDBLookupListBox(QWidget *parent)
+    : TDBLookupListBox(parent), NormalColor(Color()) {
+  SetImeName(QString());
+}
+
+void TQZDBLookupListBox::DoEnter() {
+  if (FocusColorChange) {
+    NormalColor = Color();
+    SetColor(ColorOnFocus);
+  }
+  TDBLookupListBox::DoEnter();
+}
+
+void TQZDBLookupListBox::DoExit() {
+  exitWithColor(this);
+  TDBLookupListBox::DoExit();
+}
+
+TQZDBLookupComboBox::TQZDBLookupComboBox(QWidget *parent)
+    : TDBLookupComboBox(parent), NormalColor(Color()) {
+  SetImeName(QString());
+}
+
+void TQZDBLookupComboBox::DoEnter() {
+  if (FocusColorChange) {
+    NormalColor = Color();
+    SetColor(ColorOnFocus);
+  }
+  QString name = ImeName();
+  if (qz::adoptActiveInputMethod(name)) SetImeName(name);
+  TDBLookupComboBox::DoEnter();
+}
+
+void TQZDBLookupComboBox::DoExit() {
+  exitWithColor(this);
+  TDBLookupComboBox::DoExit();
+}
+
+// ---------------------------------------------------------------------------------------------
 // ComboEditBase
 
 ComboEditBase::ComboEditBase(QWidget *parent) : TCustomMaskEdit(parent), NormalColor(Color()) {
@@ -211,7 +290,7 @@ ComboEditBase::ComboEditBase(QWidget *parent) : TCustomMaskEdit(parent), NormalC
   setMinimumHeight(minimumEditHeight());
 }
 
-void ComboEditBase::SetReadOnly(bool readOnly) {
+void ComboEditBase::setOwnReadOnly(bool readOnly) {
   if (readOnly == ownReadOnly_) return;
   ownReadOnly_ = readOnly;
   applyReadOnly();
@@ -315,12 +394,6 @@ void ComboEditBase::focusInEvent(QFocusEvent *event) {
 }
 
 void ComboEditBase::keyPressEvent(QKeyEvent *event) {
-  if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) {
-    if (!beforePasteOrCut()) {
-      event->accept();
-      return;
-    }
-  }
   TCustomMaskEdit::keyPressEvent(event);
   // Enter and Escape were offered to the form already.
   const int key = event->key();
@@ -345,25 +418,6 @@ void ComboEditBase::changeEvent(QEvent *event) {
     // The element inside follows the control's enabled state.
     holder_->setEnabled(isEnabled());
   }
-}
-
-void ComboEditBase::contextMenuEvent(QContextMenuEvent *event) {
-  QMenu *menu = createStandardContextMenu();
-  for (QAction *action : menu->actions()) {
-    const QString name = action->objectName();
-    const bool paste = name == QLatin1String("edit-paste");
-    const bool cut = name == QLatin1String("edit-cut");
-    if (!paste && !cut) continue;
-    action->disconnect();
-    const bool available = paste ? !QApplication::clipboard()->text().isEmpty() : hasSelectedText();
-    action->setEnabled(available && canPasteOrCut());
-    connect(action, &QAction::triggered, this, [this, paste] {
-      if (!beforePasteOrCut()) return;
-      paste ? this->paste() : this->cut();
-    });
-  }
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(event->globalPos());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -574,6 +628,50 @@ void TQZCustomComboEdit::KeyPress(QChar &key) {
   qz::filterEditKey(EditType, key, Text(), SelStart(), SelLength(), maxLength);
   if (maxLength != MaxLength()) SetMaxLength(maxLength);
   if (key.unicode() != 0) ComboEditBase::KeyPress(key);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQZDBComboEdit
+
+TQZDBComboEdit::TQZDBComboEdit(QWidget *parent) : TQZCustomComboEdit(parent), binding_(this) {
+  // The text cannot be typed until the dataset is being edited.
+  setOwnReadOnly(true);
+  binding_.OnEditing = [this](bool editing) { setOwnReadOnly(!editing); };
+  binding_.SelectsOnReset = [this] { return DirectInput(); };
+  SetImeName(QString());
+}
+
+TQZDBComboEdit::~TQZDBComboEdit() { binding_.Link.SetDataSource(nullptr); }
+
+void TQZDBComboEdit::CMEnter() {
+  binding_.SetFocused(true);
+  TQZCustomComboEdit::CMEnter();
+}
+
+void TQZDBComboEdit::CMExit() {
+  // A value the field refuses is dropped silently; the focus comes back to the control.
+  if (binding_.writeOnExit()) return;
+  TQZCustomComboEdit::CMExit();
+}
+
+void TQZDBComboEdit::KeyDown(int &key, Qt::KeyboardModifiers shift) {
+  TQZCustomComboEdit::KeyDown(key, shift);
+  binding_.keyDown(key, shift);
+}
+
+void TQZDBComboEdit::KeyPress(QChar &key) {
+  TQZCustomComboEdit::KeyPress(key);
+  binding_.keyPress(key);
+}
+
+void TQZDBComboEdit::Change() {
+  binding_.Link.Modified();
+  TQZCustomComboEdit::Change();
+}
+
+bool TQZDBComboEdit::beforePasteOrCut() {
+  binding_.Link.Edit();
+  return canPasteOrCut() && !isReadOnly();
 }
 
 #include "moc_QZEditUnit.cpp"

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <functional>
 
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
 enum TEditTypes { etString, etInteger, etFloat, etDate, etTime, etPhone };
@@ -138,6 +139,82 @@ class TQZListBox : public TListBox {
   void DoExit() override;
 };
 
+// The data-aware edit: the field's own valid characters and editing come after the kind's
+// filter.
+class TQZDBEdit : public TDBEdit {
+  Q_OBJECT
+  QZ_FOCUS_COLOR_PROPERTIES
+  QZ_EDIT_TYPE_PROPERTY
+
+ public:
+  explicit TQZDBEdit(QWidget *parent = nullptr);
+
+  TColor ColorOnFocus = DefaultColorOnFocus;
+  TEditTypes EditType = etString;
+  TSelectEvent OnSelect;
+  bool FocusColorChange = true;
+  TColor NormalColor;
+  QZ_EDIT_TYPE_ACCESSORS
+
+ protected:
+  void DoEnter() override;
+  void DoExit() override;
+  void KeyPress(QChar &key) override;
+};
+
+class TQZDBComboBox : public TDBComboBox {
+  Q_OBJECT
+  QZ_FOCUS_COLOR_PROPERTIES
+  QZ_EDIT_TYPE_PROPERTY
+
+ public:
+  explicit TQZDBComboBox(QWidget *parent = nullptr);
+
+  TColor ColorOnFocus = DefaultColorOnFocus;
+  TEditTypes EditType = etString;
+  bool FocusColorChange = true;
+  TColor NormalColor;
+  QZ_EDIT_TYPE_ACCESSORS
+
+ protected:
+  void DoEnter() override;
+  void DoExit() override;
+  void KeyPress(QChar &key) override;
+};
+
+class TQZDBLookupListBox : public TDBLookupListBox {
+  Q_OBJECT
+  QZ_FOCUS_COLOR_PROPERTIES
+
+ public:
+  explicit TQZDBLookupListBox(QWidget *parent = nullptr);
+
+  TColor ColorOnFocus = DefaultColorOnFocus;
+  bool FocusColorChange = true;
+  TColor NormalColor;
+
+ protected:
+  void DoEnter() override;
+  void DoExit() override;
+};
+
+// Always adopts the active input method on entry.
+class TQZDBLookupComboBox : public TDBLookupComboBox {
+  Q_OBJECT
+  QZ_FOCUS_COLOR_PROPERTIES
+
+ public:
+  explicit TQZDBLookupComboBox(QWidget *parent = nullptr);
+
+  TColor ColorOnFocus = DefaultColorOnFocus;
+  bool FocusColorChange = true;
+  TColor NormalColor;
+
+ protected:
+  void DoEnter() override;
+  void DoExit() override;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Edits with an element inside their right edge: the button here, a caption label in
 // QZLEditUnit. What both share lives in ComboEditBase.
@@ -162,8 +239,11 @@ class ComboEditBase : public TCustomMaskEdit {
   QZ_EDIT_TYPE_ACCESSORS
 
   // The own read-only flag; the text cannot be typed while it is set or DirectInput is off.
+  // The data-aware edits publish their data link's flag instead.
   virtual bool GetReadOnly() const { return ownReadOnly_; }
-  void SetReadOnly(bool readOnly);
+  virtual void SetReadOnly(bool readOnly) { setOwnReadOnly(readOnly); }
+  bool ownReadOnly() const { return ownReadOnly_; }
+  void setOwnReadOnly(bool readOnly);
   bool DirectInput() const { return directInput_; }
   void SetDirectInput(bool direct);
   bool EditCanModify() override { return !ownReadOnly_; }
@@ -188,12 +268,10 @@ class ComboEditBase : public TCustomMaskEdit {
   virtual void placeElement(int height) = 0;
   void SetEditRect();
   void applyReadOnly();
-  bool canPasteOrCut() const { return directInput_ && !GetReadOnly(); }
+  bool canPasteOrCut() const override { return directInput_ && !GetReadOnly(); }
   // Enter and Escape first go to the form's default and cancel buttons; Enter then ends there.
   // Returns true when the key press is over.
   bool offerEnterAndEscape(QChar &key);
-  // Paste and cut as the mask edit's own commands: let through only while typing is allowed.
-  virtual bool beforePasteOrCut() { return canPasteOrCut(); }
 
   void CMEnter() override;
   void Change() override;
@@ -202,7 +280,6 @@ class ComboEditBase : public TCustomMaskEdit {
   void keyPressEvent(QKeyEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void changeEvent(QEvent *event) override;
-  void contextMenuEvent(QContextMenuEvent *event) override;
   void defaultKeyHandling(QKeyEvent *event) override;
 
   QWidget *holder_ = nullptr;
@@ -288,4 +365,41 @@ class TQZComboEdit : public TQZCustomComboEdit {
 
  public:
   using TQZCustomComboEdit::TQZCustomComboEdit;
+};
+
+// The edit with a button bound to one field: the field's display text while unfocused, its
+// edit text while focused, a maximum length from a string field's size, the text written back
+// into the field when the focus leaves. A value the field refuses keeps the focus in the
+// control, without a message.
+class TQZDBComboEdit : public TQZCustomComboEdit {
+  Q_OBJECT
+  Q_PROPERTY(bool ReadOnly READ GetReadOnly WRITE SetReadOnly)
+
+ public:
+  explicit TQZDBComboEdit(QWidget *parent = nullptr);
+  ~TQZDBComboEdit() override;
+
+  TDataSource *DataSource() const { return binding_.DataSource(); }
+  void SetDataSource(TDataSource *source) { binding_.SetDataSource(source); }
+  QString DataField() const { return binding_.DataField(); }
+  void SetDataField(const QString &name) { binding_.SetDataField(name); }
+  TField *Field() const { return binding_.Field(); }
+  TControlFieldLink &DataLink() { return binding_.Link; }
+  // The data link's read-only flag: the control then never starts an edit.
+  bool GetReadOnly() const override { return binding_.Link.ReadOnly; }
+  void SetReadOnly(bool readOnly) override { binding_.Link.SetReadOnly(readOnly); }
+
+  bool EditCanModify() override { return binding_.Link.Edit(); }
+  void Reset() override { binding_.reset(); }
+
+ protected:
+  void CMEnter() override;
+  void CMExit() override;
+  void KeyDown(int &key, Qt::KeyboardModifiers shift) override;
+  void KeyPress(QChar &key) override;
+  void Change() override;
+  bool beforePasteOrCut() override;
+
+ private:
+  EditFieldBinding binding_;
 };

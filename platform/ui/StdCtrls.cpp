@@ -1,17 +1,69 @@
 #include "platform/ui/StdCtrls.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+
+#include "platform/db/Gbk.h"
+
+namespace qz {
+
+namespace {
+
+// What may still be added to the edit's text, in GBK bytes (the selection is replaced).
+int roomLeft(const QLineEdit *edit, int maxBytes) {
+  QString kept = edit->text();
+  if (edit->hasSelectedText()) kept.remove(edit->selectionStart(), edit->selectionLength());
+  return maxBytes - gbk::byteLength(kept);
+}
+
+}  // namespace
+
+bool limitTypedText(QLineEdit *edit, int maxBytes, QKeyEvent *event) {
+  if (event->matches(QKeySequence::Paste)) {
+    if (!edit->isReadOnly()) pasteWithin(edit, maxBytes);
+    event->accept();
+    return true;
+  }
+  if (maxBytes <= 0 || edit->isReadOnly()) return false;
+  const QString typed = event->text();
+  if (typed.isEmpty() || !typed.at(0).isPrint() ||
+      (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+    return false;
+  if (gbk::byteLength(typed) <= roomLeft(edit, maxBytes)) return false;
+  beep();
+  event->accept();
+  return true;
+}
+
+void pasteWithin(QLineEdit *edit, int maxBytes) {
+  if (edit->isReadOnly()) return;
+  QString text = QApplication::clipboard()->text();
+  text.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+  if (maxBytes > 0) text = gbk::cutToBytes(text, qMax(0, roomLeft(edit, maxBytes)));
+  if (text.isEmpty() && !edit->hasSelectedText()) return;
+  edit->insert(text);
+}
+
+void limitCommitText(QLineEdit *edit, int maxBytes, QInputMethodEvent *event) {
+  if (maxBytes <= 0 || event->commitString().isEmpty()) return;
+  const QString fits = gbk::cutToBytes(event->commitString(), qMax(0, roomLeft(edit, maxBytes)));
+  if (fits != event->commitString())
+    event->setCommitString(fits, event->replacementStart(), event->replacementLength());
+}
+
+}  // namespace qz
 
 bool TControlFocus::movesFocus(Qt::FocusReason reason) {
   return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 namespace {
-
-// QLineEdit's own "no limit".
-constexpr int QtNoLimit = 32767;
 
 Qt::Alignment toQtAlignment(TAlignment alignment) {
   switch (alignment) {
@@ -48,12 +100,12 @@ void TCustomEdit::SetColor(TColor color) {
   qz::setBackgroundColor(this, color);
 }
 
-void TCustomEdit::SetMaxLength(int length) {
-  maxLength_ = qMax(0, length);
-  setMaxLength(maxLength_ == 0 ? QtNoLimit : maxLength_);
-}
+void TCustomEdit::SetMaxLength(int length) { maxLength_ = qMax(0, length); }
 
-void TCustomEdit::SetText(const QString &text) { setText(text); }
+void TCustomEdit::SetText(const QString &text) {
+  // An unchanged text is not written again, so that the selection and the caret stay.
+  if (text != this->text()) setText(text);
+}
 
 void TCustomEdit::setTextQuietly(const QString &text) {
   QScopedValueRollback guard(settingText_, true);
@@ -124,9 +176,46 @@ void TCustomEdit::focusOutEvent(QFocusEvent *event) {
 }
 
 void TCustomEdit::keyPressEvent(QKeyEvent *event) {
+  if ((event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) &&
+      !beforePasteOrCut()) {
+    event->accept();
+    return;
+  }
   qz::dispatchKey(
       event, [this](int &key, Qt::KeyboardModifiers shift) { KeyDown(key, shift); },
-      [this](QChar &key) { KeyPress(key); }, [this](QKeyEvent *e) { defaultKeyHandling(e); });
+      [this](QChar &key) { KeyPress(key); },
+      [this](QKeyEvent *e) {
+        if (!qz::limitTypedText(this, maxLength_, e)) defaultKeyHandling(e);
+      });
+}
+
+void TCustomEdit::inputMethodEvent(QInputMethodEvent *event) {
+  qz::limitCommitText(this, maxLength_, event);
+  QLineEdit::inputMethodEvent(event);
+}
+
+void TCustomEdit::contextMenuEvent(QContextMenuEvent *event) {
+  QMenu *menu = createStandardContextMenu();
+  for (QAction *action : menu->actions()) {
+    const QString name = action->objectName();
+    const bool paste = name == QLatin1String("edit-paste");
+    const bool cut = name == QLatin1String("edit-cut");
+    if (!paste && !cut) continue;
+    // The edit's own paste and cut go through the same steps as the keys.
+    action->disconnect();
+    const bool available =
+        paste ? !QApplication::clipboard()->text().isEmpty() : hasSelectedText();
+    action->setEnabled(available && canPasteOrCut());
+    connect(action, &QAction::triggered, this, [this, paste] {
+      if (!beforePasteOrCut()) return;
+      if (paste)
+        qz::pasteWithin(this, maxLength_);
+      else if (!isReadOnly())
+        this->cut();
+    });
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
 }
 
 void TCustomEdit::mouseReleaseEvent(QMouseEvent *event) {
@@ -239,6 +328,39 @@ QString TCustomMaskEdit::toQtInputMask(const QString &vclMask) {
 // ---------------------------------------------------------------------------------------------
 // TCustomComboBox
 
+namespace {
+
+// The edit part of a combo box: the combo's byte limit, and paste through the same steps.
+class ComboLineEdit : public QLineEdit {
+ public:
+  explicit ComboLineEdit(TCustomComboBox *combo) : QLineEdit(combo), combo_(combo) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent *event) override {
+    if (!qz::limitTypedText(this, combo_->MaxLength(), event)) QLineEdit::keyPressEvent(event);
+  }
+  void inputMethodEvent(QInputMethodEvent *event) override {
+    qz::limitCommitText(this, combo_->MaxLength(), event);
+    QLineEdit::inputMethodEvent(event);
+  }
+  void contextMenuEvent(QContextMenuEvent *event) override {
+    QMenu *menu = createStandardContextMenu();
+    for (QAction *action : menu->actions()) {
+      if (action->objectName() != QLatin1String("edit-paste")) continue;
+      action->disconnect();
+      connect(action, &QAction::triggered, this,
+              [this] { qz::pasteWithin(this, combo_->MaxLength()); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+  }
+
+ private:
+  TCustomComboBox *combo_;
+};
+
+}  // namespace
+
 TCustomComboBox::TCustomComboBox(QWidget *parent) : QComboBox(parent) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
@@ -248,8 +370,9 @@ TCustomComboBox::TCustomComboBox(QWidget *parent) : QComboBox(parent) {
 }
 
 void TCustomComboBox::hookEdit() {
+  if (!isEditable()) return;
+  if (!dynamic_cast<ComboLineEdit *>(lineEdit())) setLineEdit(new ComboLineEdit(this));
   if (QLineEdit *edit = lineEdit()) {
-    edit->setMaxLength(maxLength_ == 0 ? QtNoLimit : maxLength_);
     connect(edit, &QLineEdit::textEdited, this, [this] {
       if (!settingText_) Change();
     });
@@ -311,10 +434,7 @@ void TCustomComboBox::SetText(const QString &text) {
 
 void TCustomComboBox::setTextQuietly(const QString &text) { SetText(text); }
 
-void TCustomComboBox::SetMaxLength(int length) {
-  maxLength_ = qMax(0, length);
-  if (lineEdit()) lineEdit()->setMaxLength(maxLength_ == 0 ? QtNoLimit : maxLength_);
-}
+void TCustomComboBox::SetMaxLength(int length) { maxLength_ = qMax(0, length); }
 
 int TCustomComboBox::SelStart() const {
   if (!lineEdit()) return 0;
@@ -474,6 +594,7 @@ void TCustomListBox::keyPressEvent(QKeyEvent *event) {
 // TCustomMemo
 
 TCustomMemo::TCustomMemo(QWidget *parent) : QPlainTextEdit(parent) {
+  setTabChangesFocus(true);
   qz::setBackgroundColor(this, color_);
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (!settingText_) Change();
@@ -485,7 +606,9 @@ void TCustomMemo::SetColor(TColor color) {
   qz::setBackgroundColor(this, color);
 }
 
-void TCustomMemo::SetText(const QString &text) { setPlainText(text); }
+void TCustomMemo::SetText(const QString &text) {
+  if (text != toPlainText()) setPlainText(text);
+}
 
 void TCustomMemo::setTextQuietly(const QString &text) {
   QScopedValueRollback guard(settingText_, true);

@@ -26,6 +26,14 @@ class EDBEditError : public Exception {
   QString ClassName() const override { return QStringLiteral("EDBEditError"); }
 };
 
+namespace qz {
+// Typing under a limit of GBK bytes (0: none) into a line edit: the typed text of `event` is
+// refused when it does not fit (true: the key was handled here), paste inserts what fits.
+bool limitTypedText(QLineEdit *edit, int maxBytes, QKeyEvent *event);
+void pasteWithin(QLineEdit *edit, int maxBytes);
+void limitCommitText(QLineEdit *edit, int maxBytes, QInputMethodEvent *event);
+}  // namespace qz
+
 // Enter and exit bookkeeping shared by the controls.
 class TControlFocus {
  public:
@@ -52,10 +60,12 @@ class TCustomEdit : public QLineEdit, protected TControlFocus {
   virtual void SetColor(TColor color);
   TColor FontColor() const { return qz::fontColor(this); }
   void SetFontColor(TColor color) { qz::setFontColor(this, color); }
-  // 0: no limit. Counted in characters.
+  // 0: no limit. Counted in GBK bytes, as the columns count their width: a typed character
+  // that does not fit is refused, a pasted text is cut to what fits.
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int length);
   QString Text() const { return text(); }
+  // Writes the text when it differs (like a VCL edit, which then keeps its selection).
   void SetText(const QString &text);
   int SelStart() const;
   int SelLength() const;
@@ -95,10 +105,16 @@ class TCustomEdit : public QLineEdit, protected TControlFocus {
   // Leaves the control's text as the program sets it, without telling Change().
   void setTextQuietly(const QString &text);
   bool settingText() const { return settingText_; }
+  // Whether paste and cut may change the text now, and the step before they do (a data-aware
+  // edit starts editing its record there); false from beforePasteOrCut stops them.
+  virtual bool canPasteOrCut() const { return !isReadOnly(); }
+  virtual bool beforePasteOrCut() { return canPasteOrCut(); }
 
   void focusInEvent(QFocusEvent *event) override;
   void focusOutEvent(QFocusEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
+  void inputMethodEvent(QInputMethodEvent *event) override;
+  void contextMenuEvent(QContextMenuEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
 
@@ -163,6 +179,7 @@ class TCustomComboBox : public QComboBox, protected TControlFocus {
   QString Text() const { return currentText(); }
   // In a drop-down list the text selects the item that has it (none when no item has it).
   void SetText(const QString &text);
+  // In GBK bytes, as for the edit.
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int length);
   int SelStart() const;
