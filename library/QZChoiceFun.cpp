@@ -5,12 +5,15 @@
 #include <QSettings>
 
 #include "library/OpenDirDialogUnit.h"
+#include "library/QZEditUnit.h"
 #include "library/QZFun.h"
 #include "library/SelectItemFormUnit.h"
 #include "library/SelectItemQueryFormUnit.h"
 #include "platform/ui/AppPaths.h"
+#include "platform/ui/InputMethods.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/RadioGroup.h"
+#include "platform/ui/Tag.h"
 
 namespace {
 
@@ -136,6 +139,50 @@ QString ChooseSortOrder(const QStringList &captions, const QStringList &fields,
   const QString field = fields[chosen - 1];
   return alias.isEmpty() ? QStringLiteral(" ORDER BY ") + field
                          : QStringLiteral(" ORDER BY ") + alias + "." + field;
+}
+
+namespace {
+
+bool inheritsAny(const QObject *object, std::initializer_list<const char *> classes) {
+  for (const char *c : classes)
+    if (object->inherits(c)) return true;
+  return false;
+}
+
+// Through the control's own ImeName where it has one, else on the widget itself.
+void giveIme(QObject *object, const QString &name) {
+  if (object->metaObject()->indexOfProperty("ImeName") >= 0)
+    object->setProperty("ImeName", name);
+  else if (auto *widget = qobject_cast<QWidget *>(object))
+    qz::ime::applyImeName(widget, name);
+}
+
+void applyImeTo(QObject *object, const QString &imeName) {
+  if (object->isWidgetType() && qz::tag(object) == 100) return;
+  if (inheritsAny(object, {"TQZDBGrid", "TQZNDBGrid"})) {
+    giveIme(object, QString());
+  } else if (inheritsAny(object, {"TQZEdit", "TQZComboBox", "TQZComboEdit", "TQZDBComboEdit",
+                                  "TQZDBEdit", "TQZDBComboBox"})) {
+    const QVariant type = object->property("EditType");
+    giveIme(object, !type.isValid() || type.toInt() == etString ? imeName : QString());
+  } else if (inheritsAny(object, {"TQZListBox", "TQZDBLookupListBox", "TQZDBLookupComboBox"})) {
+    giveIme(object, imeName);
+  } else if (inheritsAny(object, {"TFindSimpleFormDialog", "TFindFormDialog"})) {
+    object->setProperty("ImeName", imeName);
+  }
+}
+
+void applyImeBelow(QObject *parent, const QString &imeName) {
+  for (QObject *child : parent->children()) {
+    applyImeTo(child, imeName);
+    applyImeBelow(child, imeName);
+  }
+}
+
+}  // namespace
+
+void ApplyFormImeName(QWidget *form, const QString &imeName) {
+  if (form) applyImeBelow(form, imeName);
 }
 
 void StoreRegistryString(const QString &name, const QString &value) {

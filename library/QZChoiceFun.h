@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 
+class QWidget;
 class TDataSet;
 
 // Choices in the window without a close button (closing it by its title bar cancels). The
@@ -53,6 +54,11 @@ void WriteRegistryString(const QString &name, const QString &value);
 QString ReadRegistryString(const QString &name);
 // The stored value only when it is a whole number, else ''.
 QString ReadRegistryNumber(const QString &name);
+
+// Gives the input method to the form's controls: text edits, combo boxes and lists get it, edits
+// of numbers, dates, times and telephone numbers and the grids get none, a control tagged 100
+// is left alone. The search dialogs of the form take it as their ImeName property.
+void ApplyFormImeName(QWidget *form, const QString &imeName);
 
 // The folder for database backups stored under `name` (with a trailing separator); with `ask`
 // the user confirms it or chooses another. '' when there is none.

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include "library/FindStatusFormUnit.h"
+#include "library/QZEditUnit.h"
 #include "library/QZFun.h"
 #include "library/QZGlobals.h"
 #include "library/SelectArchivesTypeFormUnit.h"
@@ -97,6 +99,21 @@ bool PickArchiveType(TSelectArchivesTypeForm *form, QString &value, QString &id,
   if (qz::execDialog(*form) != qz::mrOk) return true;
   id = ArchiveTypeConditionOf(form->SelectedTypeId, alias);
   value = form->SelectedTypeName;
+  return false;
+}
+
+bool PickLendStatus(QString &value, QString &id, const QString &alias) {
+  TFindStatusForm form;
+  ForceForegroundFocus(&form);
+  if (qz::execDialog(form) != qz::mrOk) return true;
+  const QString state = form.QZComboBox1->Text();
+  const QString column =
+      alias.isEmpty() ? QStringLiteral("RETURN_DATE") : alias + QStringLiteral(".RETURN_DATE");
+  if (state == QStringLiteral("未归还"))
+    id = " (" + column + " IS NULL)@";
+  else if (state == QStringLiteral("已归还"))
+    id = " (NOT(" + column + " IS NULL))@";
+  value = state;
   return false;
 }
 

@@ -28,7 +28,9 @@ QTableView *makeGrid(QWidget *parent, TDataSetModel *model) {
   grid->setTabKeyNavigation(true);
   grid->setShowGrid(true);
   grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
-  grid->verticalHeader()->setFixedWidth(12);
+  grid->verticalHeader()->hide();
+  // The titles take the height of their text (the model's size hint gives widths only).
+  grid->horizontalHeader()->setFixedHeight(grid->fontMetrics().height() + 8);
   grid->horizontalHeader()->setSectionsMovable(false);
   QPalette palette = grid->palette();
   // Selection always shown, also while the grid has no focus.

@@ -7,9 +7,12 @@
 #include <functional>
 
 #include "library/QZChoiceFun.h"
+#include "library/QZEditUnit.h"
 #include "library/SelectItemFormUnit.h"
 #include "library/SelectItemQueryFormUnit.h"
+#include "platform/ui/InputMethods.h"
 #include "platform/ui/RadioGroup.h"
+#include "platform/ui/Tag.h"
 #include "tests/support/SessionTest.h"
 
 namespace {
@@ -157,6 +160,43 @@ TEST_F(SessionTest, SortOrderChooserOffersAtMostTwelveColumns) {
 
   // Nothing to offer: no window at all.
   EXPECT_EQ(ChooseSortOrder({}, fields, "", "排序方式选择"), QString());
+}
+
+TEST_F(SessionTest, FormInputMethodGoesToTextControlsOnly) {
+  QWidget form;
+  auto *name = new TQZEdit(&form);
+  auto *amount = new TQZEdit(&form);
+  amount->EditType = etFloat;
+  auto *date = new TQZComboEdit(&form);
+  date->EditType = etDate;
+  auto *kind = new TQZComboBox(&form);
+  auto *list = new TQZListBox(&form);
+  auto *kept = new TQZEdit(&form);
+  qz::setTag(kept, 100);
+  kept->SetImeName("自己的");
+  auto *dbDate = new TQZDBEdit(&form);
+  dbDate->EditType = etDate;
+  auto *lookup = new TQZDBLookupComboBox(&form);
+  auto *inner = new QWidget(&form);
+  auto *nested = new TQZEdit(inner);  // inside a panel
+
+  ApplyFormImeName(&form, "中文 - 拼音");
+  EXPECT_EQ(name->ImeName(), QString("中文 - 拼音"));
+  EXPECT_EQ(nested->ImeName(), QString("中文 - 拼音"));
+  EXPECT_EQ(kind->ImeName(), QString("中文 - 拼音"));
+  EXPECT_EQ(list->ImeName(), QString("中文 - 拼音"));
+  EXPECT_EQ(amount->ImeName(), QString());
+  EXPECT_EQ(date->property("ImeName").toString(), QString());
+  EXPECT_EQ(kept->ImeName(), QString("自己的"));
+  EXPECT_EQ(dbDate->property("ImeName").toString(), QString());
+  EXPECT_EQ(lookup->property("ImeName").toString(), QString("中文 - 拼音"));
+  EXPECT_TRUE(qz::ime::imeEnabled(name));
+  EXPECT_FALSE(qz::ime::imeEnabled(amount));
+
+  // An empty name switches the input method off everywhere it reaches.
+  ApplyFormImeName(&form, "");
+  EXPECT_FALSE(qz::ime::imeEnabled(name));
+  EXPECT_EQ(kept->ImeName(), QString("自己的"));
 }
 
 }  // namespace
