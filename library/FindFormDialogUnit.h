@@ -14,6 +14,8 @@ class TQZFindForm;
 
 class TFindFormDialog : public QObject {
   Q_OBJECT
+  // A form's input-method pass sets it by name.
+  Q_PROPERTY(QString ImeName MEMBER ImeName)
 
  public:
   explicit TFindFormDialog(QObject *owner = nullptr);

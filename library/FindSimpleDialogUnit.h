@@ -13,6 +13,8 @@ class TQZFindSimpleForm;
 
 class TFindSimpleFormDialog : public QObject {
   Q_OBJECT
+  // A form's input-method pass sets it by name.
+  Q_PROPERTY(QString ImeName MEMBER ImeName)
 
  public:
   explicit TFindSimpleFormDialog(QObject *owner = nullptr);

@@ -8,7 +8,10 @@
 
 #include "library/FindConditions.h"
 #include "library/FindFormDialogUnit.h"
+#include "library/FindSimpleDialogUnit.h"
+#include "library/FindStatusFormUnit.h"
 #include "library/QZFindFormUnit.h"
+#include "library/QZFindSimpleFormUnit.h"
 #include "library/QZGlobals.h"
 #include "library/QZSettingFun.h"
 #include "library/QZTreeViewUnit.h"
@@ -331,6 +334,61 @@ TEST_F(FindDatabaseTest, SearchWindowWithTheCategoryPickerSelectsThatCategorysAr
   EXPECT_EQ(dialog.GetConditionText(), QString(" 档案类别 等于 文书 并且 页数 大于等于 5"));
   EXPECT_EQ(select(kArchiveHead, joinConditions(dialog.Conditions()), kArchiveOrder),
             QStringList({"R01", "R02"}));
+}
+
+TEST_F(FindDatabaseTest, LendingStatePickerGivesTheConditionOfReturnedOrOpenLoans) {
+  TFieldsDataArray fields = {qz::test::findField("RETURN_STATE", "借阅状态", "C", "BF"),
+                             qz::test::findField("LEND_DATE", "借阅日期", "D", "D")};
+  auto pickState = [&](const QString &state) {
+    responder().onDialog(qz::test::shownWindow([state](QDialog &window) {
+      auto &states = static_cast<TFindStatusForm &>(window);
+      qz::test::chooseEntry(states.QZComboBox1, state);
+      states.Button_ok->click();
+    }));
+  };
+  TFindFormDialog dialog;
+  dialog.SetFieldsData(fields);
+  dialog.PopupWindow = [](QString &value, QString &id, const QString &fieldName) {
+    if (fieldName == "RETURN_STATE") PickLendStatus(value, id);
+  };
+  TQZFindForm *form = dialog.Form();
+  responder().onDialog(qz::test::shownWindow([&](QDialog &) {
+    qz::test::chooseEntry(form->ComboBox1, "借阅状态");
+    pickState("未归还");
+    QTest::mouseClick(form->DateEdit->Button(), Qt::LeftButton);
+    EXPECT_EQ(form->DateEdit->text(), QString("未归还"));
+    QTest::mouseClick(form->DownButton, Qt::LeftButton);
+    // The picked condition fixes the relation of its line.
+    EXPECT_FALSE(form->ComboBox2->isEnabled());
+    qz::test::chooseEntry(form->ComboBox1, "借阅日期");
+    qz::test::chooseEntry(form->ComboBox2, "大于等于");
+    form->DateEdit->setText("2000-09-01");
+    form->AndButton->setChecked(true);
+    QTest::mouseClick(form->DownButton, Qt::LeftButton);
+    QTest::mouseClick(form->SureButton, Qt::LeftButton);
+  }));
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.GetConditionText(),
+            QString(" 借阅状态 等于 未归还 并且 借阅日期 大于等于 2000-09-01"));
+  EXPECT_EQ(select(kLendHead, joinConditions(dialog.Conditions()), kLendOrder),
+            QStringList({"L3"}));
+
+  // The single dialog with the same picker: returned loans.
+  TFindSimpleFormDialog simple;
+  simple.SetFieldsData(fields);
+  simple.PopupWindow = dialog.PopupWindow;
+  responder().onDialog(qz::test::shownWindow([&](QDialog &) {
+    TQZFindSimpleForm *one = simple.Form();
+    qz::test::chooseEntry(one->ComboBox1, "借阅状态");
+    pickState("已归还");
+    one->DateEdit->setFocus();
+    QTest::keyClick(one->DateEdit, Qt::Key_Return);
+    QTest::keyClick(one->DateEdit, Qt::Key_F3);
+  }));
+  ASSERT_TRUE(simple.Execute());
+  responder().verifyAllUsed();
+  EXPECT_EQ(simple.GetWhereText(), QString(" (NOT(RETURN_DATE IS NULL))"));
+  EXPECT_EQ(select(kLendHead, simple.GetWhereText(), kLendOrder), QStringList({"L2"}));
 }
 
 }  // namespace

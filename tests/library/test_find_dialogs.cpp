@@ -10,6 +10,7 @@
 
 #include "library/FindFormDialogUnit.h"
 #include "library/FindSimpleDialogUnit.h"
+#include "library/QZChoiceFun.h"
 #include "library/QZFindFormUnit.h"
 #include "library/QZFindSimpleFormUnit.h"
 #include "library/SelectDateUnit.h"
@@ -350,6 +351,15 @@ TEST_F(FindDialogTest, SingleWindowReturnsOneFragmentAndKeepsItThroughCancel) {
   EXPECT_EQ(
       dialog.GetWhereText(),
       QString("100 *  Extract(YEAR FROM EDIT_DATE) +  EXTRACT(MONTH FROM EDIT_DATE) = 202403"));
+}
+
+TEST_F(FindDialogTest, AFormsInputMethodPassReachesItsSearchDialogs) {
+  QWidget window;
+  auto *multi = new TFindFormDialog(&window);
+  auto *single = new TFindSimpleFormDialog(&window);
+  ApplyFormImeName(&window, "拼音");
+  EXPECT_EQ(multi->ImeName, QString("拼音"));
+  EXPECT_EQ(single->ImeName, QString("拼音"));
 }
 
 }  // namespace
