@@ -1,6 +1,5 @@
 #include "library/FindFormBase.h"
 
-#include <QApplication>
 #include <QCalendarWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
