@@ -175,18 +175,25 @@ void compare(TDatabase &db, const char *name, const QString &sql, int rounds) {
   const QByteArray sqliteText = qz::db::translateSql(sql).sql.toUtf8();
   std::vector<double> layer, direct;
   long long a = 0, b = 0;
+  // One warm-up of each, then rounds that alternate which runs first; the fastest run of each
+  // counts, as the one least disturbed by the rest of the machine.
+  a = throughLayer(db, sql);
+  b = straight(db.handle(), sqliteText);
   for (int i = 0; i < rounds; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    a = throughLayer(db, sql);
-    layer.push_back(msSince(start));
-    start = std::chrono::steady_clock::now();
-    b = straight(db.handle(), sqliteText);
-    direct.push_back(msSince(start));
+    for (int order = 0; order < 2; ++order) {
+      const auto start = std::chrono::steady_clock::now();
+      if ((order == 0) == (i % 2 == 0)) {
+        a = throughLayer(db, sql);
+        layer.push_back(msSince(start));
+      } else {
+        b = straight(db.handle(), sqliteText);
+        direct.push_back(msSince(start));
+      }
+    }
   }
   if (a != b) std::printf("# %s: results differ (%lld against %lld)\n", name, a, b);
-  std::sort(layer.begin(), layer.end());
-  std::sort(direct.begin(), direct.end());
-  const double l = layer[layer.size() / 2], d = direct[direct.size() / 2];
+  const double l = *std::min_element(layer.begin(), layer.end());
+  const double d = *std::min_element(direct.begin(), direct.end());
   std::printf("MS %s_layer %.1f\nMS %s_capi %.1f\nRATIO %s %.3f\n", name, l, name, d, name, l / d);
   std::fflush(stdout);
 }
@@ -209,14 +216,14 @@ int main() {
               layerFill / straightFill);
   std::fflush(stdout);
 
-  compare(db, "count", "SELECT COUNT(ARCHIVE_RECORD_ID) FROM QZ_ARCHIVE_MASTER_TABLE", 9);
+  compare(db, "count", "SELECT COUNT(ARCHIVE_RECORD_ID) FROM QZ_ARCHIVE_MASTER_TABLE", 15);
   compare(db, "category_select",
           "SELECT * FROM QZ_ARCHIVE_MASTER_TABLE WHERE  SUBSTRING(ARCHIVE_TYPE_ID  FROM 1  FOR  "
           "6) = '001002'",
-          9);
+          15);
   compare(
       db, "like_search",
       QStringLiteral("SELECT * FROM QZ_ARCHIVE_MASTER_TABLE WHERE ARCHIVE_NAME Like  '%第1234%'"),
-      9);
+      15);
   return 0;
 }

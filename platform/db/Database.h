@@ -32,6 +32,8 @@ class TDatabase : public QObject {
   QString AliasName;
   QString DatabaseName;  // registered under this name while the object lives
   QString Directory;     // when set, used instead of the alias's path
+  // Off: the connection closes as soon as no dataset, statement or transaction holds it, and
+  // opens again on the next use.
   bool KeepConnection = true;
   bool Exclusive = true;
   bool LoginPrompt = false;

@@ -2,12 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <QSet>
 #include <algorithm>
 #include <limits>
 #include <vector>
 
 #include "platform/db/Database.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/GbkTables.h"
 #include "platform/db/Schema.h"
 
 namespace qz::db {
@@ -307,6 +309,43 @@ bool rebuildTable(TDatabase &database, const QString &tableName) {
   // another table is still damaged; the next pack does it then).
   if (retired) sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr);
   return verifyTable(database, table).ok;
+}
+
+TableCheck checkDatabaseFile(const QString &path) {
+  TableCheck check;
+  sqlite3 *db = nullptr;
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  struct Close {
+    sqlite3 *db;
+    ~Close() { sqlite3_close(db); }
+  } close{db};
+  if (rc != SQLITE_OK) {
+    check.ok = false;
+    check.problems << QString::fromUtf8(sqlite3_errstr(rc)) + ": " + path;
+    return check;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_create_collation(db, GbkCollationName, SQLITE_UTF8, nullptr,
+                           [](void *, int a, const void *pa, int b, const void *pb) {
+                             return qz::gbk::detail::compareUtf8(static_cast<const char *>(pa), a,
+                                                                 static_cast<const char *>(pb), b);
+                           });
+  try {
+    const QStringList lines = texts(db, "PRAGMA integrity_check");
+    if (lines != QStringList{"ok"}) check.problems << lines;
+    QSet<QString> present;
+    for (const QString &name :
+         texts(db, "SELECT upper(name) FROM sqlite_master WHERE type = 'table'")) {
+      present.insert(name);
+    }
+    for (const TableDef &t : schemaTables()) {
+      if (!present.contains(t.name)) check.problems << QStringLiteral("数据库中没有表 ") + t.name;
+    }
+  } catch (const EDBEngineError &e) {
+    check.problems << e.Message;
+  }
+  check.ok = check.problems.isEmpty();
+  return check;
 }
 
 void packDatabase(TDatabase &database) {

@@ -21,6 +21,9 @@ TableCheck verifyTable(TDatabase &database, const QString &tableName);
 // be read; rows that clash on a key are kept aside in <table>_KEYVIOL). A table the file lost
 // is created again, empty. True when the table now verifies.
 bool rebuildTable(TDatabase &database, const QString &tableName);
+// Checks a database file that no connection holds (a restored or copied one) without changing
+// it: that it is a database, sound, and holds the program's tables.
+TableCheck checkDatabaseFile(const QString &path);
 // Gives the space of deleted rows back (the whole file: SQLite packs per database).
 void packDatabase(TDatabase &database);
 

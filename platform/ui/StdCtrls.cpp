@@ -203,8 +203,7 @@ void TCustomEdit::contextMenuEvent(QContextMenuEvent *event) {
     if (!paste && !cut) continue;
     // The edit's own paste and cut go through the same steps as the keys.
     action->disconnect();
-    const bool available =
-        paste ? !QApplication::clipboard()->text().isEmpty() : hasSelectedText();
+    const bool available = paste ? !QApplication::clipboard()->text().isEmpty() : hasSelectedText();
     action->setEnabled(available && canPasteOrCut());
     connect(action, &QAction::triggered, this, [this, paste] {
       if (!beforePasteOrCut()) return;

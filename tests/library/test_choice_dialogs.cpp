@@ -125,7 +125,9 @@ TEST_F(SessionTest, SortOrderChooserOffersAtMostTwelveColumns) {
     for (int i = 0; i < 12; ++i) {
       QRadioButton *b = form.RadioGroup->Button(i);
       EXPECT_GE(b->height(), b->fontMetrics().height()) << i;
-      if (i > 0) EXPECT_GE(b->y(), form.RadioGroup->Button(i - 1)->geometry().bottom()) << i;
+      if (i > 0) {
+        EXPECT_GE(b->y(), form.RadioGroup->Button(i - 1)->geometry().bottom()) << i;
+      }
       EXPECT_LE(b->geometry().bottom(), form.RadioGroup->height()) << i;
     }
     qz::test::grabToPng(&d, "choice_sort_order_twelve");

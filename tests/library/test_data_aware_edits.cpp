@@ -150,6 +150,29 @@ TEST_F(DataAware, WithAutoEditTypingStartsTheEdit) {
   EXPECT_EQ(comboEdit->Text(), QString("一"));
 }
 
+TEST_F(DataAware, TheKindsFilterComesFirstThenTheFieldsOwnCharacters) {
+  auto *number = bound(new TQZDBEdit, "NUMBER_FIELD1");
+  auto *combo = bound(new TQZDBComboBox, "TEXT_FIELD1");
+  combo->EditType = etInteger;
+  QList<int> seen;
+  number->OnKeyPress = [&](QObject *, QChar &key) { seen << key.unicode(); };
+  q.Edit();
+  EditTestWindow::focus(number);
+  number->selectAll();
+  type(number, "-2e1x");  // etString passes all; the float field refuses "x"
+  EXPECT_EQ(number->Text(), QString("-2e1"));
+  number->EditType = etFloat;
+  type(number, "e");  // now the kind refuses it first
+  EXPECT_EQ(seen.last(), 15);
+  EditTestWindow::focus(combo);
+  combo->lineEdit()->selectAll();
+  type(combo, "12a3");
+  EXPECT_EQ(combo->Text(), QString("123"));
+  window.leave();
+  EXPECT_EQ(field("TEXT_FIELD1"), QString("123"));
+  EXPECT_EQ(q.FieldByName("NUMBER_FIELD1")->AsFloat(), -20.0);
+}
+
 TEST_F(DataAware, DisplayTextUnfocusedEditTextFocused) {
   q.FieldByName("NUMBER_FIELD1")->DisplayFormat = "0.00";
   auto *comboEdit = bound(new TQZDBComboEdit, "NUMBER_FIELD1");

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "platform/db/Gbk.h"
+#include "platform/db/Schema.h"
 
 namespace {
 
@@ -13,7 +14,12 @@ using namespace qz::gbk;
 
 TEST(Gbk, MeasuresAndCutsByGbkBytes) {
   const QString eleven = QStringLiteral("一二三四五六七八九十壹");
-  EXPECT_EQ(byteLength(eleven), 22);  // does not fit a column of character 20
+  // A category name is "character 20": eleven Chinese characters do not fit, ten do.
+  const auto *name = qz::db::findColumn("QZ_ARCHIVE_TYPE_TABLE", "ARCHIVE_TYPE_NAME");
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->width, 20);
+  EXPECT_GT(byteLength(eleven), name->width);
+  EXPECT_EQ(byteLength(eleven), 22);
   EXPECT_EQ(cutToBytes(eleven, 20), QStringLiteral("一二三四五六七八九十"));
   EXPECT_EQ(byteLength(QStringLiteral("一二三四五六七八九十")), 20);
 

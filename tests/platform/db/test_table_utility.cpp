@@ -176,6 +176,40 @@ TEST_F(TableUtilityTest, LostTableIsReportedAndMadeAgain) {
   EXPECT_FALSE(rebuildTable(db(), "NO_SUCH_TABLE"));
 }
 
+TEST_F(TableUtilityTest, ChecksAFileThatNoConnectionHolds) {
+  addTemplates();
+  closeDb();
+  const QByteArray sound = [&] {
+    QFile f(file());
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+  EXPECT_TRUE(checkDatabaseFile(file()).ok);
+
+  struct Case {
+    const char *what;
+    QByteArray content;
+  };
+  const Case cases[] = {
+      {"truncated", sound.left(sound.size() / 3)},
+      {"no database", QByteArray("备份文件").repeated(2000)},
+      {"empty", QByteArray()},
+  };
+  for (const Case &c : cases) {
+    const QString path = tempPath() + "/candidate.sqlite";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.content);
+    f.close();
+    const TableCheck check = checkDatabaseFile(path);
+    EXPECT_FALSE(check.ok) << c.what;
+    EXPECT_FALSE(check.problems.isEmpty()) << c.what;
+    EXPECT_EQ(QFile(path).size(), c.content.size()) << c.what;  // left as it was
+  }
+  EXPECT_FALSE(checkDatabaseFile(tempPath() + "/missing.sqlite").ok);
+  EXPECT_FALSE(QFile::exists(tempPath() + "/missing.sqlite"));
+}
+
 TEST_F(TableUtilityTest, PackGivesTheSpaceOfDeletedRowsBack) {
   db().StartTransaction();
   auto insert = db().Prepare(
