@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "library/FindConditions.h"
+#include "library/ImesFormUnit.h"
 #include "library/QZFindFormUnit.h"
 #include "platform/ui/Messages.h"
 
@@ -23,6 +24,7 @@ bool TFindFormDialog::Execute() {
   form_->SelectSQL = SelectSQL;
   form_->SqlType = SqlType;
   form_->applyColors(ColorNotOnFocus, ColorOnFocus, Color);
+  ApplyImeNameToEdits(form_.get(), ImeName);
   form_->preselect(FieldIndex, ConnectionIndex);
   form_->setWindowTitle(Caption + QStringLiteral("查找窗口"));
   form_->AllDataButton->setVisible(!AllDataSql.isEmpty());

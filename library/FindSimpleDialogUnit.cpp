@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "library/FindConditions.h"
+#include "library/ImesFormUnit.h"
 #include "library/QZEditUnit.h"
 #include "library/QZFindSimpleFormUnit.h"
 #include "platform/ui/Messages.h"
@@ -23,6 +24,7 @@ bool TFindSimpleFormDialog::Execute() {
   form_->SelectSQL = SelectSQL;
   form_->SqlType = SqlType;
   form_->applyColors(ColorNotOnFocus, ColorOnFocus, Color);
+  ApplyImeNameToEdits(form_.get(), ImeName);
   if (form_->ComboBox1->currentText().isEmpty()) form_->preselect(FieldIndex, ConnectionIndex);
   QFont windowFont =
       Language == BIG5 ? QFont(QStringLiteral("新細明體"), 11) : QFont(QStringLiteral("宋体"), 9);

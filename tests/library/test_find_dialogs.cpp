@@ -360,6 +360,22 @@ TEST_F(FindDialogTest, AFormsInputMethodPassReachesItsSearchDialogs) {
   ApplyFormImeName(&window, "拼音");
   EXPECT_EQ(multi->ImeName, QString("拼音"));
   EXPECT_EQ(single->ImeName, QString("拼音"));
+
+  // Each showing gives the name to the window's edits.
+  responder().onDialog([&](QDialog &) {
+    EXPECT_EQ(multi->Form()->TextEdit->ImeName(), QString("拼音"));
+    EXPECT_EQ(multi->Form()->ComboBox1->ImeName(), QString("拼音"));
+    EXPECT_EQ(multi->Form()->DateEdit->ImeName(), QString("拼音"));
+    return int(qz::mrCancel);
+  });
+  EXPECT_FALSE(multi->Execute());
+  single->ImeName.clear();
+  responder().onDialog([&](QDialog &) {
+    EXPECT_EQ(single->Form()->ComboBox3->ImeName(), QString());
+    return int(qz::mrCancel);
+  });
+  EXPECT_FALSE(single->Execute());
+  responder().verifyAllUsed();
 }
 
 }  // namespace
