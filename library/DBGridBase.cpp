@@ -18,9 +18,9 @@ namespace {
 
 Qt::Alignment toQt(TAlignment a) {
   switch (a) {
-    case TAlignment::taRightJustify:
+    case taRightJustify:
       return Qt::AlignRight;
-    case TAlignment::taCenter:
+    case taCenter:
       return Qt::AlignHCenter;
     default:
       return Qt::AlignLeft;

@@ -142,16 +142,15 @@ void TQZNDBGrid::ApplyLayout() {
       if (e.FooterText == QLatin1String("@Sum")) {
         c->Footer.ValueType = fvtSum;
         c->Footer.FieldName = e.FooterFieldName.isEmpty() ? c->FieldName() : e.FooterFieldName;
-        c->Footer.Alignment = TAlignment::taRightJustify;
+        c->Footer.Alignment = taRightJustify;
       } else if (e.FooterText == QLatin1String("@Count")) {
         c->Footer.ValueType = fvtCount;
         c->Footer.DisplayFormat = e.FooterFormat;
-        c->Footer.Alignment = TAlignment::taRightJustify;
+        c->Footer.Alignment = taRightJustify;
       } else if (!e.FooterText.isEmpty()) {
         c->Footer.ValueType = fvtStaticText;
         c->Footer.Value = e.FooterText;
-        c->Footer.Alignment =
-            e.Kind == QLatin1String("N") ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
+        c->Footer.Alignment = e.Kind == QLatin1String("N") ? taRightJustify : taLeftJustify;
       }
     }
   }

@@ -111,8 +111,7 @@ TEST_F(GridFooters, SumsAndCountsFollowEditsAppendsAndDeletes) {
   EXPECT_EQ(footer("ARCHIVE_NAME"), "3");
   EXPECT_EQ(footer("TEXT_FIELD1"), "1条");
   EXPECT_EQ(footer("ARCHIVE_ID"), "合计");
-  EXPECT_EQ(grid->ColumnOfField(q->FieldByName("ARCHIVE_ID"))->Footer.Alignment,
-            TAlignment::taLeftJustify);
+  EXPECT_EQ(grid->ColumnOfField(q->FieldByName("ARCHIVE_ID"))->Footer.Alignment, taLeftJustify);
 
   TField *number = q->FieldByName("NUMBER_FIELD1");
   q->Last();
