@@ -44,12 +44,9 @@ bool isPlainNumber(const QString &text) {
   return number.match(text).hasMatch();
 }
 
-// Replaces the first line of an update text, when it has one.
+// Replaces the first line of an update text; an empty text stays empty (no statement).
 void setFirstLine(QStringList &lines, const QString &line) {
-  if (lines.isEmpty())
-    lines << line;
-  else
-    lines[0] = line;
+  if (!lines.isEmpty()) lines[0] = line;
 }
 
 }  // namespace
@@ -1108,7 +1105,7 @@ void TQZQuery::DeleteRecord() {
   db->StartTransaction();
   bool committed = false;
   try {
-    if (CachedUpdates() && !CacheOnly && liveDelete) {
+    if (CachedUpdates() && !CacheOnly && liveDelete && haveKey) {
       DeleteDetails();
       DeleteRow(condition);
       db->Commit();
