@@ -946,9 +946,10 @@ bool TQZQuery::WriteRow(const QString &keyCondition, bool editing) {
 // ----------------------------------------------------------------------------------------
 
 void TQZQuery::PostRecord() {
-  if (!editingState()) Abort();
+  // Cleared first: a save that has nothing to save did not complete a write either.
   LastPostOk = false;
   handlerRan_ = false;
+  if (!editingState()) Abort();
   if (BatchMode) setActiveColor(false);
   // The focused control's pending text belongs to the row being checked.
   UpdateRecord();
