@@ -44,12 +44,9 @@ bool isPlainNumber(const QString &text) {
   return number.match(text).hasMatch();
 }
 
-// Replaces the first line of an update text, when it has one.
+// Replaces the first line of an update text; an empty text stays empty (no statement).
 void setFirstLine(QStringList &lines, const QString &line) {
-  if (lines.isEmpty())
-    lines << line;
-  else
-    lines[0] = line;
+  if (!lines.isEmpty()) lines[0] = line;
 }
 
 }  // namespace
@@ -949,9 +946,10 @@ bool TQZQuery::WriteRow(const QString &keyCondition, bool editing) {
 // ----------------------------------------------------------------------------------------
 
 void TQZQuery::PostRecord() {
-  if (!editingState()) Abort();
+  // Cleared first: a save that has nothing to save did not complete a write either.
   LastPostOk = false;
   handlerRan_ = false;
+  if (!editingState()) Abort();
   if (BatchMode) setActiveColor(false);
   // The focused control's pending text belongs to the row being checked.
   UpdateRecord();
@@ -1108,7 +1106,7 @@ void TQZQuery::DeleteRecord() {
   db->StartTransaction();
   bool committed = false;
   try {
-    if (CachedUpdates() && !CacheOnly && liveDelete) {
+    if (CachedUpdates() && !CacheOnly && liveDelete && haveKey) {
       DeleteDetails();
       DeleteRow(condition);
       db->Commit();
