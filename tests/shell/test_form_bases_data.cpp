@@ -7,7 +7,10 @@
 #include <QMainWindow>
 #include <QTest>
 
+#include "library/FindFormDialogUnit.h"
+#include "library/QZFindFormUnit.h"
 #include "platform/db/Exceptions.h"
+#include "platform/ui/Clock.h"
 #include "tests/shell/support/FormBaseWindows.h"
 #include "tests/shell/support/ShellTest.h"
 
@@ -246,6 +249,40 @@ TEST_F(FormDataTest, NavigationTellsAboutAnEmptyListAndBothEnds) {
   form->Close();
 }
 
+TEST_F(FormDataTest, F10OpensTheWindowsSearchDialogWithTheUsersInputMethod) {
+  addUsers();
+  CurrentImeName = "中文 - 拼音";
+  // The dialog is one of the window's components when its creation handler runs.
+  auto *form = new TUserListForm(main_.get(), false);
+  auto *find = new TFindFormDialog(form);
+  form->DoCreate();
+  EXPECT_EQ(find->ImeName, QString("中文 - 拼音"));
+  find->SetFieldsData(form->FieldsData);
+  *qz::clickHandler(form->button_find) = [form, find](QObject *) {
+    if (!find->Execute() || find->IsAllData()) return;
+    form->Query->CloseQuery();
+    form->Query->SetSQLText("SELECT USE_ID, USE_NAME, NOTE FROM SYS_USER_TABLE WHERE (" +
+                            find->Conditions().join("") + ") ORDER BY USE_ID");
+    form->Query->OpenQuery();
+  };
+  show(form);
+  bool opened = false;
+  responder().onDialog([&](QDialog &dialog) {
+    opened = qobject_cast<TQZFindForm *>(&dialog) != nullptr;
+    return int(qz::mrCancel);
+  });
+  press(form, Qt::Key_F10);
+  EXPECT_TRUE(opened);
+  // While adding, the data source locks find: F10 does nothing.
+  press(form, Qt::Key_F5);
+  ASSERT_EQ(form->Query->State(), TDataSetState::dsInsert);
+  EXPECT_FALSE(form->button_find->isEnabled());
+  press(form, Qt::Key_F10);
+  responder().verifyAllUsed();
+  press(form, Qt::Key_F9);
+  form->Close();
+}
+
 TEST_F(FormDataTest, GrabOfTheMenuWindow) {
   addUsers();
   rightsRow(1, 2, {true, true, false, false});
@@ -306,9 +343,14 @@ TEST_F(FormDataTest, APopUpListTakesACopyOfItsOpenersRights) {
     list.hide();
   }
 
-  // Left as created: add, but no print.
+  // Left as created: add, but no print. Creation gives the list's edits the user's input
+  // method and sets today's date.
+  CurrentImeName = "中文 - 拼音";
+  TodayText.clear();
   TUserPopList plain(main_.get());
   plain.DoCreate();
+  EXPECT_EQ(plain.Filter->ImeName(), QString("中文 - 拼音"));
+  EXPECT_EQ(TodayText, qz::clock::today().toString("yyyy-MM-dd"));
   show(&plain);
   EXPECT_TRUE(plain.button_add->isEnabled());
   EXPECT_FALSE(plain.Button_Print->isEnabled());
