@@ -41,6 +41,14 @@ class ERangeError : public Exception {
   QString ClassName() const override { return QStringLiteral("ERangeError"); }
 };
 
+// An operation that the object's state does not allow (a second framework or companion on
+// one window).
+class EInvalidOperation : public Exception {
+ public:
+  using Exception::Exception;
+  QString ClassName() const override { return QStringLiteral("EInvalidOperation"); }
+};
+
 // A dataset error of the data layer itself (wrong state, unknown field, bad SQL text).
 class EDatabaseError : public Exception {
  public:

@@ -17,10 +17,25 @@ void refocusLater(QWidget *control) {
 
 }  // namespace
 
+namespace {
+std::function<void(std::exception_ptr)> lateFailureHandler;
+}
+
+void setLateFailureHandler(std::function<void(std::exception_ptr)> handler) {
+  lateFailureHandler = std::move(handler);
+}
+
 void rethrowLater(QObject *context, std::exception_ptr failure) {
   if (!failure) return;
   QMetaObject::invokeMethod(
-      context, [failure] { std::rethrow_exception(failure); }, Qt::QueuedConnection);
+      context,
+      [failure] {
+        if (lateFailureHandler)
+          lateFailureHandler(failure);
+        else
+          std::rethrow_exception(failure);
+      },
+      Qt::QueuedConnection);
 }
 
 void TControlFieldLink::SetReadOnly(bool readOnly) {
@@ -64,10 +79,9 @@ void EditFieldBinding::DataChange() {
     edit_->SetText(QString());
     return;
   }
-  const TAlignment alignment =
-      (field->Alignment() & Qt::AlignRight)     ? taRightJustify
-      : (field->Alignment() & Qt::AlignHCenter) ? taCenter
-                                                : taLeftJustify;
+  const TAlignment alignment = (field->Alignment() & Qt::AlignRight)     ? taRightJustify
+                               : (field->Alignment() & Qt::AlignHCenter) ? taCenter
+                                                                         : taLeftJustify;
   if (alignment != edit_->Alignment()) {
     edit_->SetText(QString());
     edit_->SetAlignment(alignment);
@@ -109,8 +123,7 @@ void EditFieldBinding::keyPress(QChar &key) {
 }
 
 void EditFieldBinding::keyDown(int key, Qt::KeyboardModifiers shift) {
-  if (key == qz::vk::Delete || (key == qz::vk::Insert && (shift & Qt::ShiftModifier)))
-    Link.Edit();
+  if (key == qz::vk::Delete || (key == qz::vk::Insert && (shift & Qt::ShiftModifier))) Link.Edit();
 }
 
 void EditFieldBinding::reset() {
@@ -206,8 +219,7 @@ void TDBMemo::CMExit() {
 
 void TDBMemo::KeyDown(int &key, Qt::KeyboardModifiers shift) {
   TCustomMemo::KeyDown(key, shift);
-  if (key == qz::vk::Delete || (key == qz::vk::Insert && (shift & Qt::ShiftModifier)))
-    link_.Edit();
+  if (key == qz::vk::Delete || (key == qz::vk::Insert && (shift & Qt::ShiftModifier))) link_.Edit();
 }
 
 void TDBMemo::KeyPress(QChar &key) {
@@ -273,8 +285,7 @@ void TDBComboBox::CMExit() {
 
 void TDBComboBox::KeyDown(int &key, Qt::KeyboardModifiers shift) {
   TCustomComboBox::KeyDown(key, shift);
-  if (key == qz::vk::Delete || (key == qz::vk::Insert && (shift & Qt::ShiftModifier)))
-    link_.Edit();
+  if (key == qz::vk::Delete || (key == qz::vk::Insert && (shift & Qt::ShiftModifier))) link_.Edit();
   // Stepping through a drop-down list picks an item: only while the field can be edited.
   if ((key == qz::vk::Up || key == qz::vk::Down) && Style() == csDropDownList && !link_.Edit())
     key = 0;

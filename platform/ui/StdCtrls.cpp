@@ -102,7 +102,10 @@ void TCustomEdit::SetColor(TColor color) {
 
 void TCustomEdit::SetMaxLength(int length) { maxLength_ = qMax(0, length); }
 
-void TCustomEdit::SetText(const QString &text) { setText(text); }
+void TCustomEdit::SetText(const QString &text) {
+  // An unchanged text is not written again, so that the selection and the caret stay.
+  if (text != this->text()) setText(text);
+}
 
 void TCustomEdit::setTextQuietly(const QString &text) {
   QScopedValueRollback guard(settingText_, true);
@@ -200,8 +203,7 @@ void TCustomEdit::contextMenuEvent(QContextMenuEvent *event) {
     if (!paste && !cut) continue;
     // The edit's own paste and cut go through the same steps as the keys.
     action->disconnect();
-    const bool available =
-        paste ? !QApplication::clipboard()->text().isEmpty() : hasSelectedText();
+    const bool available = paste ? !QApplication::clipboard()->text().isEmpty() : hasSelectedText();
     action->setEnabled(available && canPasteOrCut());
     connect(action, &QAction::triggered, this, [this, paste] {
       if (!beforePasteOrCut()) return;
@@ -603,7 +605,9 @@ void TCustomMemo::SetColor(TColor color) {
   qz::setBackgroundColor(this, color);
 }
 
-void TCustomMemo::SetText(const QString &text) { setPlainText(text); }
+void TCustomMemo::SetText(const QString &text) {
+  if (text != toPlainText()) setPlainText(text);
+}
 
 void TCustomMemo::setTextQuietly(const QString &text) {
   QScopedValueRollback guard(settingText_, true);

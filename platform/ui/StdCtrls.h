@@ -65,6 +65,7 @@ class TCustomEdit : public QLineEdit, protected TControlFocus {
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int length);
   QString Text() const { return text(); }
+  // Writes the text when it differs (like a VCL edit, which then keeps its selection).
   void SetText(const QString &text);
   int SelStart() const;
   int SelLength() const;

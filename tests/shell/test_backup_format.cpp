@@ -3,13 +3,11 @@
 // volume names, stored names) that the writer and the reader share.
 #include <zlib.h>
 
-#include <QDir>
-#include <QFile>
-#include <QRandomGenerator>
 #include <QtEndian>
 
 #include "shell/BackupReader.h"
 #include "shell/BackupWriter.h"
+#include "tests/shell/support/BackupFiles.h"
 #include "tests/shell/support/BackupMemory.h"
 #include "tests/support/QzTest.h"
 
@@ -21,28 +19,12 @@ using qz::test::QzTest;
 
 const int allLevels[] = {LevelFastest, LevelNone, LevelDefault, LevelMax};
 
-// Hex texts compare with a readable message.
-std::string hex(const QByteArray &bytes) { return bytes.toHex().toStdString(); }
-
-QByteArray randomBytes(int size, quint32 seed) {
-  QByteArray out(size, Qt::Uninitialized);
-  QRandomGenerator gen(seed);
-  for (char &c : out) c = char(gen.generate() & 0xFF);
-  return out;
-}
-
 class BackupFormatTest : public QzTest {
  protected:
   // A file with the given content and the modification time 2024-03-05 14:07:10 (local).
   QString makeFile(const QString &name, const QByteArray &content) {
     const QString path = tempPath() + "/" + name;
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-    f.flush();  // before the time, or closing moves it again
-    f.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 10)),
-                  QFileDevice::FileModificationTime);
-    f.close();
+    writeFile(path, content, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 10)));
     return path;
   }
 
@@ -61,7 +43,7 @@ class BackupFormatTest : public QzTest {
 const char storedNameHex[] = "633a5c717a5c646174615c656d7074792e6462";  // c:\qz\data\empty.db
 const char stampHex[] = "e5706558";  // 2024-03-05 14:07:10 = 0x586570E5
 
-TEST_F(BackupFormatTest, EmptyFileGivesExactlyTheSpecifiedBytes) {
+TEST_F(BackupFormatTest, EmptyFileGivesExactlyTheFormatsBytes) {
   const QString path = makeFile("empty.db", {});
   for (int level : allLevels) {
     WriterOptions options;

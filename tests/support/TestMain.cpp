@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QTemporaryDir>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/FontSetup.h"
 
 int main(int argc, char **argv) {
@@ -18,7 +19,9 @@ int main(int argc, char **argv) {
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runDir.path()));
   qz::fonts::installFontAlias();
 
-  QApplication app(argc, argv);
+  // The program's application object, so that exceptions thrown in event handlers are handled
+  // as the program handles them.
+  qz::Application app(argc, argv);
   QApplication::setApplicationName("rerizaraz");
   QApplication::setFont(QFont("宋体", 9));
   ::testing::InitGoogleMock(&argc, argv);

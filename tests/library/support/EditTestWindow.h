@@ -38,6 +38,22 @@ class EditTestWindow : public QDialog {
     QApplication::processEvents();
   }
   void leave() { focus(other_); }
+  // Like a form without a cancel button, Escape does not close the window unless asked to.
+  bool closesOnEscape = false;
+  void reject() override {
+    if (closesOnEscape) QDialog::reject();
+  }
+
+  // Types each character of `text` as a key with that text (also characters no key has).
+  static void typeText(QWidget *w, const QString &text) {
+    for (QChar c : text) {
+      const int key = c.unicode() < 0x7F ? int(c.toUpper().unicode()) : int(Qt::Key_unknown);
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(w, &press);
+      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(w, &release);
+    }
+  }
 
  private:
   QVBoxLayout *layout_;

@@ -1,0 +1,76 @@
+#include "platform/ui/SingleInstance.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+namespace qz {
+namespace {
+
+const QByteArray kActivate = "activate\n";
+constexpr int kTimeoutMs = 1000;
+
+}  // namespace
+
+SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::serverPath(const QString &name) {
+  // The runtime folder belongs to the user alone, so another user's instance never counts.
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  return runtime.isEmpty() ? name : QDir(runtime).filePath(name);
+}
+
+bool SingleInstance::claim(const QString &name) {
+  const QString path = serverPath(name);
+  delete server_;
+  server_ = new QLocalServer(this);
+  // No socket options: with them the server is bound elsewhere and renamed into place, which
+  // would silently take the name over from a running instance.
+  if (!server_->listen(path)) {
+    if (server_->serverError() != QAbstractSocket::AddressInUseError) return true;
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    if (probe.waitForConnected(kTimeoutMs)) {
+      probe.abort();
+      delete server_;
+      server_ = nullptr;
+      return false;
+    }
+    // Left behind by an instance that did not end cleanly.
+    QLocalServer::removeServer(path);
+    if (!server_->listen(path)) return true;
+  }
+  connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+  return true;
+}
+
+void SingleInstance::acceptConnections() {
+  while (QLocalSocket *socket = server_->nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    auto readRequest = [this, socket] {
+      if (socket->property("answered").toBool()) return;
+      if (socket->bytesAvailable() < kActivate.size()) return;
+      if (socket->read(kActivate.size()) == kActivate) {
+        socket->setProperty("answered", true);
+        emit activationRequested();
+      }
+    };
+    connect(socket, &QLocalSocket::readyRead, this, readRequest);
+    readRequest();
+  }
+}
+
+bool SingleInstance::activateRunning(const QString &name) {
+  QLocalSocket socket;
+  socket.connectToServer(serverPath(name));
+  if (!socket.waitForConnected(kTimeoutMs)) return false;
+  socket.write(kActivate);
+  const bool written = socket.waitForBytesWritten(kTimeoutMs);
+  socket.disconnectFromServer();
+  return written;
+}
+
+}  // namespace qz

@@ -1,0 +1,210 @@
+// The program's start-up: the splash, the alias check with its message, the windows in their
+// order, login or enrolment by the administrator count, and the end when a step says so.
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+
+#include "library/QZFun.h"
+#include "platform/db/Aliases.h"
+#include "platform/ui/AppPaths.h"
+#include "platform/ui/Clock.h"
+#include "shell/DMUnit.h"
+#include "shell/ProgramStart.h"
+#include "shell/QZ3DLABELUnit.h"
+#include "shell/ShowFormUnit.h"
+#include "tests/shell/support/ShellTest.h"
+
+namespace {
+
+using qz::test::ShellTest;
+
+const QString kAliasMessage = QStringLiteral(
+    "1.没有找到软件设置的数据库连接参数，如果操作系统是Window7 或 "
+    "以上的操作系统，用鼠标右键点桌面软件图标，在弹出的菜单里点属性，点兼容方式，把 "
+    "以管理员身份运行此软件 打勾,然后重新打开软件。\n\r2.如果打勾后还提示此信息，或者是XP操作系"
+    "统提示此信息，就要重新安装软件，如果有录入的数据，不要卸载和删除以前装的软件，换个盘重新安装，"
+    "不要覆盖以前的软件，安装好后用最新的数据备份恢复数据");
+
+// A main window that remembers whether it was ever shown.
+class RecordingForm : public QWidget {
+ public:
+  explicit RecordingForm(bool *shown) : shown_(shown) {}
+
+ protected:
+  void showEvent(QShowEvent *) override { *shown_ = true; }
+
+ private:
+  bool *shown_;
+};
+
+int visibleWindows() {
+  int n = 0;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w->isVisible()) ++n;
+  return n;
+}
+
+class ProgramStartTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    qz::db::setAliasPath(qz::db::MainAlias, dataDir());
+    options.SplashMilliseconds = 20;
+    options.RunMessageLoop = false;
+    options.Windows.CreateMainForm = [this] {
+      steps << "main";
+      for (const QString &sql : setUpSql) ExecSql("QZVeltrumDataBase", sql);
+      if (secondInstance) qz::app::terminate();  // as the framework ends a second instance
+      auto *form = new RecordingForm(&mainShown);
+      mainForm = form;
+      return form;
+    };
+    options.Windows.CreateAboutForm = [this] {
+      steps << "about";
+      return new QWidget;
+    };
+    options.Windows.ShowLogonForm = [this] {
+      steps << "logon";
+      return answer;
+    };
+    options.Windows.ShowEnrolForm = [this] {
+      steps << "enrol";
+      return answer;
+    };
+  }
+  void TearDown() override {
+    TerminateRequested = false;
+    ShellTest::TearDown();
+  }
+
+  TStartUpOptions options;
+  QStringList steps;
+  QStringList setUpSql;
+  bool secondInstance = false;
+  int answer = qz::mrOk;
+  QPointer<QWidget> mainForm;
+  bool mainShown = false;
+};
+
+TEST_F(ProgramStartTest, WithoutTheAliasTheProgramSaysHowToRepairAndEndsWithNoOtherWindow) {
+  qz::db::setAliasPath(qz::db::MainAlias, QString());
+  QFile::remove(qz::paths::aliasFile());
+  ASSERT_FALSE(qz::db::aliasExists(qz::db::MainAlias));
+  responder().answer(kAliasMessage, qz::mrOk);
+  EXPECT_EQ(RunProgram(options), 0);
+  EXPECT_TRUE(steps.isEmpty());
+  EXPECT_TRUE(TerminateRequested);
+  EXPECT_TRUE(qz::app::terminated());
+  EXPECT_EQ(visibleWindows(), 0);
+  EXPECT_EQ(DM, nullptr);
+}
+
+TEST_F(ProgramStartTest, AnAdministratorLeadsToTheLoginAndItsOkToTheMainWindow) {
+  setUpSql << "INSERT INTO SYS_USER_TABLE (USE_ID, USE_NAME, SYS_USER) VALUES ('A01', '甲', '是')";
+  EXPECT_EQ(RunProgram(options), 0);
+  EXPECT_EQ(steps, (QStringList{"main", "about", "logon"}));
+  EXPECT_FALSE(qz::app::terminated());
+  EXPECT_TRUE(mainShown);
+}
+
+TEST_F(ProgramStartTest, UsersWithoutAnAdministratorLeadToTheEnrolment) {
+  setUpSql << "INSERT INTO SYS_USER_TABLE (USE_ID, USE_NAME, SYS_USER) VALUES ('B02', '乙', '否')";
+  RunProgram(options);
+  EXPECT_EQ(steps, (QStringList{"main", "about", "enrol"}));
+  steps.clear();
+  qz::app::resetTerminated();
+  setUpSql = {"DELETE FROM SYS_USER_TABLE"};
+  RunProgram(options);
+  EXPECT_EQ(steps, (QStringList{"main", "about", "enrol"}));
+}
+
+TEST_F(ProgramStartTest, CancellingTheLoginEndsWithoutShowingTheMainWindow) {
+  setUpSql << "INSERT INTO SYS_USER_TABLE (USE_ID, USE_NAME, SYS_USER) VALUES ('A01', '甲', '是')";
+  answer = qz::mrCancel;
+  EXPECT_EQ(RunProgram(options), 0);
+  EXPECT_EQ(steps, (QStringList{"main", "about", "logon"}));
+  EXPECT_FALSE(mainShown);
+  EXPECT_TRUE(qz::app::terminated());
+}
+
+TEST_F(ProgramStartTest, ASecondInstanceEndsBeforeTheLogin) {
+  secondInstance = true;
+  EXPECT_EQ(RunProgram(options), 0);
+  EXPECT_EQ(steps, (QStringList{"main", "about"}));
+}
+
+TEST_F(ProgramStartTest, AWindowNotYetInstalledEndsTheProgramWithAMessage) {
+  struct Row {
+    const char *missing;
+    const char *message;
+    QStringList steps;
+  } rows[] = {
+      {"main", "系统主窗口还没有安装,程序不能运行", {}},
+      {"about", "关于窗口还没有安装,程序不能运行", {"main"}},
+      {"logon", "用户登录窗口还没有安装,程序不能运行", {"main", "about"}},
+  };
+  for (const Row &row : rows) {
+    TStartUpOptions o = options;
+    const QString missing = row.missing;
+    if (missing == "main") o.Windows.CreateMainForm = {};
+    if (missing == "about") o.Windows.CreateAboutForm = [] { return nullptr; };
+    if (missing == "logon") o.Windows.ShowLogonForm = [] { return -1; };
+    setUpSql = {
+        "DELETE FROM SYS_USER_TABLE",
+        "INSERT INTO SYS_USER_TABLE (USE_ID, USE_NAME, SYS_USER) VALUES ('A01', '甲', '是')"};
+    steps.clear();
+    qz::app::resetTerminated();
+    responder().answer(row.message, qz::mrOk);
+    EXPECT_EQ(RunProgram(o), 1);
+    EXPECT_EQ(steps, row.steps) << row.missing;
+    EXPECT_TRUE(qz::app::terminated());
+  }
+  // The program as it stands: no main window has been installed yet.
+  TStartUpOptions program;
+  program.SplashMilliseconds = 20;
+  qz::app::resetTerminated();
+  responder().answer("系统主窗口还没有安装,程序不能运行", qz::mrOk);
+  EXPECT_EQ(RunProgram(program), 1);
+}
+
+TEST_F(ProgramStartTest, TheSplashStaysUntilItsTimerFiredAndKeepsTodayAsTheSessionDate) {
+  qz::clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+  options.SplashMilliseconds = 300;
+  bool splashGoneBeforeMain = false;
+  options.Windows.CreateMainForm = [&, create = options.Windows.CreateMainForm] {
+    splashGoneBeforeMain = true;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (w->inherits("TShowForm")) splashGoneBeforeMain = false;
+    return create();
+  };
+  QElapsedTimer timer;
+  timer.start();
+  answer = qz::mrCancel;
+  RunProgram(options);
+  EXPECT_GE(timer.elapsed(), 300);
+  EXPECT_TRUE(splashGoneBeforeMain);
+  EXPECT_EQ(TodayText, QString("2024-03-05"));
+}
+
+TEST_F(ProgramStartTest, TheSplashWindow) {
+  TShowForm splash;
+  EXPECT_EQ(splash.size(), QSize(371, 229));
+  EXPECT_TRUE(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_FALSE(splash.tmMainTimer->isActive());
+  EXPECT_EQ(splash.tmMainTimer->interval(), 3000);
+  EXPECT_EQ(splash.QZ3DLabel1->Caption(), QString("rerizaraz"));
+  EXPECT_EQ(splash.QZ3DLabel1->DrawType(), dtLightRaised);
+  EXPECT_EQ(splash.QZ3DLabel1->FontColor(), qz::colors::clYellow);
+  EXPECT_TRUE(splash.QZ3DLabel1->Transparent());
+  // The title and both lines lie inside the window.
+  for (QWidget *w : {static_cast<QWidget *>(splash.QZ3DLabel1),
+                     static_cast<QWidget *>(splash.Label1), static_cast<QWidget *>(splash.Label2)})
+    EXPECT_TRUE(splash.rect().contains(w->geometry())) << w->objectName().toStdString();
+  splash.show();
+  EXPECT_TRUE(splash.tmMainTimer->isActive());
+  splash.tmMainTimerTimer();
+  EXPECT_FALSE(splash.tmMainTimer->isActive());
+  qz::test::grabToPng(&splash, "splash_window");
+}
+
+}  // namespace
