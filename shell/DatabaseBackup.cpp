@@ -15,6 +15,7 @@
 #include "platform/db/TableUtility.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Messages.h"
+#include "shell/QZMainUnit.h"
 #include "shell/QZPackTableUnit.h"
 #include "shell/QZbackupUnit.h"
 
@@ -104,7 +105,15 @@ bool replaceFiles(const QString &staging, const QString &dataDir, const QString 
 
 }  // namespace
 
-bool anyChildWindowOpen() { return false; }
+bool anyChildWindowOpen() {
+  const TQZMain *framework = TQZMain::MainFramework();
+  if (!framework) return false;
+  // A node whose window is already gone holds nothing open.
+  for (const TChildForm *node : framework->Children()) {
+    if (node->Window) return true;
+  }
+  return false;
+}
 
 DatabaseBackup::DatabaseBackup(QObject *owner)
     : QObject(owner),

@@ -5,13 +5,17 @@
 #include <sqlite3.h>
 
 #include <QFileDialog>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QtEndian>
 
 #include "library/QZChoiceFun.h"
 #include "library/QZThreadUnit.h"
 #include "platform/db/Gbk.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Clock.h"
 #include "shell/DatabaseBackup.h"
+#include "shell/QZMainUnit.h"
 #include "shell/QZbackupUnit.h"
 #include "tests/shell/support/BackupFiles.h"
 #include "tests/shell/support/MaintenanceTest.h"
@@ -336,6 +340,42 @@ TEST_F(BackupRestoreTest, RefusedRestoresLeaveTheDataDirectoryAsItWas) {
   chooseForRestore(name);
   responder().answer(qz::mrOk);
   EXPECT_TRUE(backup.restoreDatabase());
+}
+
+TEST_F(BackupRestoreTest, BothRefuseWhileAFunctionWindowIsOpen) {
+  fillArchiveTables(3);
+  QMainWindow main;
+  for (const char *caption : {"系统管理", "档案管理", "查询统计", " "})
+    main.menuBar()->addMenu(QString::fromUtf8(caption));
+  auto *framework = new TQZMain(&main);
+  framework->MainMenu = main.menuBar();
+  qz::app::setMainForm(&main);
+  struct Reset {
+    ~Reset() { qz::app::setMainForm(nullptr); }
+  } reset;
+  auto child = std::make_unique<QWidget>();
+  framework->AddChild("ArchiveForm", child.get(), {}, "档案资料录入编辑管理");
+  ASSERT_TRUE(anyChildWindowOpen());
+
+  const QString name = backupName(backupFolder_);
+  writeAll(name, "an earlier backup");
+  db().Close();
+  const auto before = checksums(dataDir());
+  DatabaseBackup backup;
+  responder().answer("请先关闭其它的窗口", qz::mrOk);
+  EXPECT_FALSE(backup.backupDatabase());
+  responder().answer("请先关闭其它的窗口", qz::mrOk);
+  EXPECT_FALSE(backup.restoreDatabase());
+  responder().verifyAllUsed();
+  EXPECT_EQ(checksums(dataDir()), before);
+  EXPECT_EQ(readAll(name), QByteArray("an earlier backup"));
+
+  // A registered window that is already gone holds nothing open.
+  child.reset();
+  EXPECT_FALSE(anyChildWindowOpen());
+  expectBackup(backupFolder_, name);
+  EXPECT_TRUE(backup.backupDatabase());
+  EXPECT_NE(readAll(name), QByteArray("an earlier backup"));
 }
 
 TEST_F(BackupRestoreTest, StoredNamesOnlyEverNameAFileInTheDataDirectory) {
