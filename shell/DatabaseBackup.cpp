@@ -142,15 +142,43 @@ TDatabase &DatabaseBackup::database() const {
   return *db;
 }
 
-bool DatabaseBackup::backupDatabase() {
-  if (anyChildWindowOpen()) {
-    ShowPromptMessage(QStringLiteral("请先关闭其它的窗口"));
-    return false;
-  }
-  return runBackup(false);
+bool DatabaseBackup::exclusively(const std::function<bool()> &operation) {
+  if (busy_) return false;
+  busy_ = true;
+  emit busyChanged(true);
+  struct Done {
+    DatabaseBackup *self;
+    ~Done() {
+      self->busy_ = false;
+      emit self->busyChanged(false);
+    }
+  } done{this};
+  return operation();
 }
 
-bool DatabaseBackup::backupAtStartup() { return runBackup(true); }
+bool DatabaseBackup::backupDatabase() {
+  return exclusively([this] {
+    if (anyChildWindowOpen()) {
+      ShowPromptMessage(QStringLiteral("请先关闭其它的窗口"));
+      return false;
+    }
+    return runBackup(false);
+  });
+}
+
+bool DatabaseBackup::backupAtStartup() {
+  return exclusively([this] { return runBackup(true); });
+}
+
+bool DatabaseBackup::restoreDatabase() {
+  return exclusively([this] {
+    if (anyChildWindowOpen()) {
+      ShowPromptMessage(QStringLiteral("请先关闭其它的窗口"));
+      return false;
+    }
+    return runRestore();
+  });
+}
 
 bool DatabaseBackup::runBackup(bool atStartup) {
   TDatabase &db = database();
@@ -159,7 +187,10 @@ bool DatabaseBackup::runBackup(bool atStartup) {
     TDatabase &db;
     ~End() {
       self->QZThread->Finish();
+      // As the engine did without a kept connection: with no dataset open it closes, and the
+      // journal the pack left goes with it.
       db.KeepConnection = false;
+      if (db.DataSets().isEmpty() && !db.InTransaction()) db.Close();
     }
   } end{this, db};
   // The backup reads a closed database file: complete, with every committed row and no
@@ -243,11 +274,7 @@ bool DatabaseBackup::runBackup(bool atStartup) {
   return true;
 }
 
-bool DatabaseBackup::restoreDatabase() {
-  if (anyChildWindowOpen()) {
-    ShowPromptMessage(QStringLiteral("请先关闭其它的窗口"));
-    return false;
-  }
+bool DatabaseBackup::runRestore() {
   TDatabase &db = database();
   // No table file may be held open while the files are replaced.
   db.CloseDataSets();
@@ -276,8 +303,9 @@ bool DatabaseBackup::restoreDatabase() {
     return false;
   };
 
-  const QString dataDir = QDir::cleanPath(QFileInfo(DatabaseDir).absoluteFilePath());
-  if (DatabaseDir.isEmpty() || !QFileInfo(dataDir).isDir())
+  // The folder itself, not a link to it: the staging folder goes on the same disk.
+  const QString dataDir = QFileInfo(DatabaseDir).canonicalFilePath();
+  if (DatabaseDir.isEmpty() || dataDir.isEmpty() || !QFileInfo(dataDir).isDir())
     return fail(QStringLiteral("数据目录不存在"));
   // Beside the data directory, on the same disk, so that the files move in by renaming.
   const QString parent = QFileInfo(dataDir).absolutePath();

@@ -45,9 +45,22 @@ class DatabaseBackup : public QObject {
   // The registry value that keeps the backup folder.
   static QString backupFolderValueName() { return QStringLiteral("VIDerozuraData"); }
 
+  // True while an operation runs. The operations let pending events be processed after every
+  // block; a second one asked for meanwhile answers false at once.
+  bool busy() const { return busy_; }
+
+ signals:
+  // The main window disables its commands while an operation runs.
+  void busyChanged(bool busy);
+
  private:
   bool runBackup(bool atStartup);
+  bool runRestore();
+  // Runs one operation unless another one is running.
+  bool exclusively(const std::function<bool()> &operation);
   TDatabase &database() const;
+
+  bool busy_ = false;
 };
 
 // Whether a function window is registered with the main window's framework; backup and

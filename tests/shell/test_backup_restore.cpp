@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QtEndian>
 
 #include "library/QZChoiceFun.h"
@@ -130,6 +131,10 @@ TEST_F(BackupRestoreTest, BackupThenRestoreGivesBackEveryRowOfEveryTable) {
   expectBackup(backupFolder_, name);
   ASSERT_TRUE(backup.backupDatabase());
   responder().verifyAllUsed();
+  // Without a kept connection the database closes when the backup is done, and the journal of
+  // the pack goes with it.
+  EXPECT_FALSE(TDatabase::FindDatabase(qz::db::MainDatabaseName)->Connected());
+  EXPECT_FALSE(QFileInfo::exists(dbFile() + "-journal"));
 
   // The backup holds the closed database and nothing of a live connection.
   QStringList stored;
@@ -211,6 +216,57 @@ TEST_F(BackupRestoreTest, BackupNamesFoldersAndTheDocumentsCopy) {
     EXPECT_FALSE(TDatabase::FindDatabase(qz::db::MainDatabaseName)->KeepConnection);
     QDir(copy).removeRecursively();
   }
+}
+
+TEST_F(BackupRestoreTest, BackupFailures) {
+  fillArchiveTables(5);
+  const QString name = backupName(backupFolder_);
+  const QString packFailed = "数据库成功备份到：" + name + "\n\r但是数据库整理过程发生错误";
+
+  // A pack that fails ends the backup from the menu; the one at start-up only reports it.
+  for (const bool atStartup : {false, true}) {
+    SCOPED_TRACE(atStartup ? "at start-up" : "from the menu");
+    db().Exclusive = false;
+    if (!atStartup) responder().answer("是否备份文件保存到:\n" + backupFolder_ + "/ ?", qz::mrYes);
+    responder().answer(packFailed, qz::mrOk);
+    if (atStartup) responder().answer("数据库成功备份到：" + name, qz::mrOk);
+    DatabaseBackup backup;
+    EXPECT_EQ(atStartup ? backup.backupAtStartup() : backup.backupDatabase(), atStartup);
+    responder().verifyAllUsed();
+    EXPECT_GT(QFileInfo(name).size(), 1000) << "the backup file was written";
+    db().Exclusive = true;
+  }
+
+  // A backup file that cannot be written.
+  QFile::remove(name);
+  ASSERT_TRUE(QDir().mkpath(name));
+  responder().answer("是否备份文件保存到:\n" + backupFolder_ + "/ ?", qz::mrYes);
+  responder().answer("不能写备份的文件", qz::mrOk);
+  responder().answer("数据备份失败", qz::mrOk);
+  DatabaseBackup backup;
+  EXPECT_FALSE(backup.backupDatabase());
+  EXPECT_FALSE(backup.QZThread->Active());
+}
+
+TEST_F(BackupRestoreTest, NoSecondOperationStartsWhileOneRuns) {
+  fillArchiveTables(50);
+  DatabaseBackup backup;
+  QSignalSpy busy(&backup, &DatabaseBackup::busyChanged);
+  int refused = 0;
+  backup.QZBackupFile->OnProgress = [&](QObject *, const QString &, TPercentage, bool &) {
+    // The component lets events through after every block: a second command may come in.
+    EXPECT_TRUE(backup.busy());
+    if (!backup.backupDatabase() && !backup.restoreDatabase() && !backup.backupAtStartup())
+      ++refused;
+  };
+  const QString name = backupName(backupFolder_);
+  expectBackup(backupFolder_, name);
+  EXPECT_TRUE(backup.backupDatabase());
+  EXPECT_GT(refused, 0);
+  EXPECT_FALSE(backup.busy());
+  ASSERT_EQ(busy.size(), 2);
+  EXPECT_EQ(busy[0][0].toBool(), true);
+  EXPECT_EQ(busy[1][0].toBool(), false);
 }
 
 TEST_F(BackupRestoreTest, BackupWithoutAFolderStops) {
