@@ -223,7 +223,9 @@ bool DatabaseBackup::runBackup(bool atStartup) {
   if (QFileInfo::exists(backupName)) QFile::remove(backupName);
   if (atStartup) closeDatabase();
 
-  if (!QZBackupFile->Backup(withSeparator(DatabaseDir), backupName, true)) {
+  // Without a data directory there is nothing to back up (and "/" is not one).
+  const bool haveData = !DatabaseDir.isEmpty() && QFileInfo(DatabaseDir).isDir();
+  if (!haveData || !QZBackupFile->Backup(withSeparator(DatabaseDir), backupName, true)) {
     QZThread->Finish();
     ShowPromptMessage(QStringLiteral("数据备份失败"));
     return false;
@@ -243,7 +245,7 @@ bool DatabaseBackup::runBackup(bool atStartup) {
   }
 
   const QString dataFiles = withSeparator(DataRootDir) + QStringLiteral("DataFile");
-  if (!QFileInfo(dataFiles).isDir()) {
+  if (DataRootDir.isEmpty() || !QFileInfo(dataFiles).isDir()) {
     QZThread->Finish();
     ShowPromptMessage(backedUpTo + backupName);
     return true;
