@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include "platform/ui/Application.h"
+
 namespace {
 
 // A character that types into the field: Backspace, Ctrl+V, Ctrl+X and every printable one.
@@ -17,23 +19,12 @@ void refocusLater(QWidget *control) {
 
 }  // namespace
 
-namespace {
-std::function<void(std::exception_ptr)> lateFailureHandler;
-}
-
-void setLateFailureHandler(std::function<void(std::exception_ptr)> handler) {
-  lateFailureHandler = std::move(handler);
-}
-
 void rethrowLater(QObject *context, std::exception_ptr failure) {
   if (!failure) return;
   QMetaObject::invokeMethod(
       context,
-      [failure] {
-        if (lateFailureHandler)
-          lateFailureHandler(failure);
-        else
-          std::rethrow_exception(failure);
+      [context, failure] {
+        qz::app::guarded(context, [failure] { std::rethrow_exception(failure); });
       },
       Qt::QueuedConnection);
 }

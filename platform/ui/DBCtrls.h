@@ -63,12 +63,9 @@ class EditFieldBinding {
   bool focused_ = false;
 };
 
-// Passes a failure to the application's handler once the current event is over (a failure
-// inside a focus change would otherwise leave the change half done): it is raised again from a
-// queued call, which the application's event dispatch reports. A handler set here receives it
-// instead (the program's error handler, or a test).
+// Passes a failure to the application's exception handler once the current event is over (a
+// failure thrown out of a focus change would leave the change half done).
 void rethrowLater(QObject *context, std::exception_ptr failure);
-void setLateFailureHandler(std::function<void(std::exception_ptr)> handler);
 
 class TDBEdit : public TCustomMaskEdit {
   Q_OBJECT

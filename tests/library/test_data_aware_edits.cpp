@@ -4,6 +4,7 @@
 
 #include "library/QZEditUnit.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/Application.h"
 #include "tests/library/support/EditTestWindow.h"
 #include "tests/platform/db/DbTest.h"
 
@@ -34,7 +35,7 @@ class DataAware : public qz::test::DbTest {
     ASSERT_TRUE(window.showActive());
   }
   void TearDown() override {
-    setLateFailureHandler(nullptr);
+    qz::app::setExceptionHandler(nullptr);
     source.SetDataSet(nullptr);
     q.Close();
     DbTest::TearDown();
@@ -150,6 +151,29 @@ TEST_F(DataAware, WithAutoEditTypingStartsTheEdit) {
   EXPECT_EQ(comboEdit->Text(), QString("一"));
 }
 
+TEST_F(DataAware, TheKindsFilterComesFirstThenTheFieldsOwnCharacters) {
+  auto *number = bound(new TQZDBEdit, "NUMBER_FIELD1");
+  auto *combo = bound(new TQZDBComboBox, "TEXT_FIELD1");
+  combo->EditType = etInteger;
+  QList<int> seen;
+  number->OnKeyPress = [&](QObject *, QChar &key) { seen << key.unicode(); };
+  q.Edit();
+  EditTestWindow::focus(number);
+  number->selectAll();
+  type(number, "-2e1x");  // etString passes all; the float field refuses "x"
+  EXPECT_EQ(number->Text(), QString("-2e1"));
+  number->EditType = etFloat;
+  type(number, "e");  // now the kind refuses it first
+  EXPECT_EQ(seen.last(), 15);
+  EditTestWindow::focus(combo);
+  combo->lineEdit()->selectAll();
+  type(combo, "12a3");
+  EXPECT_EQ(combo->Text(), QString("123"));
+  window.leave();
+  EXPECT_EQ(field("TEXT_FIELD1"), QString("123"));
+  EXPECT_EQ(q.FieldByName("NUMBER_FIELD1")->AsFloat(), -20.0);
+}
+
 TEST_F(DataAware, DisplayTextUnfocusedEditTextFocused) {
   q.FieldByName("NUMBER_FIELD1")->DisplayFormat = "0.00";
   auto *comboEdit = bound(new TQZDBComboEdit, "NUMBER_FIELD1");
@@ -212,12 +236,9 @@ TEST_F(DataAware, AValueTheFieldRefusesKeepsTheFocusWithoutAMessage) {
 
 TEST_F(DataAware, TheDataEditHandsARefusedValueToTheApplicationsHandler) {
   QStringList reported;
-  setLateFailureHandler([&](std::exception_ptr e) {
-    try {
-      std::rethrow_exception(e);
-    } catch (const Exception &ex) {
-      reported << ex.ClassName();
-    }
+  qz::app::setExceptionHandler([&](QObject *sender, const std::exception &e) {
+    EXPECT_NE(qobject_cast<TQZDBEdit *>(sender), nullptr);
+    if (auto *ex = dynamic_cast<const Exception *>(&e)) reported << ex->ClassName();
   });
   auto *edit = bound(new TQZDBEdit, "NUMBER_FIELD1");
   q.Edit();

@@ -359,6 +359,51 @@ TEST_F(EditControls, ADropDownListComboChangesOnlyWhenTheUserPicks) {
   EXPECT_EQ(changes, 1);
 }
 
+TEST_F(EditControls, MaskEditsTakeTheMaskNotationOfTheForms) {
+  struct Case {
+    const char *vcl, *qt;
+  };
+  const Case cases[] = {{"!9999/99/99;1;_", "0000-00-00;_"},
+                        {"0000-00-00;0; ", "9999-99-99; "},
+                        {">LL<ll", ">AA<aa;_"},
+                        {"\\A-Cc#", "\\A-Xx#;_"},  // a backslash keeps the next character
+                        {"(999)9999-9999", "(000)0000-0000;_"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(TCustomMaskEdit::toQtInputMask(c.vcl), QString::fromLatin1(c.qt)) << c.vcl;
+
+  auto *mask = window.add(new TQZMEdit);
+  mask->SetEditMask("0000-00-00;1;_");
+  EditTestWindow::focus(mask);
+  mask->SetSelStart(0);
+  type(mask, "2024a03");
+  EXPECT_THROW(mask->ValidateEdit(), EDBEditError);
+  type(mask, "05");
+  EXPECT_EQ(mask->Text(), QStringLiteral("2024-03-05"));
+  EXPECT_NO_THROW(mask->ValidateEdit());
+}
+
+TEST_F(EditControls, MaximumLengthCountsGbkBytes) {
+  QApplication::clipboard()->setText(QStringLiteral("档案名称"));
+  auto *edit = window.add(new TQZEdit);
+  edit->SetMaxLength(4);
+  EditTestWindow::focus(edit);
+  EditTestWindow::typeText(edit, QStringLiteral("a档案"));
+  EXPECT_EQ(edit->Text(), QStringLiteral("a档"));
+  edit->SetText(QString());
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit->Text(), QStringLiteral("档案"));  // cut to what fits
+  // A longer text set by the program stays, and can be shortened.
+  edit->SetText(QStringLiteral("档案名称"));
+  QTest::keyClick(edit, Qt::Key_End);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit->Text(), QStringLiteral("档案名"));
+  auto *combo = window.add(new TQZComboBox);
+  combo->SetMaxLength(3);
+  EditTestWindow::focus(combo);
+  EditTestWindow::typeText(combo, QStringLiteral("档x案"));
+  EXPECT_EQ(combo->Text(), QStringLiteral("档x"));
+}
+
 TEST_F(EditControls, GrabOfThePlainControls) {
   EditTestWindow w;
   w.setWindowTitle(QStringLiteral("编辑控件"));

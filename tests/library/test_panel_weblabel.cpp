@@ -100,7 +100,6 @@ TEST_F(Panels, AlignedChildrenReachUnderTheShadowOffset) {
 
 TEST_F(Panels, GrabOfTitlePanels) {
   QWidget w;
-  w.resize(420, 150);
   w.setAutoFillBackground(true);
   auto add = [&](int top, int shadow, TBorderLine line, TTextStyle style, const QString &caption,
                  TColor face) {
@@ -115,9 +114,14 @@ TEST_F(Panels, GrabOfTitlePanels) {
     f.setPixelSize(16);
     p->setFont(f);
   };
+  w.resize(420, 150);
   add(5, 2, blRaised, txRaised, "档案资料录入编辑窗口", qz::colors::clBtnFace);
   add(52, 4, blLowered, txLowered, "档案明细资料", 0xD0E8F0);
   add(99, 0, blNone, txNone, "标题条", 13815051);
+  auto *link = new TWebLabel(&w);
+  link->move(150, 147);
+  link->adjustSize();
+  w.resize(420, 170);
   qz::test::grabToPng(&w, "title_panels");
 }
 

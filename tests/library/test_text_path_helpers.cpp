@@ -16,10 +16,15 @@ TEST(ZeroPad, PadsWithZerosAndKeepsTheLastCharacters) {
     int width;
     const char *padded;
   } const cases[] = {
-      {"12", 4, "0012"},         {"123456", 4, "3456"},  // a longer text loses its leading
-                                                         // characters
-      {"12", 11, "00000000012"},                         // nine zeros and the text: all of it
-      {"12", 20, "00000000012"}, {"", 3, "000"},        {"7", 1, "7"}, {"7", 0, ""}, {"7", -2, ""},
+      {"12", 4, "0012"},
+      {"123456", 4, "3456"},      // a longer text loses its leading
+                                  // characters
+      {"12", 11, "00000000012"},  // nine zeros and the text: all of it
+      {"12", 20, "00000000012"},
+      {"", 3, "000"},
+      {"7", 1, "7"},
+      {"7", 0, ""},
+      {"7", -2, ""},
       {"档案", 4, "00档案"},
   };
   for (const Case &c : cases)
