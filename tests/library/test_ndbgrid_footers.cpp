@@ -354,6 +354,12 @@ TEST_F(GridCells, TheFocusColourAndWidthRecordingFollowTheFocus) {
   EXPECT_EQ(grid->ColorOnFocus, 0x00112233);
   EXPECT_TRUE(grid->setProperty("Tag", 1));
   EXPECT_EQ(qz::tag(grid), 1);
+  // Options as the companion gives them: a grid tagged 100 shows neither titles nor lines.
+  EXPECT_TRUE(grid->setProperty("Options", int(dgIndicator | dgRowSelect | dgAlwaysShowSelection)));
+  EXPECT_TRUE(grid->horizontalHeader()->isHidden());
+  EXPECT_FALSE(grid->verticalHeader()->isHidden());
+  EXPECT_FALSE(grid->showGrid());
+  EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectRows);
 }
 
 }  // namespace
