@@ -615,8 +615,6 @@ void DBGridBase::scrollContentsBy(int dx, int dy) {
   if (dx) footer_->update();
 }
 
-bool DBGridBase::viewportEvent(QEvent *event) { return QTableView::viewportEvent(event); }
-
 // --- the sum list ------------------------------------------------------------------------------
 
 void DBGridBase::queueFooterRecalc() {

@@ -189,7 +189,6 @@ class DBGridBase : public QTableView {
   void resizeEvent(QResizeEvent *event) override;
   void scrollContentsBy(int dx, int dy) override;
   void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-  bool viewportEvent(QEvent *event) override;
 
   // Applies a column's width and visibility to the header.
   void showColumn(TGridColumn *column);
