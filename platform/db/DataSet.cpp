@@ -70,6 +70,8 @@ struct TDataSet::Impl {
   std::vector<QVariantList> base;   // row mode: every fetched row
   QHash<quint64, CachedRow> cache;  // identity mode: recently used rows
   quint64 tick = 0;
+  // Identity mode: the row the cursor stands on, whose values it can still give.
+  quint64 cursorKey = ~quint64(0);
   QSet<quint64> vanished;
   bool purgeQueued = false;
 
@@ -148,8 +150,12 @@ struct TDataSet::Impl {
     }
   }
 
+  // Steps the cursor once. An identity dataset takes the values only when asked: a row that
+  // is passed (Last, MoveBy) or whose values are wanted while the cursor still stands on it
+  // needs no copy.
   bool fetchOne(bool wantValues) {
     if (cursorDone) return false;
+    cursorKey = ~quint64(0);
     QVariantList row;
     qint64 ident = 0;
     const bool values = wantValues || !identities;
@@ -160,7 +166,10 @@ struct TDataSet::Impl {
     const quint64 key = nextOrdinal++;
     if (identities) {
       rows.push_back(Entry{ident, key});
-      if (values) cachePut(key, std::move(row));
+      if (values)
+        cachePut(key, std::move(row));
+      else
+        cursorKey = key;
     } else {
       base.push_back(std::move(row));
       rows.push_back(Entry{qint64(base.size() - 1), key});
@@ -168,8 +177,8 @@ struct TDataSet::Impl {
     return true;
   }
   // Makes sure row `index` is fetched (when the result has it).
-  void fetchTo(int index) {
-    while (int(rows.size()) <= index && fetchOne(true)) {
+  void fetchTo(int index, bool wantValues = true) {
+    while (int(rows.size()) <= index && fetchOne(wantValues)) {
     }
   }
   void fetchAll() {
@@ -187,6 +196,14 @@ struct TDataSet::Impl {
       return it->values;
     }
     if (vanished.contains(e.key) || e.key >= kInsertedKeyBase) return nulls();
+    if (e.key == cursorKey) {
+      QVariantList row;
+      if (q->readCursorRow(row)) {
+        cursorKey = ~quint64(0);
+        cachePut(e.key, row);
+        return row;
+      }
+    }
     return load(e, index);
   }
 
@@ -237,7 +254,7 @@ struct TDataSet::Impl {
       memoKey = e.key;
       memoGen = valuesGen;
     }
-    return memo.value(column);
+    return column < memo.size() ? memo.at(column) : QVariant();
   }
 
   void queuePurge() {
@@ -277,7 +294,10 @@ struct TDataSet::Impl {
     bool dropped = false;
     while (identities && cur >= 0 && cur < int(rows.size())) {
       const Entry e = rows[size_t(cur)];
-      if (changes.contains(e.key) || cache.contains(e.key) || e.key >= kInsertedKeyBase) break;
+      // The row the cursor stands on is there; so are rows read already.
+      if (e.key == cursorKey || changes.contains(e.key) || cache.contains(e.key) ||
+          e.key >= kInsertedKeyBase)
+        break;
       if (!vanished.contains(e.key)) load(e, cur);
       if (cache.contains(e.key)) break;
       vanished.remove(e.key);
@@ -314,11 +334,6 @@ struct TDataSet::Impl {
     for (size_t i = 0; i < rows.size(); ++i)
       if (rows[i].key == key) return int(i);
     return -1;
-  }
-
-  void moveTo(int index) {
-    cur = index;
-    if (cur >= 0) fetchTo(cur);
   }
 
   // --- writing ----------------------------------------------------------------------------
@@ -358,6 +373,7 @@ struct TDataSet::Impl {
     base.clear();
     base.shrink_to_fit();
     cache.clear();
+    cursorKey = ~quint64(0);
     vanished.clear();
     changes.clear();
     editBuf.clear();
@@ -451,10 +467,13 @@ void TDataSet::Impl::bindFields(const QList<ColumnInfo> &columns) {
       previous.insert(f->FieldName(), f);
       previousOrder << f->FieldName();
     }
-    QStringList sortedNames = names, sortedPrevious = previousOrder;
-    sortedNames.sort();
-    sortedPrevious.sort();
-    const bool sameColumns = sortedNames == sortedPrevious;
+    bool sameColumns = false;
+    if (!previousOrder.isEmpty() && previousOrder.size() == names.size()) {
+      QStringList sortedNames = names, sortedPrevious = previousOrder;
+      sortedNames.sort();
+      sortedPrevious.sort();
+      sameColumns = sortedNames == sortedPrevious;
+    }
     QList<TField *> result;
     for (int i = 0; i < names.size(); ++i) {
       TField *f = previous.take(names.at(i));
@@ -500,6 +519,7 @@ TDataSet::~TDataSet() {
     d_->clearRows();
     notify(TDataEvent::deUpdateState);
   }
+  if (d_->updateObject && d_->updateObject->DataSet == this) d_->updateObject->DataSet = nullptr;
   const QList<TDataSource *> sources = d_->sources;
   for (TDataSource *s : sources) s->SetDataSet(nullptr);
   const QList<TField *> fields = d_->fields;
@@ -612,7 +632,7 @@ int TDataSet::MoveBy(int distance) {
   d.bof = d.eof = false;
   int target = d.cur + distance;
   if (distance > 0) {
-    d.fetchTo(target);
+    d.fetchTo(target, false);
     if (target >= int(d.rows.size())) {
       target = int(d.rows.size()) - 1;
       d.eof = true;
@@ -647,7 +667,7 @@ void TDataSet::SetRecNo(int recNo) {
   Impl &d = *d_;
   CheckBrowseMode();
   d.purgeNow();
-  d.fetchTo(recNo - 1);
+  d.fetchTo(recNo - 1, false);
   const int target = std::clamp(recNo - 1, 0, int(d.rows.size()) - 1);
   if (d.rows.empty() || target == d.cur) return;
   d.fire(BeforeScroll);
@@ -1403,6 +1423,8 @@ void TDataSet::ScanRows(const QList<int> &fieldIndexes,
 void TDataSet::SetCurrentRow(int row) { SetRecNo(row + 1); }
 
 // --- for the concrete datasets -------------------------------------------------------------------
+
+bool TDataSet::readCursorRow(QVariantList &) { return false; }
 
 bool TDataSet::readRow(qint64, QVariantList &) { return false; }
 

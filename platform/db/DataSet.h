@@ -78,7 +78,10 @@ class TDataSet : public QObject {
   bool IsEmpty() const;
   int RecNo() const;
   void SetRecNo(int recNo);
-  int RecordCount();  // fetches every row
+  // Fetches every row (only their rowids for a single-table query). A row being inserted is not
+  // counted until it is posted; rows deleted elsewhere before they were read leave the result
+  // once they are met.
+  int RecordCount();
   TBookmark GetBookmark() const;
   void GotoBookmark(const TBookmark &bookmark);
   void FreeBookmark(TBookmark &bookmark) { bookmark.reset(); }
@@ -86,7 +89,9 @@ class TDataSet : public QObject {
   // Fields separated by ';' with a value each; moves to the first matching row.
   bool Locate(const QString &keyFields, const QVariantList &keyValues, TLocateOptions options = 0);
 
-  // Editing of the current row.
+  // Editing of the current row. Append puts the new row after the last one of the whole
+  // result (fetching the rest), Insert before the current one; Edit on an empty dataset inserts.
+  // Post writes at once without cached updates; an unmodified edited row writes nothing.
   void Append();
   void Insert();
   void Edit();
@@ -96,13 +101,16 @@ class TDataSet : public QObject {
   // Lets the controls write their pending text into the fields (before validation and posts).
   void UpdateRecord();
 
-  // Controls: nested; while disabled, data sources hear nothing; the last EnableControls
-  // tells them the whole dataset changed.
+  // Controls: nested; while disabled, data sources hear nothing but state changes (their
+  // OnStateChange runs, links wait); the last EnableControls tells them the whole dataset
+  // changed.
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const;
 
-  // Fields of the open dataset, in their current order.
+  // Fields of the result, in their current order. They stay after Close with their settings and
+  // are taken again by the next Open for columns of the same name. Fields the program creates
+  // (new TField(dataSet, …)) before opening are the only ones an Open binds.
   int FieldCount() const;
   TField *Fields(int index) const;
   TField *FindField(const QString &fieldName) const;    // exact name
@@ -116,9 +124,13 @@ class TDataSet : public QObject {
   void SetCachedUpdates(bool cached);
   TUpdateSQL *UpdateObject() const;
   void SetUpdateObject(TUpdateSQL *updateObject);
-  void ApplyUpdates();   // on a failure calls OnUpdateError; the row stays in the cache
-  void CommitUpdates();  // forgets the applied changes
-  void CancelUpdates();  // restores every cached row
+  // Writes the pending changes in the order they were made; a change written once is not
+  // written again. On a failure OnUpdateError runs with the failed row as the current one and
+  // the row stays in the cache (uaFail raises the error, uaAbort the silent abort, uaSkip goes
+  // on, uaRetry writes again, uaApplied counts it written).
+  void ApplyUpdates();
+  void CommitUpdates();  // forgets the written changes
+  void CancelUpdates();  // restores every row not yet written, in place
   bool UpdatesPending() const;
   TUpdateStatus UpdateStatus() const;  // of the current row
   // While a cached change is applied: the value a field had before the edit.
@@ -182,6 +194,9 @@ class TDataSet : public QObject {
   // True when each row has an identity by which readRow finds it again. The dataset then keeps
   // only the identities of the rows it passed and a bounded cache of their values.
   virtual bool hasIdentities() const { return false; }
+  // The values of the row the cursor stands on (the last one fetchRow gave without values);
+  // false when the cursor cannot give them.
+  virtual bool readCursorRow(QVariantList &row);
   // Reads one row again by its identity; false when it no longer exists.
   virtual bool readRow(qint64 identity, QVariantList &row);
   // Reads several rows again (the dataset reads ahead of a row it needs): rows[i] for
@@ -286,6 +301,7 @@ class TQuery : public TDataSet {
   bool fetchRow(QVariantList *row, qint64 *identity) override;
   void closeCursor() override;
   bool hasIdentities() const override;
+  bool readCursorRow(QVariantList &row) override;
   bool readRow(qint64 identity, QVariantList &row) override;
   void readRows(const std::vector<qint64> &identities, std::vector<QVariantList> &rows,
                 std::vector<bool> &found) override;
