@@ -182,6 +182,23 @@ DBGridBase::DBGridBase(QWidget *parent)
   connect(model_, &TDataSetModel::currentRowChanged, this, &DBGridBase::followDataSet);
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, footer_, [this] { footer_->update(); });
   applyColor();
+  SetOptions(dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs |
+             dgConfirmDelete | dgCancelOnExit);
+}
+
+void DBGridBase::SetOptions(TGridOptions options) {
+  options_ = options;
+  horizontalHeader()->setVisible(options & dgTitles);
+  verticalHeader()->setVisible(options & dgIndicator);
+  horizontalHeader()->setSectionResizeMode(options & dgColumnResize ? QHeaderView::Interactive
+                                                                    : QHeaderView::Fixed);
+  setShowGrid(options & (dgColLines | dgRowLines));
+  setTabKeyNavigation(options & dgTabs);
+  // The current row is always marked; selected as a whole row with dgRowSelect.
+  setSelectionBehavior(options & dgRowSelect ? QAbstractItemView::SelectRows
+                                             : QAbstractItemView::SelectItems);
+  updateGeometries();
+  viewport()->update();
 }
 
 DBGridBase::~DBGridBase() {
@@ -597,8 +614,6 @@ void DBGridBase::scrollContentsBy(int dx, int dy) {
   QTableView::scrollContentsBy(dx, dy);
   if (dx) footer_->update();
 }
-
-bool DBGridBase::viewportEvent(QEvent *event) { return QTableView::viewportEvent(event); }
 
 // --- the sum list ------------------------------------------------------------------------------
 
