@@ -1114,6 +1114,7 @@ void TQZQuery::DeleteRecord() {
       deleteFromCache();
     } else if (CachedUpdates() && !CacheOnly) {
       DeleteDetails();
+      TBookmark row = GetBookmark();
       deleteFromCache();
       try {
         ApplyUpdates();
@@ -1121,7 +1122,9 @@ void TQZQuery::DeleteRecord() {
       } catch (...) {
         db->Rollback();
         committed = true;  // nothing left to undo
-        CancelUpdates();   // the row is back in the list, as it is in the table
+        // The row is back in the list, as it is in the table, and current again.
+        CancelUpdates();
+        if (row && BookmarkValid(row)) GotoBookmark(row);
         CancelRecord();
         throw;
       }
