@@ -18,9 +18,9 @@ namespace {
 
 Qt::Alignment toQt(TAlignment a) {
   switch (a) {
-    case TAlignment::taRightJustify:
+    case taRightJustify:
       return Qt::AlignRight;
-    case TAlignment::taCenter:
+    case taCenter:
       return Qt::AlignHCenter;
     default:
       return Qt::AlignLeft;
@@ -59,6 +59,7 @@ class DBGridBase::Link : public TDataLink {
   void ActiveChanged() override {
     grid_->rebuildColumns();
     grid_->queueFooterRecalc();
+    if (TDataSet *ds = DataSet()) grid_->followDataSet(ds->Active() ? ds->CurrentRow() : -1);
   }
   void DataSetChanged() override {
     grid_->syncColumns();
@@ -174,7 +175,10 @@ DBGridBase::DBGridBase(QWidget *parent)
   verticalHeader()->setMinimumSectionSize(h);
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DBGridBase::sectionResized);
   connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DBGridBase::sectionMoved);
-  connect(model_, &QAbstractItemModel::modelReset, this, &DBGridBase::syncColumns);
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    syncColumns();
+    if (TDataSet *ds = DataSet()) followDataSet(ds->CurrentRow());
+  });
   connect(model_, &TDataSetModel::currentRowChanged, this, &DBGridBase::followDataSet);
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, footer_, [this] { footer_->update(); });
   applyColor();
@@ -232,8 +236,16 @@ void DBGridBase::applyColor() {
   QPalette p = palette();
   p.setColor(QPalette::Base, toQColor(color_));
   setPalette(p);
-  if (auto *indicator = dynamic_cast<IndicatorHeader *>(verticalHeader()))
+  if (auto *indicator = dynamic_cast<IndicatorHeader *>(verticalHeader())) {
     indicator->color = toQColor(FixedColor);
+    // Below the last row too: the indicator column runs down the empty rows.
+    QPalette hp = indicator->palette();
+    hp.setColor(QPalette::Window, toQColor(FixedColor));
+    hp.setColor(QPalette::Base, toQColor(FixedColor));
+    hp.setColor(QPalette::Button, toQColor(FixedColor));
+    indicator->setPalette(hp);
+    indicator->viewport()->setAutoFillBackground(true);
+  }
   viewport()->update();
   footer_->update();
 }
@@ -250,6 +262,12 @@ void DBGridBase::SetFooterRowCount(int rows) {
 void DBGridBase::SetShowEmptyRows(bool show) {
   showEmptyRows_ = show;
   viewport()->update();
+}
+
+QColor DBGridBase::gridLineColor() const {
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  return QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
 }
 
 int DBGridBase::rowHeight() const { return verticalHeader()->defaultSectionSize(); }
@@ -410,15 +428,27 @@ void DBGridBase::DrawDataCell(TCanvas &canvas, const QRect &rect, TField *field,
 void DBGridBase::WriteCellText(TCanvas &canvas, const QRect &rect, const QString &text,
                                Qt::Alignment alignment) {
   QPainter *p = canvas.Painter();
-  if (!p) return;
-  p->save();
-  p->setClipRect(rect, Qt::IntersectClip);
+  if (!p || text.isEmpty()) return;
+  const QFontMetrics metrics(canvas.Font);
+  const int width = metrics.horizontalAdvance(text);
+  const int room = rect.width() - 4;
+  int x = rect.left() + 2;
+  const Qt::Alignment h = alignment & Qt::AlignHorizontal_Mask;
+  if (h & Qt::AlignRight)
+    x = rect.right() - 1 - width;
+  else if (h & Qt::AlignHCenter)
+    x = rect.left() + (rect.width() - width) / 2;
+  const int y = rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent();
   p->setFont(canvas.Font);
   p->setPen(canvas.FontColor);
-  const QRect inner = rect.adjusted(2, 0, -2, 0);
-  const Qt::Alignment h = alignment & Qt::AlignHorizontal_Mask;
-  p->drawText(inner, int(h ? h : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine, text);
-  p->restore();
+  // Clipped only when the text does not fit.
+  const bool clip = width > room;
+  if (clip) {
+    p->save();
+    p->setClipRect(rect, Qt::IntersectClip);
+  }
+  p->drawText(QPoint(clip ? rect.left() + 2 : x, y), text);
+  if (clip) p->restore();
 }
 
 QRect DBGridBase::columnRect(const TGridColumn *column) const {
@@ -462,8 +492,7 @@ void DBGridBase::paintFooter(QPainter *painter) {
   const QRect all = footer_->rect();
   painter->fillRect(all, toQColor(color_));
   const int left = viewport()->x();
-  const QColor line =
-      QColor::fromRgb(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, this)));
+  const QColor line = gridLineColor();
   if (left > 0) painter->fillRect(QRect(0, 0, left, all.height()), toQColor(FixedColor));
   painter->setClipRect(QRect(left, 0, viewport()->width(), all.height()));
   for (int r = 0; r < footerRowCount_; ++r) {
@@ -515,8 +544,7 @@ void DBGridBase::paintEmptyRows(QPainter *painter) {
   const int h = rowHeight();
   int y = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight() : 0;
   if (rows > 0 && rowViewportPosition(rows - 1) < 0 && verticalScrollBar()->value() == 0) return;
-  const QColor line =
-      QColor::fromRgb(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, this)));
+  const QColor line = gridLineColor();
   for (int k = rows; k < EmptyRowsKept && y < viewport()->height(); ++k, y += h) {
     for (auto &c : columns_) {
       const int section = c->field_->Index();
@@ -616,13 +644,25 @@ void DBGridBase::recalcFooters() {
   rowsAtRecalc_ = ds && ds->Active() ? ds->FetchedRowCount() : -1;
   if (!jobs.empty()) {
     qint64 rows = 0;
-    std::vector<qz::FooterSum *> bySlot(size_t(fields.size()), nullptr);
-    // One sum per field; footers of the same field share it.
+    // One sum per field, shared by its footers; a field only counted is read for nullness.
     std::vector<qz::FooterSum> sums(size_t(fields.size()));
-    ds->ScanRows(fields, [&](const QVariant *values) {
-      ++rows;
-      for (size_t k = 0; k < sums.size(); ++k) sums[k].add(values[k]);
-    });
+    QList<bool> countOnly(fields.size(), true);
+    for (const Job &job : jobs)
+      if (job.slot >= 0 && job.column->Footer.ValueType != fvtCount) countOnly[job.slot] = false;
+    const std::vector<bool> counted(countOnly.begin(), countOnly.end());
+    const size_t n = sums.size();
+    ds->ScanRows(
+        fields,
+        [&](const QVariant *values) {
+          ++rows;
+          for (size_t k = 0; k < n; ++k) {
+            if (counted[k])
+              sums[k].count(values[k]);
+            else
+              sums[k].add(values[k]);
+          }
+        },
+        countOnly);
     for (Job &job : jobs) {
       TGridColumn *c = job.column;
       const qz::FooterSum *sum = job.slot >= 0 ? &sums[size_t(job.slot)] : nullptr;
@@ -675,7 +715,7 @@ void DBGridBase::drawDigitBoxes(TCanvas &canvas, const QRect &rect, const QStrin
                                 int boxes, bool negative, bool blank) {
   const int w = canvas.TextWidth(QStringLiteral("0")) + 4;
   const int y = rect.top() + (rect.height() - canvas.TextHeight(QStringLiteral("0"))) / 2;
-  const int right = rect.right() + 1;
+  const int right = rect.right();
   const QColor text = canvas.FontColor;
   for (int i = 1; i <= boxes; ++i) {
     if (i == 3)

@@ -14,14 +14,13 @@
 #include "platform/db/DataSource.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Colors.h"
+#include "platform/ui/Controls.h"
 
 class DBGridBase;
 
 // The state of a cell being drawn.
 enum TGridDrawStateFlag { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
 using TGridDrawState = int;
-
-enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 enum TFooterValueType { fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText };
 
@@ -31,7 +30,7 @@ struct TColumnFooter {
   QString FieldName;      // field summed or counted; the column's own field when empty
   QString DisplayFormat;  // FormatFloat format of the value
   QString Value;          // the text of a static footer
-  TAlignment Alignment = TAlignment::taLeftJustify;
+  TAlignment Alignment = taLeftJustify;
 };
 
 // One column of the grid: bound to a field; kept while the dataset keeps that field, across
@@ -132,6 +131,7 @@ class DBGridBase : public QTableView {
   QRect footerCellRect(const TGridColumn *column, int footerRow = 0) const;
   QRect columnRect(const TGridColumn *column) const;  // x and width of the column, viewport y
   int rowHeight() const;
+  QColor gridLineColor() const;
 
   // Ledger boxes, one digit per box from the right (box 1 holds 分, 2 角, 3 the units of 元):
   // the line right of box 3 red, those right of boxes 1, 6, 9 … 18 green, the rest grey.

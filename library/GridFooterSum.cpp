@@ -11,30 +11,6 @@ namespace {
 constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 constexpr qint64 kScale[] = {100000000, 10000000, 1000000, 100000, 10000, 1000, 100, 10, 1};
 
-// Exact decimal digits of a plain number text: sign, digits, at most one point. False for
-// anything else (exponents, blanks inside, other characters).
-bool parsePlain(const QString &text, bool &negative, QString &digits, int &decimals) {
-  int i = 0;
-  const int n = int(text.size());
-  negative = false;
-  if (i < n && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  digits.clear();
-  decimals = 0;
-  bool point = false;
-  for (; i < n; ++i) {
-    const QChar c = text[i];
-    if (c == '.' && !point) {
-      point = true;
-    } else if (c >= '0' && c <= '9') {
-      digits += c;
-      if (point) ++decimals;
-    } else {
-      return false;
-    }
-  }
-  return !digits.isEmpty();
-}
-
 }  // namespace
 
 void FooterSum::addUnits(__int128 units, int decimals) {
@@ -42,18 +18,25 @@ void FooterSum::addUnits(__int128 units, int decimals) {
   decimals_ = std::max(decimals_, std::min(decimals, MaxDecimals));
 }
 
+void FooterSum::count(const QVariant &stored) {
+  if (!stored.isNull() && stored.isValid()) ++count_;
+}
+
 void FooterSum::add(const QVariant &stored) {
+  const int type = stored.typeId();
+  if (type == QMetaType::Double) {  // the usual case first
+    ++count_;
+    addDouble(stored.toDouble());
+    return;
+  }
   if (stored.isNull() || !stored.isValid()) return;
   ++count_;
-  switch (stored.typeId()) {
+  switch (type) {
     case QMetaType::LongLong:
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
       addUnits(__int128(stored.toLongLong()) * kScale[0], 0);
-      return;
-    case QMetaType::Double:
-      addDouble(stored.toDouble());
       return;
     default:
       break;
@@ -64,13 +47,25 @@ void FooterSum::add(const QVariant &stored) {
 
 void FooterSum::addDouble(double value) {
   if (!std::isfinite(value)) return;
-  // The value as the fewest decimals give it back exactly: what its text shows.
-  for (int k = 0; k <= MaxDecimals; ++k) {
+  // The value as the fewest decimals give it back exactly: what its text shows. Below 10^15 a
+  // decimal that gives the value back is the same at any count of decimals, so the count seen
+  // so far is tried first; only a value with more decimals searches further.
+  auto exactAt = [&](int k, qint64 &whole) {
     const double scaled = value * kPow10[k];
-    if (std::fabs(scaled) >= 9e15) break;
-    const double whole = std::nearbyint(scaled);
-    if (whole / kPow10[k] == value) {
-      addUnits(__int128(qint64(whole)) * kScale[k], k);
+    if (std::fabs(scaled) >= 1e15) return false;
+    // Nearest whole number, halves to even (as nearbyint), without a library call.
+    const double w = (scaled + 6755399441055744.0) - 6755399441055744.0;
+    whole = qint64(w);
+    return w / kPow10[k] == value;
+  };
+  qint64 whole = 0;
+  if (exactAt(decimals_, whole)) {
+    units_ += __int128(whole) * kScale[decimals_];
+    return;
+  }
+  for (int k = decimals_ + 1; k <= MaxDecimals; ++k) {
+    if (exactAt(k, whole)) {
+      addUnits(__int128(whole) * kScale[k], k);
       return;
     }
   }
@@ -84,27 +79,42 @@ void FooterSum::addDouble(double value) {
 }
 
 bool FooterSum::addText(const QString &raw) {
-  // As a money text reads it: after the first "￥", trimmed, without thousands commas.
-  QString text = raw;
-  const int yuan = int(text.indexOf(QChar(0xFFE5)));
-  if (yuan >= 0) text = text.mid(yuan + 1);
-  text = text.trimmed();
-  text.remove(QLatin1Char(','));
-  text = text.trimmed();
-  if (text.isEmpty()) return true;  // an empty text reads as 0
-  bool negative;
-  QString digits;
-  int decimals;
-  if (!parsePlain(text, negative, digits, decimals)) return false;
-  // Rounded to the decimals kept, halves away from zero.
-  bool roundUp = false;
-  if (decimals > MaxDecimals) {
-    roundUp = digits[digits.size() - (decimals - MaxDecimals)] >= '5';
-    digits.chop(decimals - MaxDecimals);
-  }
-  if (digits.size() - std::min(decimals, MaxDecimals) > 27) return false;  // beyond any sum
+  // As a money text reads it: after the first "￥", blanks around it and thousands commas
+  // ignored. Read in place, without copies: most values are plain numbers.
+  const QChar *p = raw.constData();
+  const QChar *end = p + raw.size();
+  for (const QChar *q = p; q < end; ++q)
+    if (q->unicode() == 0xFFE5) {
+      p = q + 1;
+      break;
+    }
+  while (p < end && p->unicode() <= ' ') ++p;
+  while (end > p && (end - 1)->unicode() <= ' ') --end;
+  if (p == end) return true;  // an empty text reads as 0
+  bool negative = false;
+  if (*p == QLatin1Char('-') || *p == QLatin1Char('+')) negative = *p++ == QLatin1Char('-');
   __int128 units = 0;
-  for (QChar c : digits) units = units * 10 + (c.unicode() - '0');
+  int digits = 0, decimals = 0;
+  bool point = false, roundUp = false;
+  for (; p < end; ++p) {
+    const char16_t c = p->unicode();
+    if (c == ',') continue;
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    ++digits;
+    if (point) ++decimals;
+    if (decimals > MaxDecimals) {
+      // Beyond the decimals kept: only the first one counts, for rounding.
+      if (decimals == MaxDecimals + 1) roundUp = c >= '5';
+      continue;
+    }
+    if (digits - decimals > 27) return false;  // beyond any sum
+    units = units * 10 + (c - '0');
+  }
+  if (digits == 0) return false;
   if (roundUp) ++units;
   units *= kScale[std::min(decimals, MaxDecimals)];
   addUnits(negative ? -units : units, decimals);

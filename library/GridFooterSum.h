@@ -15,6 +15,8 @@ class FooterSum {
   // Adds a value as the dataset stores it (null values are skipped): numbers as they are,
   // texts read as money texts (unreadable ones count as 0).
   void add(const QVariant &stored);
+  // Counts a value that is not null, without reading it.
+  void count(const QVariant &stored);
   qint64 count() const { return count_; }
   // The largest count of decimals among the values (at most 8).
   int decimals() const { return decimals_; }

@@ -142,16 +142,15 @@ void TQZNDBGrid::ApplyLayout() {
       if (e.FooterText == QLatin1String("@Sum")) {
         c->Footer.ValueType = fvtSum;
         c->Footer.FieldName = e.FooterFieldName.isEmpty() ? c->FieldName() : e.FooterFieldName;
-        c->Footer.Alignment = TAlignment::taRightJustify;
+        c->Footer.Alignment = taRightJustify;
       } else if (e.FooterText == QLatin1String("@Count")) {
         c->Footer.ValueType = fvtCount;
         c->Footer.DisplayFormat = e.FooterFormat;
-        c->Footer.Alignment = TAlignment::taRightJustify;
+        c->Footer.Alignment = taRightJustify;
       } else if (!e.FooterText.isEmpty()) {
         c->Footer.ValueType = fvtStaticText;
         c->Footer.Value = e.FooterText;
-        c->Footer.Alignment =
-            e.Kind == QLatin1String("N") ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
+        c->Footer.Alignment = e.Kind == QLatin1String("N") ? taRightJustify : taLeftJustify;
       }
     }
   }
@@ -346,17 +345,20 @@ int TQZNDBGrid::boxesFor(int wanted, int columnWidth) {
   return wanted;
 }
 
+QString TQZNDBGrid::roundedFooterText(const TFieldsData *entry, const QString &text) {
+  if (!entry || entry->Decimals.isEmpty() || entry->Kind != QLatin1String("N") || text.isEmpty())
+    return text;
+  double value = 0, decimals = 0;
+  // Texts that are no numbers show as they are.
+  if (!qz::db::parseFloat(text, value) || !qz::db::parseFloat(entry->Decimals, decimals))
+    return text;
+  return shortest(RoundToText(int(qz::roundHalfEven(decimals)), entry->RoundingMode, value));
+}
+
 void TQZNDBGrid::DrawFooterCell(TCanvas &canvas, const QRect &rect, TGridColumn *column,
                                 int footerRow, const QString &footerText) {
-  QString text = footerText;
   const TFieldsData *entry = fieldsDataOf(column->FieldName());
-  // A numeric footer rounded by its decimals and rounding mode.
-  if (entry && !entry->Decimals.isEmpty() && entry->Kind == QLatin1String("N") && !text.isEmpty()) {
-    double value = 0, decimals = 0;
-    // Texts that are no numbers show as they are.
-    if (qz::db::parseFloat(text, value) && qz::db::parseFloat(entry->Decimals, decimals))
-      text = shortest(RoundToText(int(qz::roundHalfEven(decimals)), entry->RoundingMode, value));
-  }
+  const QString text = roundedFooterText(entry, footerText);
   DBGridBase::DrawFooterCell(canvas, rect, column, footerRow, text);
   if (!entry || !entry->Accounting) return;
   QString amount = text;

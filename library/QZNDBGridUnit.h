@@ -63,6 +63,12 @@ class TQZNDBGrid : public DBGridBase {
   // Deletes the current user's stored row of one field.
   Q_INVOKABLE void DeleteFieldLayout(const QString &fieldName);
 
+  // A footer text as a column of numbers with Decimals shows it: rounded by its rounding mode,
+  // in its shortest form. Other texts come back as they are.
+  static QString roundedFooterText(const TFieldsData *entry, const QString &text);
+  // Digit boxes that fit a column: `wanted`, but no more than about one per 11 pixels.
+  static int boxesFor(int wanted, int columnWidth);
+
  protected:
   // Raises OnApplyCellAttr.
   virtual void ApplyCellAttr(TField *field, TCanvas &canvas, TGridDrawState state);
@@ -82,9 +88,6 @@ class TQZNDBGrid : public DBGridBase {
   // The WHERE part naming this user, window key and grid.
   QString layoutKey(bool withUser = true) const;
   void readLayout(bool byOrder);
-  void applyDefinitions(bool footers);
-  // Digit boxes that fit a column: `wanted`, but no more than about one per 11 pixels.
-  static int boxesFor(int wanted, int columnWidth);
 
   std::unique_ptr<TGridLayoutCache> cache_;
 };

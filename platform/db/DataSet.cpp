@@ -1358,7 +1358,8 @@ class IdentitySet {
 }  // namespace
 
 void TDataSet::ScanRows(const QList<int> &fieldIndexes,
-                        const std::function<void(const QVariant *values)> &visit) {
+                        const std::function<void(const QVariant *values)> &visit,
+                        const QList<bool> &nullnessOnly) {
   Impl &d = *d_;
   if (!Active() || !visit) return;
   std::vector<int> columns;
@@ -1366,10 +1367,14 @@ void TDataSet::ScanRows(const QList<int> &fieldIndexes,
     const TField *f = d.fields.value(index);
     columns.push_back(f ? f->column_ : -1);
   }
+  std::vector<bool> nullness(columns.size(), false);
+  for (size_t k = 0; k < columns.size(); ++k) nullness[k] = nullnessOnly.value(qsizetype(k));
   std::vector<QVariant> values(columns.size());
   auto visitRow = [&](const QVariantList &row) {
-    for (size_t k = 0; k < columns.size(); ++k)
-      values[k] = columns[k] >= 0 ? row.value(columns[k]) : QVariant();
+    for (size_t k = 0; k < columns.size(); ++k) {
+      const QVariant v = columns[k] >= 0 ? row.value(columns[k]) : QVariant();
+      values[k] = nullness[k] && !v.isNull() ? QVariant(qlonglong(1)) : v;
+    }
     visit(values.data());
   };
   const int edited = editing(d.state) ? d.cur : -1;
@@ -1392,17 +1397,18 @@ void TDataSet::ScanRows(const QList<int> &fieldIndexes,
       // The table may hold rows this result never had: only the rows it shows as read.
       std::vector<qint64> ids;
       ids.reserve(d.rows.size());
+      const bool lookUp = !d.changes.isEmpty() || !d.vanished.isEmpty();
       for (size_t i = 0; i < d.rows.size(); ++i) {
         const Impl::Entry &e = d.rows[i];
-        if (int(i) == edited || e.key >= kInsertedKeyBase || d.changes.contains(e.key) ||
-            d.vanished.contains(e.key))
+        if (int(i) == edited || e.key >= kInsertedKeyBase ||
+            (lookUp && (d.changes.contains(e.key) || d.vanished.contains(e.key))))
           continue;
         ids.push_back(e.ident);
       }
       shown = std::make_unique<IdentitySet>(ids);
       keep = [&shown](qint64 id) { return shown->contains(id); };
     }
-    if (scanStored(columns, keep, [&](const QVariant *stored) { visit(stored); })) {
+    if (scanStored(columns, nullness, keep, visit)) {
       for (size_t i = 0; i < d.rows.size(); ++i) {
         if (int(i) == edited) {
           visitRow(d.editBuf);
@@ -1427,7 +1433,8 @@ bool TDataSet::readCursorRow(QVariantList &) { return false; }
 
 bool TDataSet::readRow(qint64, QVariantList &) { return false; }
 
-bool TDataSet::scanStored(const std::vector<int> &, const std::function<bool(qint64)> &,
+bool TDataSet::scanStored(const std::vector<int> &, const std::vector<bool> &,
+                          const std::function<bool(qint64)> &,
                           const std::function<void(const QVariant *)> &) {
   return false;
 }

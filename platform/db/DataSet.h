@@ -152,10 +152,12 @@ class TDataSet : public QObject {
   // rows not fetched yet included), each row once and in no set order, without moving the
   // current row or fetching: `visit` gets the stored values of the fields at `fieldIndexes`,
   // one per index (null for an index that names no field). Rows the dataset shows as the table
-  // holds them are read inside the engine in one statement. The visitor must not change the
-  // dataset or write to the database.
+  // holds them are read inside the engine in one statement. For the indexes that
+  // `nullnessOnly` marks, only whether the value is null is read: null, or the number 1. The
+  // visitor must not change the dataset or write to the database.
   void ScanRows(const QList<int> &fieldIndexes,
-                const std::function<void(const QVariant *values)> &visit);
+                const std::function<void(const QVariant *values)> &visit,
+                const QList<bool> &nullnessOnly = {});
 
   // Events, each replaceable at run time. A handler that raises stops the operation with
   // the state unchanged (the silent abort included).
@@ -203,8 +205,10 @@ class TDataSet : public QObject {
                         std::vector<bool> &found);
   // ScanRows inside the engine: visits the values at `columns` (positions in the row) of every
   // row of the result as the table holds it, except rows whose identity `keep` refuses (every
-  // row when `keep` is empty). False when the dataset cannot; ScanRows then reads row by row.
-  virtual bool scanStored(const std::vector<int> &columns, const std::function<bool(qint64)> &keep,
+  // row when `keep` is empty); for columns marked in `nullness` only null or 1. False when the
+  // dataset cannot; ScanRows then reads row by row.
+  virtual bool scanStored(const std::vector<int> &columns, const std::vector<bool> &nullness,
+                          const std::function<bool(qint64)> &keep,
                           const std::function<void(const QVariant *values)> &visit);
   // Writes one change when no update object is set; an insert sets `identity`.
   virtual void applyChange(TUpdateKind kind, const QVariantList &newRow, const QVariantList &oldRow,
@@ -303,7 +307,8 @@ class TQuery : public TDataSet {
                 std::vector<bool> &found) override;
   void applyChange(TUpdateKind kind, const QVariantList &newRow, const QVariantList &oldRow,
                    qint64 &identity) override;
-  bool scanStored(const std::vector<int> &columns, const std::function<bool(qint64)> &keep,
+  bool scanStored(const std::vector<int> &columns, const std::vector<bool> &nullness,
+                  const std::function<bool(qint64)> &keep,
                   const std::function<void(const QVariant *values)> &visit) override;
 
  private:

@@ -454,18 +454,25 @@ void TQuery::applyChange(TUpdateKind kind, const QVariantList &newRow, const QVa
   identity = sqlite3_last_insert_rowid(db->handle());
 }
 
-bool TQuery::scanStored(const std::vector<int> &columns, const std::function<bool(qint64)> &keep,
+bool TQuery::scanStored(const std::vector<int> &columns, const std::vector<bool> &nullness,
+                        const std::function<bool(qint64)> &keep,
                         const std::function<void(const QVariant *values)> &visit) {
   QueryImpl &d = *q_;
   if (!d.identities || !d.database || d.shape.limited) return false;
   // The values as columns of the table itself: the same WHERE then finds the same rows.
-  QString list = d.shape.qualifier + QStringLiteral("._ROWID_");
-  for (int c : columns) {
+  // The rowid only when rows are chosen by it.
+  QString list = keep ? d.shape.qualifier + QStringLiteral("._ROWID_") : QStringLiteral("NULL");
+  for (size_t k = 0; k < columns.size(); ++k) {
+    const int c = columns[k];
     if (c < 0 || c >= d.originColumns.size() || d.originColumns.at(c).isEmpty()) return false;
     QString name = d.originColumns.at(c);
     name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    list +=
-        QStringLiteral(", ") + d.shape.qualifier + QStringLiteral(".\"") + name + QLatin1Char('"');
+    const QString column = d.shape.qualifier + QStringLiteral(".\"") + name + QLatin1Char('"');
+    // Whether it is null, without reading a text or blob.
+    list += QStringLiteral(", ") +
+            (k < nullness.size() && nullness[k]
+                 ? QStringLiteral("NULLIF(") + column + QStringLiteral(" IS NOT NULL, 0)")
+                 : column);
   }
   std::unique_ptr<Statement> st;
   try {
