@@ -336,11 +336,6 @@ struct TDataSet::Impl {
     return -1;
   }
 
-  void moveTo(int index) {
-    cur = index;
-    if (cur >= 0) fetchTo(cur);
-  }
-
   // --- writing ----------------------------------------------------------------------------
 
   // Writes a change now (no cached updates): through the update object or the dataset itself.

@@ -162,15 +162,15 @@ struct TQuery::QueryImpl final : qz::db::WriteWatcher {
     database = nullptr;
   }
 
-  void execute(Statement &st, TUpdateKind kind, bool checkRows) {
+  // Runs a write of the dataset's own; one that meets no row means the row changed or went
+  // since it was read.
+  static void execute(Statement &st) {
     while (st.step()) {
     }
-    if (checkRows && st.changes() == 0) {
-      Q_UNUSED(kind);
+    if (st.changes() == 0)
       throw qz::db::engineError(
           qz::db::engine::ChangedByOther,
           QStringLiteral("Couldn't perform the edit because another user changed the record."));
-    }
   }
 };
 
@@ -415,7 +415,7 @@ void TQuery::applyChange(TUpdateKind kind, const QVariantList &newRow, const QVa
   if (kind == TUpdateKind::ukDelete) {
     auto st = db->Prepare(QStringLiteral("DELETE FROM ") + table + rowid);
     st->bind(QLatin1String(qz::db::RowidParameter), qlonglong(identity));
-    d.execute(*st, kind, true);
+    QueryImpl::execute(*st);
     return;
   }
   QStringList names;
@@ -438,7 +438,7 @@ void TQuery::applyChange(TUpdateKind kind, const QVariantList &newRow, const QVa
                           sets.join(QStringLiteral(", ")) + rowid);
     for (int k = 0; k < names.size(); ++k) st->bind(names.at(k), newRow.value(columns.at(k)));
     st->bind(QLatin1String(qz::db::RowidParameter), qlonglong(identity));
-    d.execute(*st, kind, true);
+    QueryImpl::execute(*st);
     return;
   }
   // Insert: every column the dataset has of the table.
@@ -450,7 +450,7 @@ void TQuery::applyChange(TUpdateKind kind, const QVariantList &newRow, const QVa
           : QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(", ") +
                 QStringLiteral(") VALUES (") + marks.join(", ") + QStringLiteral(")"));
   for (int k = 0; k < names.size(); ++k) st->bind(names.at(k), newRow.value(columns.at(k)));
-  d.execute(*st, kind, true);
+  QueryImpl::execute(*st);
   identity = sqlite3_last_insert_rowid(db->handle());
 }
 
