@@ -271,6 +271,34 @@ TEST_F(TagTable, ColoursByState) {
   EXPECT_FALSE(other.AutoEdit);
 }
 
+// The values the form companion sets by name.
+TEST_F(TagTable, PropertiesByName) {
+  EXPECT_TRUE(q->setProperty("SqlType", int(urAccess)));
+  EXPECT_EQ(q->SqlType, urAccess);
+  EXPECT_TRUE(q->setProperty("ColorOnFocus", 0x010203));
+  EXPECT_EQ(q->ColorOnFocus, 0x010203);
+  EXPECT_TRUE(ds->setProperty("BrowseColor", 0x040506));
+  EXPECT_TRUE(ds->setProperty("EditColor", 0x070809));
+  EXPECT_EQ(ds->BrowseColor(), 0x040506);
+  EXPECT_EQ(ds->EditColor(), 0x070809);
+  // The defaults of a new data source and dataset.
+  TQZDataSource fresh;
+  EXPECT_EQ(fresh.BrowseColor(), 14875896);
+  EXPECT_EQ(fresh.EditColor(), 16777215);
+  EXPECT_EQ(fresh.ColorOnFocus(), 0);
+  EXPECT_FALSE(fresh.ActiveColor());
+  EXPECT_FALSE(fresh.AutoEdit);
+  CurrentSqlType = urStandard;
+  TQZQuery dataset;
+  EXPECT_EQ(dataset.SqlType, urStandard);  // the session's dialect, not another's
+  // A new table name gives the plain SELECT; the same name leaves a window's text alone.
+  dataset.SetTableName("SYS_USER_TABLE");
+  EXPECT_EQ(dataset.SQLText(), "SELECT  *  FROM  SYS_USER_TABLE");
+  dataset.SetSQLText("SELECT * FROM SYS_USER_TABLE ORDER BY USE_ID");
+  dataset.SetTableName("SYS_USER_TABLE");
+  EXPECT_EQ(dataset.SQLText(), "SELECT * FROM SYS_USER_TABLE ORDER BY USE_ID");
+}
+
 class Buttons : public QueryTest {
  protected:
   void SetUp() override {
@@ -279,23 +307,23 @@ class Buttons : public QueryTest {
     q = makeQuery("SYS_USER_TABLE", "UserQuery");
     ds = q->QZDS;
     QPointer<QAbstractButton> *places[] = {
-        &ds->ButtonNew,    &ds->ButtonAdd,     &ds->ButtonEdit,   &ds->ButtonPrint,
-        &ds->ButtonCheck,  &ds->ButtonDelete,  &ds->ButtonCancel, &ds->ButtonSave,
-        &ds->ButtonFind,   &ds->ButtonPrior,   &ds->ButtonNext,   &ds->ButtonFirst,
-        &ds->ButtonLast,   &ds->ButtonOther,   &ds->Button_Add,   &ds->Button_New,
-        &ds->Button_Edit,  &ds->Button_Delete, &ds->Button_Find,  &ds->Button_Print,
+        &ds->ButtonNew,    &ds->ButtonAdd,     &ds->ButtonEdit,    &ds->ButtonPrint,
+        &ds->ButtonCheck,  &ds->ButtonDelete,  &ds->ButtonCancel,  &ds->ButtonSave,
+        &ds->ButtonFind,   &ds->ButtonPrior,   &ds->ButtonNext,    &ds->ButtonFirst,
+        &ds->ButtonLast,   &ds->ButtonOther,   &ds->Button_Add,    &ds->Button_New,
+        &ds->Button_Edit,  &ds->Button_Delete, &ds->Button_Find,   &ds->Button_Print,
         &ds->Button_Check, &ds->Button_Save,   &ds->Button_Cancel, &ds->Button_Close,
-        &ds->Button_Prior, &ds->Button_Next,   &ds->Button_First, &ds->Button_Last,
-        &ds->SpeedButton1, &ds->SpeedButton2,  &ds->SpeedButton3, &ds->SpeedButton4,
+        &ds->Button_Prior, &ds->Button_Next,   &ds->Button_First,  &ds->Button_Last,
+        &ds->SpeedButton1, &ds->SpeedButton2,  &ds->SpeedButton3,  &ds->SpeedButton4,
         &ds->SpeedButton5};
     const char *names[] = {
-        "ButtonNew",    "ButtonAdd",     "ButtonEdit",    "ButtonPrint",  "ButtonCheck",
-        "ButtonDelete", "ButtonCancel",  "ButtonSave",    "ButtonFind",   "ButtonPrior",
-        "ButtonNext",   "ButtonFirst",   "ButtonLast",    "ButtonOther",  "Button_Add",
-        "Button_New",   "Button_Edit",   "Button_Delete", "Button_Find",  "Button_Print",
-        "Button_Check", "Button_Save",   "Button_Cancel", "Button_Close", "Button_Prior",
-        "Button_Next",  "Button_First",  "Button_Last",   "SpeedButton1", "SpeedButton2",
-        "SpeedButton3", "SpeedButton4",  "SpeedButton5"};
+        "ButtonNew",    "ButtonAdd",    "ButtonEdit",    "ButtonPrint",  "ButtonCheck",
+        "ButtonDelete", "ButtonCancel", "ButtonSave",    "ButtonFind",   "ButtonPrior",
+        "ButtonNext",   "ButtonFirst",  "ButtonLast",    "ButtonOther",  "Button_Add",
+        "Button_New",   "Button_Edit",  "Button_Delete", "Button_Find",  "Button_Print",
+        "Button_Check", "Button_Save",  "Button_Cancel", "Button_Close", "Button_Prior",
+        "Button_Next",  "Button_First", "Button_Last",   "SpeedButton1", "SpeedButton2",
+        "SpeedButton3", "SpeedButton4", "SpeedButton5"};
     for (int i = 0; i < 33; ++i) {
       QAbstractButton *b = i < 14 ? static_cast<QAbstractButton *>(new QToolButton(window.get()))
                                   : static_cast<QAbstractButton *>(new QPushButton(window.get()));
