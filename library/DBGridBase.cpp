@@ -177,6 +177,7 @@ DBGridBase::DBGridBase(QWidget *parent)
   connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DBGridBase::sectionMoved);
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
     syncColumns();
+    fillScreen();
     if (TDataSet *ds = DataSet()) followDataSet(ds->CurrentRow());
   });
   connect(model_, &TDataSetModel::currentRowChanged, this, &DBGridBase::followDataSet);
@@ -364,6 +365,18 @@ void DBGridBase::sectionMoved(int section, int oldVisual, int newVisual) {
   f->SetIndex(newVisual);
   syncColumns();
   ColumnMoved(oldVisual, newVisual);
+}
+
+// The rows of a screen are there before it is painted (the view would ask for them only after
+// a first paint).
+void DBGridBase::fillScreen() {
+  const int wanted =
+      verticalScrollBar()->value() + viewport()->height() / std::max(1, rowHeight()) + 1;
+  while (model_->rowCount() < wanted && model_->canFetchMore({})) {
+    const int before = model_->rowCount();
+    model_->fetchMore({});
+    if (model_->rowCount() == before) break;
+  }
 }
 
 // --- current row -------------------------------------------------------------------------------
@@ -600,6 +613,7 @@ void DBGridBase::updateGeometries() {
 void DBGridBase::resizeEvent(QResizeEvent *event) {
   QTableView::resizeEvent(event);
   placeFooter();
+  fillScreen();
 }
 
 void DBGridBase::placeFooter() {

@@ -212,6 +212,7 @@ class DBGridBase : public QTableView {
   void sectionResized(int section, int oldSize, int newSize);
   void sectionMoved(int section, int oldVisual, int newVisual);
   void followDataSet(int row);
+  void fillScreen();
   int footerHeight() const;
   void placeFooter();
   void applyColor();
