@@ -10,8 +10,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/FontSetup.h"
 #include "platform/ui/Messages.h"
+#include "shell/AboutFormUnit.h"
 #include "shell/ApplicationErrors.h"
 #include "shell/DMUnit.h"
+#include "shell/MainFormUnit.h"
 #include "shell/ShowFormUnit.h"
 
 namespace {
@@ -19,11 +21,11 @@ namespace {
 const QString kApplicationTitle = QStringLiteral("rerizaraz");
 
 // The call sites of the start-up's windows, one per window: each makes its window once that
-// window exists (the main window: `return new TMainForm;`, the login: a TLogonForm without
-// owner shown through qz::execDialog, answering its modal result). Until then each answers
-// nothing, and the start-up says which window is missing.
-QWidget *CreateMainForm() { return nullptr; }
-QWidget *CreateAboutForm() { return nullptr; }
+// window exists (the login: a TLogonForm without owner shown through qz::execDialog, answering
+// its modal result). Until then each answers nothing, and the start-up says which window is
+// missing.
+QWidget *CreateMainForm() { return new TMainForm; }
+QWidget *CreateAboutForm() { return new TAboutForm; }
 int ShowLogonForm() { return -1; }
 int ShowEnrolForm() { return -1; }
 
