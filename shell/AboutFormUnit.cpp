@@ -61,19 +61,18 @@ TAboutForm::TAboutForm(QWidget *owner)
   QZ3DLabel1->AdjustBounds();
   QZ3DLabel1->move((Panel1->width() - QZ3DLabel1->width()) / 2, 38);
 
-  Label1 = detailLine(QStringLiteral("档案管理系统  版本 1.0"), this, 158);
+  Label1 = detailLine(QStringLiteral("档案管理系统  版本 1.0"), this, 154);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label2 = detailLine(QStringLiteral("rerizaraz 软件工作室 制作"), this, 178);
+  Label2 = detailLine(QStringLiteral("rerizaraz 软件工作室 制作"), this, 172);
   Label2->setObjectName(QStringLiteral("Label2"));
-  Label3 = detailLine(QStringLiteral("本软件受著作权法保护"), this, 198);
+  Label3 = detailLine(QStringLiteral("本软件受著作权法保护"), this, 190);
   Label3->setObjectName(QStringLiteral("Label3"));
 
   Button_ok = new QPushButton(QStringLiteral("确定"), this);
   Button_ok->setObjectName(QStringLiteral("Button_ok"));
   Button_ok->setDefault(true);
-  Button_ok->setGeometry(kClientWidth - 88, kClientHeight - 30, 76, 24);
+  Button_ok->setGeometry((kClientWidth - 76) / 2, kClientHeight - 32, 76, 24);
   connect(Button_ok, &QPushButton::clicked, this, &QDialog::accept);
-  Label3->setGeometry(0, 198, kClientWidth - 96, 18);
 
   if (QScreen *screen = QGuiApplication::primaryScreen())
     move(screen->geometry().center() - rect().center());

@@ -22,7 +22,7 @@ enum class Check { Browse, Administrator, Nothing };
 
 // One function window of the menu. The program name is the one its rights are kept under
 // and the one its refusal names; the windows of the shell are made here, every other one by
-// the factory installed under its form name.
+// the factory installed under its form name (an installed factory comes first).
 struct WindowCommand {
   QString FormName;
   Check Right;
@@ -147,8 +147,8 @@ QWidget *TMainForm::OpenFunctionWindow(const QString &formName, QObject *sender,
     }
   }
   // 3. The window, made by its factory.
-  const TFunctionWindowFactory create =
-      command->Create ? command->Create : InstalledFunctionWindow(formName);
+  TFunctionWindowFactory create = InstalledFunctionWindow(formName);
+  if (!create) create = command->Create;
   if (!create) {
     ShowPromptMessageFor(nullptr, FunctionNotAvailableMessage(captionOf(sender, *command)));
     return nullptr;

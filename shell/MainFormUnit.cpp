@@ -624,7 +624,7 @@ void TMainForm::N11Click(QObject *) {
   ShowPromptMessageFor(nullptr,
                        QStringLiteral("如果有主窗口图像，只有在\"改变主窗口图像\"菜单里清除"
                                       "窗口背景图像，才能看到主窗口颜色"));
-  const TColor color = fromQColor(dialog.selectedColor());
+  const TColor color = fromQColor(dialog.currentColor());
   SetMainColor(color);
   WriteRegistryString(QStringLiteral("VIDerozuraColor"), QString::number(color));
 }
