@@ -20,6 +20,7 @@
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/UpdateSQL.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/InputMethods.h"
 #include "platform/ui/Messages.h"
@@ -259,20 +260,22 @@ void TEnrolForm::showEvent(QShowEvent *event) {
 void TEnrolForm::FormShow() { QZEdit1->setFocus(Qt::OtherFocusReason); }
 
 void TEnrolForm::FormKeyDown(int &key, Qt::KeyboardModifiers) {
-  if (key == Qt::Key_F3) {
+  if (key == qz::vk::F1 + 2) {
     Button_Ok->click();
-  } else if (key == Qt::Key_F4) {
+  } else if (key == qz::vk::F1 + 3) {
     Button_Close->click();
   }
 }
 
 void TEnrolForm::QZEdit1KeyDown(QObject *sender, int &key, Qt::KeyboardModifiers) {
-  if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
+  if (key != qz::vk::Return) return;
   qz::selectNext(this, qobject_cast<QWidget *>(sender), true);
   key = 0;
 }
 
 void TEnrolForm::Button_CloseClick() { done(qz::mrCancel); }
+
+void TEnrolForm::reject() { Button_CloseClick(); }
 
 bool TEnrolForm::checkInputs() {
   const struct {
@@ -426,9 +429,12 @@ bool TEnrolForm::eventFilter(QObject *watched, QEvent *event) {
     auto *keyEvent = static_cast<QKeyEvent *>(event);
     QWidget *focused = focusWidget();
     if (watched == focused || (!focused && watched == this)) {
-      int key = keyEvent->key();
-      FormKeyDown(key, keyEvent->modifiers());
-      if (key == 0) return true;
+      int key = qz::keyCode(keyEvent);
+      if (key != 0) {
+        FormKeyDown(key, keyEvent->modifiers());
+        // A key the handler cleared goes no further.
+        if (key == 0) return true;
+      }
     }
   }
   return QDialog::eventFilter(watched, event);

@@ -55,12 +55,16 @@ class TEnrolForm : public QDialog {
 
   void FormCreate();
   void FormShow();
+  // Keys are the controls' key codes (qz::keyCode).
   void FormKeyDown(int &key, Qt::KeyboardModifiers shift);
   void QZEdit1KeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift);
   void Button_OkClick();
   void Button_CloseClick();
 
   // The picture at the window's left.
+  // Esc and the window's close button end it as the cancel button does.
+  void reject() override;
+
   static QPixmap EnrolPicture(const QSize &size);
 
  protected:

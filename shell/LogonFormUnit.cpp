@@ -17,6 +17,7 @@
 #include "library/QZGlobals.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/SelectNext.h"
 #include "shell/Passwords.h"
@@ -157,20 +158,22 @@ void TLogonForm::FormCreate() {
 void TLogonForm::FormShow() { UserIDBox->setFocus(Qt::OtherFocusReason); }
 
 void TLogonForm::FormKeyDown(int &key, Qt::KeyboardModifiers) {
-  if (key == Qt::Key_F3) {
+  if (key == qz::vk::F1 + 2) {
     ButtonOK->click();
-  } else if (key == Qt::Key_F4) {
+  } else if (key == qz::vk::F1 + 3) {
     ButtonCancel->click();
   }
 }
 
 void TLogonForm::UserIDBoxKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers) {
-  if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
+  if (key != qz::vk::Return) return;
   qz::selectNext(this, qobject_cast<QWidget *>(sender), true);
   key = 0;
 }
 
 void TLogonForm::ButtonCancelClick() { done(qz::mrCancel); }
+
+void TLogonForm::reject() { ButtonCancelClick(); }
 
 void TLogonForm::ButtonOKClick() {
   const QString name = UserIDBox->Text().trimmed();
@@ -223,9 +226,12 @@ bool TLogonForm::eventFilter(QObject *watched, QEvent *event) {
     // Looked at once, on the way into the focused control (or the window itself).
     QWidget *focused = focusWidget();
     if (watched == focused || (!focused && watched == this)) {
-      int key = keyEvent->key();
-      FormKeyDown(key, keyEvent->modifiers());
-      if (key == 0) return true;
+      int key = qz::keyCode(keyEvent);
+      if (key != 0) {
+        FormKeyDown(key, keyEvent->modifiers());
+        // A key the handler cleared goes no further.
+        if (key == 0) return true;
+      }
     }
   }
   return QDialog::eventFilter(watched, event);

@@ -31,12 +31,16 @@ class TLogonForm : public QDialog {
 
   void FormCreate();
   void FormShow();
+  // Keys are the controls' key codes (qz::keyCode).
   void FormKeyDown(int &key, Qt::KeyboardModifiers shift);
   void UserIDBoxKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift);
   void ButtonOKClick();
   void ButtonCancelClick();
 
   // The small key picture at the window's left.
+  // Esc and the window's close button end it as the cancel button does.
+  void reject() override;
+
   static QPixmap KeyPicture(int size);
 
  protected:
