@@ -110,6 +110,13 @@ struct TExcelFieldName {
 };
 using TExcelFieldArray = QList<TExcelFieldName>;
 
+// One relation of the search dialogs: the SQL comparison and the name shown.
+struct TFindConnectTypeName {
+  QString Operator;
+  QString Name;
+};
+using TFindConnectNamearray = QList<TFindConnectTypeName>;
+
 // Message boxes: "提示信息" with an exclamation, "错误信息" with an error icon, and the question
 // box, which adds " ?" to its text and answers true for Yes. Always on top, owned by the
 // active window (or by `owner`).
