@@ -439,3 +439,6 @@ bool TEnrolForm::eventFilter(QObject *watched, QEvent *event) {
   }
   return QDialog::eventFilter(watched, event);
 }
+
+// Compiled with this unit, so that its meta-object code links only with it.
+#include "moc_EnrolFormUnit.cpp"

@@ -236,3 +236,6 @@ bool TLogonForm::eventFilter(QObject *watched, QEvent *event) {
   }
   return QDialog::eventFilter(watched, event);
 }
+
+// Compiled with this unit, so that its meta-object code links only with it.
+#include "moc_LogonFormUnit.cpp"

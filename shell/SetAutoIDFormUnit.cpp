@@ -110,3 +110,6 @@ void TSetAutoIDForm::Button_okClick() {
 
 // Esc presses the one button: the settings are saved as with OK.
 void TSetAutoIDForm::reject() { Button_ok->click(); }
+
+// Compiled with this unit, so that its meta-object code links only with it.
+#include "moc_SetAutoIDFormUnit.cpp"
