@@ -70,6 +70,8 @@ struct TDataSet::Impl {
   std::vector<QVariantList> base;   // row mode: every fetched row
   QHash<quint64, CachedRow> cache;  // identity mode: recently used rows
   quint64 tick = 0;
+  // Identity mode: the row the cursor stands on, whose values it can still give.
+  quint64 cursorKey = ~quint64(0);
   QSet<quint64> vanished;
   bool purgeQueued = false;
 
@@ -77,6 +79,7 @@ struct TDataSet::Impl {
   quint64 changeSeq = 0;
 
   int cur = -1;
+  int paintRow = -1;  // SetPaintRow: the row whose values the fields show, -1 for the current one
   bool bof = true, eof = true;
   QVariantList editBuf;
   bool modified = false;
@@ -147,8 +150,12 @@ struct TDataSet::Impl {
     }
   }
 
+  // Steps the cursor once. An identity dataset takes the values only when asked: a row that
+  // is passed (Last, MoveBy) or whose values are wanted while the cursor still stands on it
+  // needs no copy.
   bool fetchOne(bool wantValues) {
     if (cursorDone) return false;
+    cursorKey = ~quint64(0);
     QVariantList row;
     qint64 ident = 0;
     const bool values = wantValues || !identities;
@@ -159,7 +166,10 @@ struct TDataSet::Impl {
     const quint64 key = nextOrdinal++;
     if (identities) {
       rows.push_back(Entry{ident, key});
-      if (values) cachePut(key, std::move(row));
+      if (values)
+        cachePut(key, std::move(row));
+      else
+        cursorKey = key;
     } else {
       base.push_back(std::move(row));
       rows.push_back(Entry{qint64(base.size() - 1), key});
@@ -167,8 +177,8 @@ struct TDataSet::Impl {
     return true;
   }
   // Makes sure row `index` is fetched (when the result has it).
-  void fetchTo(int index) {
-    while (int(rows.size()) <= index && fetchOne(true)) {
+  void fetchTo(int index, bool wantValues = true) {
+    while (int(rows.size()) <= index && fetchOne(wantValues)) {
     }
   }
   void fetchAll() {
@@ -186,6 +196,14 @@ struct TDataSet::Impl {
       return it->values;
     }
     if (vanished.contains(e.key) || e.key >= kInsertedKeyBase) return nulls();
+    if (e.key == cursorKey) {
+      QVariantList row;
+      if (q->readCursorRow(row)) {
+        cursorKey = ~quint64(0);
+        cachePut(e.key, row);
+        return row;
+      }
+    }
     return load(e, index);
   }
 
@@ -236,7 +254,7 @@ struct TDataSet::Impl {
       memoKey = e.key;
       memoGen = valuesGen;
     }
-    return memo.value(column);
+    return column < memo.size() ? memo.at(column) : QVariant();
   }
 
   void queuePurge() {
@@ -276,7 +294,10 @@ struct TDataSet::Impl {
     bool dropped = false;
     while (identities && cur >= 0 && cur < int(rows.size())) {
       const Entry e = rows[size_t(cur)];
-      if (changes.contains(e.key) || cache.contains(e.key) || e.key >= kInsertedKeyBase) break;
+      // The row the cursor stands on is there; so are rows read already.
+      if (e.key == cursorKey || changes.contains(e.key) || cache.contains(e.key) ||
+          e.key >= kInsertedKeyBase)
+        break;
       if (!vanished.contains(e.key)) load(e, cur);
       if (cache.contains(e.key)) break;
       vanished.remove(e.key);
@@ -315,11 +336,6 @@ struct TDataSet::Impl {
     return -1;
   }
 
-  void moveTo(int index) {
-    cur = index;
-    if (cur >= 0) fetchTo(cur);
-  }
-
   // --- writing ----------------------------------------------------------------------------
 
   // Writes a change now (no cached updates): through the update object or the dataset itself.
@@ -351,11 +367,13 @@ struct TDataSet::Impl {
   }
 
   void clearRows() {
+    paintRow = -1;
     rows.clear();
     rows.shrink_to_fit();
     base.clear();
     base.shrink_to_fit();
     cache.clear();
+    cursorKey = ~quint64(0);
     vanished.clear();
     changes.clear();
     editBuf.clear();
@@ -449,10 +467,13 @@ void TDataSet::Impl::bindFields(const QList<ColumnInfo> &columns) {
       previous.insert(f->FieldName(), f);
       previousOrder << f->FieldName();
     }
-    QStringList sortedNames = names, sortedPrevious = previousOrder;
-    sortedNames.sort();
-    sortedPrevious.sort();
-    const bool sameColumns = sortedNames == sortedPrevious;
+    bool sameColumns = false;
+    if (!previousOrder.isEmpty() && previousOrder.size() == names.size()) {
+      QStringList sortedNames = names, sortedPrevious = previousOrder;
+      sortedNames.sort();
+      sortedPrevious.sort();
+      sameColumns = sortedNames == sortedPrevious;
+    }
     QList<TField *> result;
     for (int i = 0; i < names.size(); ++i) {
       TField *f = previous.take(names.at(i));
@@ -498,6 +519,7 @@ TDataSet::~TDataSet() {
     d_->clearRows();
     notify(TDataEvent::deUpdateState);
   }
+  if (d_->updateObject && d_->updateObject->DataSet == this) d_->updateObject->DataSet = nullptr;
   const QList<TDataSource *> sources = d_->sources;
   for (TDataSource *s : sources) s->SetDataSet(nullptr);
   const QList<TField *> fields = d_->fields;
@@ -610,7 +632,7 @@ int TDataSet::MoveBy(int distance) {
   d.bof = d.eof = false;
   int target = d.cur + distance;
   if (distance > 0) {
-    d.fetchTo(target);
+    d.fetchTo(target, false);
     if (target >= int(d.rows.size())) {
       target = int(d.rows.size()) - 1;
       d.eof = true;
@@ -645,7 +667,7 @@ void TDataSet::SetRecNo(int recNo) {
   Impl &d = *d_;
   CheckBrowseMode();
   d.purgeNow();
-  d.fetchTo(recNo - 1);
+  d.fetchTo(recNo - 1, false);
   const int target = std::clamp(recNo - 1, 0, int(d.rows.size()) - 1);
   if (d.rows.empty() || target == d.cur) return;
   d.fire(BeforeScroll);
@@ -976,8 +998,15 @@ void TDataSet::UpdateRecord() {
 
 QVariant TDataSet::fieldValue(const TField *field) const {
   if (!Active() || field->column_ < 0) return QVariant();
+  const int row = d_->paintRow;
+  if (row >= 0 && row != d_->cur && row < int(d_->rows.size()))
+    return d_->rowValues(row).value(field->column_);
   return d_->currentValue(field->column_);
 }
+
+void TDataSet::SetPaintRow(int row) { d_->paintRow = row; }
+
+int TDataSet::PaintRow() const { return d_->paintRow; }
 
 void TDataSet::setFieldValue(TField *field, const QVariant &value) {
   Impl &d = *d_;
@@ -1286,11 +1315,124 @@ QVariant TDataSet::RowValue(int row, int fieldIndex) {
 
 int TDataSet::CurrentRow() const { return Active() ? d_->cur : -1; }
 
+namespace {
+
+// A set of rowids: a bitmap when they lie close together (the usual case), else a hash.
+class IdentitySet {
+ public:
+  explicit IdentitySet(const std::vector<qint64> &ids) {
+    if (ids.empty()) return;
+    const auto [lo, hi] = std::minmax_element(ids.begin(), ids.end());
+    low_ = *lo;
+    const quint64 span = quint64(*hi) - quint64(*lo);
+    dense_ = span < quint64(ids.size()) * 64 + 4096;
+    if (dense_) {
+      bits_.assign(size_t(span / 64 + 1), 0);
+      for (qint64 id : ids) {
+        const quint64 at = quint64(id) - quint64(low_);
+        bits_[size_t(at / 64)] |= quint64(1) << (at % 64);
+      }
+    } else {
+      sparse_.reserve(qsizetype(ids.size()));
+      for (qint64 id : ids) sparse_.insert(id);
+    }
+  }
+  bool contains(qint64 id) const {
+    if (!dense_) return sparse_.contains(id);
+    const quint64 at = quint64(id) - quint64(low_);
+    return id >= low_ && at / 64 < bits_.size() && (bits_[size_t(at / 64)] >> (at % 64)) & 1;
+  }
+
+ private:
+  bool dense_ = false;
+  qint64 low_ = 0;
+  std::vector<quint64> bits_;
+  QSet<qint64> sparse_;
+};
+
+}  // namespace
+
+void TDataSet::ScanRows(const QList<int> &fieldIndexes,
+                        const std::function<void(const QVariant *values)> &visit,
+                        const QList<bool> &nullnessOnly) {
+  Impl &d = *d_;
+  if (!Active() || !visit) return;
+  std::vector<int> columns;
+  for (int index : fieldIndexes) {
+    const TField *f = d.fields.value(index);
+    columns.push_back(f ? f->column_ : -1);
+  }
+  std::vector<bool> nullness(columns.size(), false);
+  for (size_t k = 0; k < columns.size(); ++k) nullness[k] = nullnessOnly.value(qsizetype(k));
+  std::vector<QVariant> values(columns.size());
+  auto visitRow = [&](const QVariantList &row) {
+    for (size_t k = 0; k < columns.size(); ++k) {
+      const QVariant v = columns[k] >= 0 ? row.value(columns[k]) : QVariant();
+      values[k] = nullness[k] && !v.isNull() ? QVariant(qlonglong(1)) : v;
+    }
+    visit(values.data());
+  };
+  const int edited = editing(d.state) ? d.cur : -1;
+
+  if (d.identities && std::find(columns.begin(), columns.end(), -1) == columns.end()) {
+    // Rows that show other values than the table's: changed ones (also those deleted in the
+    // cache, which the table still has) and the row being edited. They come from memory.
+    QSet<qint64> differ;
+    for (auto it = d.changes.constBegin(); it != d.changes.constEnd(); ++it)
+      if (it.key() < kInsertedKeyBase || it->ident != 0) differ.insert(it->ident);
+    if (edited >= 0 && edited < int(d.rows.size()) && d.rows[size_t(edited)].key < kInsertedKeyBase)
+      differ.insert(d.rows[size_t(edited)].ident);
+    std::function<bool(qint64)> keep;
+    std::unique_ptr<IdentitySet> shown;
+    if (!d.cursorDone) {
+      // Nothing was written since the result was opened (a write fetches the rest first), so
+      // the table still holds the rows not fetched yet as the result had them.
+      if (!differ.isEmpty()) keep = [&differ](qint64 id) { return !differ.contains(id); };
+    } else {
+      // The table may hold rows this result never had: only the rows it shows as read.
+      std::vector<qint64> ids;
+      ids.reserve(d.rows.size());
+      const bool lookUp = !d.changes.isEmpty() || !d.vanished.isEmpty();
+      for (size_t i = 0; i < d.rows.size(); ++i) {
+        const Impl::Entry &e = d.rows[i];
+        if (int(i) == edited || e.key >= kInsertedKeyBase ||
+            (lookUp && (d.changes.contains(e.key) || d.vanished.contains(e.key))))
+          continue;
+        ids.push_back(e.ident);
+      }
+      shown = std::make_unique<IdentitySet>(ids);
+      keep = [&shown](qint64 id) { return shown->contains(id); };
+    }
+    if (scanStored(columns, nullness, keep, visit)) {
+      for (size_t i = 0; i < d.rows.size(); ++i) {
+        if (int(i) == edited) {
+          visitRow(d.editBuf);
+          continue;
+        }
+        const auto change = d.changes.constFind(d.rows[i].key);
+        if (change != d.changes.constEnd()) visitRow(change->values);
+      }
+      return;
+    }
+  }
+  // Row by row: every row fetched, its values from memory or read again.
+  d.fetchAll();
+  for (size_t i = 0; i < d.rows.size(); ++i) visitRow(d.rowValues(int(i)));
+}
+
 void TDataSet::SetCurrentRow(int row) { SetRecNo(row + 1); }
 
 // --- for the concrete datasets -------------------------------------------------------------------
 
+bool TDataSet::readCursorRow(QVariantList &) { return false; }
+
 bool TDataSet::readRow(qint64, QVariantList &) { return false; }
+
+bool TDataSet::scanStored(const std::vector<int> &, const std::vector<bool> &,
+                          const std::function<bool(qint64)> &,
+                          const std::function<void(const QVariant *)> &) {
+  return false;
+}
 
 void TDataSet::readRows(const std::vector<qint64> &identities, std::vector<QVariantList> &rows,
                         std::vector<bool> &found) {

@@ -78,7 +78,10 @@ class TDataSet : public QObject {
   bool IsEmpty() const;
   int RecNo() const;
   void SetRecNo(int recNo);
-  int RecordCount();  // fetches every row
+  // Fetches every row (only their rowids for a single-table query). A row being inserted is not
+  // counted until it is posted; rows deleted elsewhere before they were read leave the result
+  // once they are met.
+  int RecordCount();
   TBookmark GetBookmark() const;
   void GotoBookmark(const TBookmark &bookmark);
   void FreeBookmark(TBookmark &bookmark) { bookmark.reset(); }
@@ -86,7 +89,9 @@ class TDataSet : public QObject {
   // Fields separated by ';' with a value each; moves to the first matching row.
   bool Locate(const QString &keyFields, const QVariantList &keyValues, TLocateOptions options = 0);
 
-  // Editing of the current row.
+  // Editing of the current row. Append puts the new row after the last one of the whole
+  // result (fetching the rest), Insert before the current one; Edit on an empty dataset inserts.
+  // Post writes at once without cached updates; an unmodified edited row writes nothing.
   void Append();
   void Insert();
   void Edit();
@@ -96,13 +101,16 @@ class TDataSet : public QObject {
   // Lets the controls write their pending text into the fields (before validation and posts).
   void UpdateRecord();
 
-  // Controls: nested; while disabled, data sources hear nothing; the last EnableControls
-  // tells them the whole dataset changed.
+  // Controls: nested; while disabled, data sources hear nothing but state changes (their
+  // OnStateChange runs, links wait); the last EnableControls tells them the whole dataset
+  // changed.
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const;
 
-  // Fields of the open dataset, in their current order.
+  // Fields of the result, in their current order. They stay after Close with their settings and
+  // are taken again by the next Open for columns of the same name. Fields the program creates
+  // (new TField(dataSet, …)) before opening are the only ones an Open binds.
   int FieldCount() const;
   TField *Fields(int index) const;
   TField *FindField(const QString &fieldName) const;    // exact name
@@ -116,9 +124,13 @@ class TDataSet : public QObject {
   void SetCachedUpdates(bool cached);
   TUpdateSQL *UpdateObject() const;
   void SetUpdateObject(TUpdateSQL *updateObject);
-  void ApplyUpdates();   // on a failure calls OnUpdateError; the row stays in the cache
-  void CommitUpdates();  // forgets the applied changes
-  void CancelUpdates();  // restores every cached row
+  // Writes the pending changes in the order they were made; a change written once is not
+  // written again. On a failure OnUpdateError runs with the failed row as the current one and
+  // the row stays in the cache (uaFail raises the error, uaAbort the silent abort, uaSkip goes
+  // on, uaRetry writes again, uaApplied counts it written).
+  void ApplyUpdates();
+  void CommitUpdates();  // forgets the written changes
+  void CancelUpdates();  // restores every row not yet written, in place
   bool UpdatesPending() const;
   TUpdateStatus UpdateStatus() const;  // of the current row
   // While a cached change is applied: the value a field had before the edit.
@@ -131,6 +143,21 @@ class TDataSet : public QObject {
   QVariant RowValue(int row, int fieldIndex);
   int CurrentRow() const;  // 0-based, -1 when empty or closed
   void SetCurrentRow(int row);
+  // While a grid paints row `row` (0-based, fetched), the fields show that row's values, so that
+  // cell-drawing handlers read the row being drawn; nothing moves and no event is sent. -1 (and
+  // closing) goes back to the current row.
+  void SetPaintRow(int row);
+  int PaintRow() const;
+  // One pass over every row as the dataset shows it (pending changes, the row being edited and
+  // rows not fetched yet included), each row once and in no set order, without moving the
+  // current row or fetching: `visit` gets the stored values of the fields at `fieldIndexes`,
+  // one per index (null for an index that names no field). Rows the dataset shows as the table
+  // holds them are read inside the engine in one statement. For the indexes that
+  // `nullnessOnly` marks, only whether the value is null is read: null, or the number 1. The
+  // visitor must not change the dataset or write to the database.
+  void ScanRows(const QList<int> &fieldIndexes,
+                const std::function<void(const QVariant *values)> &visit,
+                const QList<bool> &nullnessOnly = {});
 
   // Events, each replaceable at run time. A handler that raises stops the operation with
   // the state unchanged (the silent abort included).
@@ -167,12 +194,22 @@ class TDataSet : public QObject {
   // True when each row has an identity by which readRow finds it again. The dataset then keeps
   // only the identities of the rows it passed and a bounded cache of their values.
   virtual bool hasIdentities() const { return false; }
+  // The values of the row the cursor stands on (the last one fetchRow gave without values);
+  // false when the cursor cannot give them.
+  virtual bool readCursorRow(QVariantList &row);
   // Reads one row again by its identity; false when it no longer exists.
   virtual bool readRow(qint64 identity, QVariantList &row);
   // Reads several rows again (the dataset reads ahead of a row it needs): rows[i] for
   // identities[i], found[i] false when that row no longer exists. By default one by one.
   virtual void readRows(const std::vector<qint64> &identities, std::vector<QVariantList> &rows,
                         std::vector<bool> &found);
+  // ScanRows inside the engine: visits the values at `columns` (positions in the row) of every
+  // row of the result as the table holds it, except rows whose identity `keep` refuses (every
+  // row when `keep` is empty); for columns marked in `nullness` only null or 1. False when the
+  // dataset cannot; ScanRows then reads row by row.
+  virtual bool scanStored(const std::vector<int> &columns, const std::vector<bool> &nullness,
+                          const std::function<bool(qint64)> &keep,
+                          const std::function<void(const QVariant *values)> &visit);
   // Writes one change when no update object is set; an insert sets `identity`.
   virtual void applyChange(TUpdateKind kind, const QVariantList &newRow, const QVariantList &oldRow,
                            qint64 &identity);
@@ -264,11 +301,15 @@ class TQuery : public TDataSet {
   bool fetchRow(QVariantList *row, qint64 *identity) override;
   void closeCursor() override;
   bool hasIdentities() const override;
+  bool readCursorRow(QVariantList &row) override;
   bool readRow(qint64 identity, QVariantList &row) override;
   void readRows(const std::vector<qint64> &identities, std::vector<QVariantList> &rows,
                 std::vector<bool> &found) override;
   void applyChange(TUpdateKind kind, const QVariantList &newRow, const QVariantList &oldRow,
                    qint64 &identity) override;
+  bool scanStored(const std::vector<int> &columns, const std::vector<bool> &nullness,
+                  const std::function<bool(qint64)> &keep,
+                  const std::function<void(const QVariant *values)> &visit) override;
 
  private:
   struct QueryImpl;

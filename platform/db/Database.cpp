@@ -13,6 +13,7 @@
 #include "platform/db/Aliases.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/GbkTables.h"
+#include "platform/db/RowScan.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SqlTranslator.h"
 
@@ -448,6 +449,7 @@ void TDatabase::Open() {
     sqlite3_extended_result_codes(db, 1);
     check(db, sqlite3_create_collation_v2(db, GbkCollationName, SQLITE_UTF8, nullptr, gbkCollation,
                                           nullptr));
+    registerRowScan(db);
     // One consistent file while the program runs, held by this program alone: a rollback
     // journal (no side files), and the lock taken now rather than at the first write.
     exec(db, Exclusive ? "PRAGMA locking_mode = EXCLUSIVE" : "PRAGMA locking_mode = NORMAL");

@@ -244,6 +244,8 @@ void TField::SetValue(const QVariant &value) {
 
 QString TField::textOf(const QVariant &stored) const {
   if (stored.isNull()) return QString();
+  if (stored.typeId() == QMetaType::QString && isTextType(dataType_))
+    return *static_cast<const QString *>(stored.constData());
   if (isIntegerType(dataType_)) {
     if (stored.typeId() == QMetaType::Double) {
       const double d = stored.toDouble();
@@ -263,6 +265,9 @@ QString TField::textOf(const QVariant &stored) const {
                                   : plainText(stored);
   }
   if (dataType_ == FT::ftDate) {
+    QDate stamp;
+    if (stored.typeId() == QMetaType::QString && qz::db::parseIsoDate(stored.toString(), stamp))
+      return stored.toString();  // as the tables store it
     QDateTime dt;
     return readDateTime(stored, dt) ? dt.date().toString(QStringLiteral("yyyy-MM-dd"))
                                     : plainText(stored);

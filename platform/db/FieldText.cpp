@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/Clock.h"
@@ -142,7 +143,8 @@ QString formatSection(const QString &section, double magnitude, bool negative) {
 
   QString number = intPart;
   if (!fracPart.isEmpty()) number += '.' + fracPart;
-  const bool isZero = !fixed.contains(QRegularExpression(QStringLiteral("[1-9]")));
+  const bool isZero =
+      std::none_of(fixed.begin(), fixed.end(), [](QChar c) { return c >= '1' && c <= '9'; });
   return (negative && !isZero ? QStringLiteral("-") : QString()) + prefix + number + suffix;
 }
 
@@ -166,6 +168,9 @@ bool readNumber(const QString &text, int &value) {
 
 QString floatToText(double value) {
   if (value == 0) return QStringLiteral("0");
+  // Whole numbers, the common case, without the digit generator.
+  if (std::fabs(value) < 1e15 && value == std::floor(value))
+    return QString::number(qlonglong(value));
   if (std::isnan(value)) return QStringLiteral("NAN");
   if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
   QString text = QString::number(value, 'g', 15);
@@ -250,15 +255,51 @@ QString formatDateTime(const QString &format, const QDateTime &value) {
   return out;
 }
 
+namespace {
+
+// Where a time part begins: the first blank or 'T' after the date.
+int timeSeparator(const QString &t) {
+  for (int i = 1; i < t.size(); ++i)
+    if (t.at(i) == ' ' || t.at(i) == 'T') return i;
+  return -1;
+}
+
+}  // namespace
+
+bool parseIsoDate(const QString &t, QDate &date) {
+  if (t.size() != 10 || t.at(4) != '-' || t.at(7) != '-') return false;
+  int v[3] = {0, 0, 0};
+  const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+  for (int k = 0; k < 3; ++k) {
+    for (int i = from[k]; i < from[k] + len[k]; ++i) {
+      const char16_t c = t.at(i).unicode();
+      if (c < '0' || c > '9') return false;
+      v[k] = v[k] * 10 + (c - '0');
+    }
+  }
+  const QDate result(v[0], v[1], v[2]);
+  if (!result.isValid()) return false;
+  date = result;
+  return true;
+}
+
 bool parseDate(const QString &text, QDate &date) {
+  if (parseIsoDate(text, date)) return true;
   QString t = text.trimmed();
-  const int blank = t.indexOf(QRegularExpression(QStringLiteral("[ T]")));
+  const int blank = timeSeparator(t);
   if (blank > 0) {
     QTime ignored;
     if (!parseTime(t.mid(blank + 1).trimmed(), ignored)) return false;
     t = t.left(blank);
   }
-  const QStringList parts = t.split(QRegularExpression(QStringLiteral("[-/.]")));
+  QStringList parts;
+  int start = 0;
+  for (int i = 0; i <= t.size(); ++i) {
+    if (i == t.size() || t.at(i) == '-' || t.at(i) == '/' || t.at(i) == '.') {
+      parts << t.mid(start, i - start);
+      start = i + 1;
+    }
+  }
   if (parts.size() != 3) return false;
   int y, m, d;
   if (!readNumber(parts.at(0), y) || !readNumber(parts.at(1), m) || !readNumber(parts.at(2), d))
@@ -289,9 +330,13 @@ bool parseTime(const QString &text, QTime &time) {
 }
 
 bool parseDateTime(const QString &text, QDateTime &value) {
-  const QString t = text.trimmed();
-  const int blank = t.indexOf(QRegularExpression(QStringLiteral("[ T]")));
   QDate date;
+  if (parseIsoDate(text, date)) {
+    value = QDateTime(date, QTime(0, 0));
+    return true;
+  }
+  const QString t = text.trimmed();
+  const int blank = timeSeparator(t);
   QTime time(0, 0);
   if (!parseDate(blank > 0 ? t.left(blank) : t, date)) return false;
   if (blank > 0 && !parseTime(t.mid(blank + 1), time)) return false;

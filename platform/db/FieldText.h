@@ -25,6 +25,8 @@ QString formatDateTime(const QString &format, const QDateTime &value);
 // Reads "YYYY-MM-DD" (also with '/' or '.', one-digit month and day, two-digit years by the
 // window 70: 70–99 → 19xx). A time part after a blank is accepted and ignored.
 bool parseDate(const QString &text, QDate &date);
+// "YYYY-MM-DD" exactly, as the tables store dates.
+bool parseIsoDate(const QString &text, QDate &date);
 // A date with an optional time "hh:mm[:ss]".
 bool parseDateTime(const QString &text, QDateTime &value);
 bool parseTime(const QString &text, QTime &time);

@@ -4,10 +4,12 @@
 #include <sqlite3.h>
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
+#include "platform/db/RowScan.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SelectShape.h"
 #include "platform/db/WriteGuard.h"
@@ -85,7 +87,7 @@ struct TQuery::QueryImpl final : qz::db::WriteWatcher {
   TQuery *q;
   QStringList sql;
   TParams params;
-  std::unique_ptr<Statement> prepared;
+  bool prepared = false;
   int rowsAffected = 0;
 
   // The open cursor.
@@ -160,15 +162,15 @@ struct TQuery::QueryImpl final : qz::db::WriteWatcher {
     database = nullptr;
   }
 
-  void execute(Statement &st, TUpdateKind kind, bool checkRows) {
+  // Runs a write of the dataset's own; one that meets no row means the row changed or went
+  // since it was read.
+  static void execute(Statement &st) {
     while (st.step()) {
     }
-    if (checkRows && st.changes() == 0) {
-      Q_UNUSED(kind);
+    if (st.changes() == 0)
       throw qz::db::engineError(
           qz::db::engine::ChangedByOther,
           QStringLiteral("Couldn't perform the edit because another user changed the record."));
-    }
   }
 };
 
@@ -201,7 +203,8 @@ void TQuery::SetSQL(const QStringList &lines) {
 QString TQuery::SQLText() const { return q_->sql.join('\n'); }
 
 void TQuery::SetSQLText(const QString &text) {
-  SetSQL(text.isEmpty() ? QStringList() : text.split('\n'));
+  static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+  SetSQL(text.isEmpty() ? QStringList() : text.split(lineBreak));
 }
 
 void TQuery::AddSQL(const QString &line) {
@@ -214,19 +217,21 @@ void TQuery::ClearSQL() { SetSQL({}); }
 
 TParams &TQuery::Params() { return q_->params; }
 
+// Checks the text now; the statement itself is made again when the query runs, so that no
+// statement outlives a closed connection.
 void TQuery::Prepare() {
   if (q_->prepared) return;
-  q_->prepared = q_->requireDatabase()->Prepare(SQLText());
+  q_->requireDatabase()->Prepare(SQLText());
+  q_->prepared = true;
 }
 
-void TQuery::UnPrepare() { q_->prepared.reset(); }
+void TQuery::UnPrepare() { q_->prepared = false; }
 
-bool TQuery::Prepared() const { return bool(q_->prepared); }
+bool TQuery::Prepared() const { return q_->prepared; }
 
 void TQuery::ExecSQL() {
   TDatabase *db = q_->requireDatabase();
-  std::unique_ptr<Statement> st = q_->prepared ? std::move(q_->prepared) : db->Prepare(SQLText());
-  st->reset();
+  std::unique_ptr<Statement> st = db->Prepare(SQLText());
   q_->bindParams(*st);
   while (st->step()) {
   }
@@ -270,15 +275,23 @@ QList<TDataSet::ColumnInfo> TQuery::openCursor() {
 
   QList<ColumnInfo> columns;
   d.originColumns.clear();
+  const qz::db::TableDef *table = nullptr;
   for (int i = 0; i < d.columns; ++i) {
     const int c = d.firstColumn + i;
     ColumnInfo info;
     info.name = d.cursor->columnName(c);
     info.originTable = d.cursor->columnTable(c);
     info.originColumn = d.cursor->columnOrigin(c);
-    const qz::db::ColumnDef *def = info.originTable.isEmpty()
-                                       ? nullptr
-                                       : qz::db::findColumn(info.originTable, info.originColumn);
+    const qz::db::ColumnDef *def = nullptr;
+    if (!info.originTable.isEmpty()) {
+      if (!table || table->name.compare(info.originTable, Qt::CaseInsensitive) != 0)
+        table = qz::db::findTable(info.originTable);
+      // "SELECT *" lists the columns in the table's order.
+      if (table && i < table->columns.size() && table->columns[i].name == info.originColumn)
+        def = &table->columns[i];
+      else if (table)
+        def = table->column(info.originColumn);
+    }
     if (def) {
       info.type = fieldTypeOf(def->type);
       info.size = def->type == qz::db::ColumnType::String ? def->width : 0;
@@ -325,6 +338,13 @@ bool TQuery::fetchRow(QVariantList *row, qint64 *identity) {
 void TQuery::closeCursor() { q_->release(); }
 
 bool TQuery::hasIdentities() const { return q_->identities; }
+
+bool TQuery::readCursorRow(QVariantList &row) {
+  QueryImpl &d = *q_;
+  if (!d.cursor || d.hasPeek) return false;
+  d.readColumns(*d.cursor, row);
+  return true;
+}
 
 bool TQuery::readRow(qint64 identity, QVariantList &row) {
   QueryImpl &d = *q_;
@@ -395,7 +415,7 @@ void TQuery::applyChange(TUpdateKind kind, const QVariantList &newRow, const QVa
   if (kind == TUpdateKind::ukDelete) {
     auto st = db->Prepare(QStringLiteral("DELETE FROM ") + table + rowid);
     st->bind(QLatin1String(qz::db::RowidParameter), qlonglong(identity));
-    d.execute(*st, kind, true);
+    QueryImpl::execute(*st);
     return;
   }
   QStringList names;
@@ -418,7 +438,7 @@ void TQuery::applyChange(TUpdateKind kind, const QVariantList &newRow, const QVa
                           sets.join(QStringLiteral(", ")) + rowid);
     for (int k = 0; k < names.size(); ++k) st->bind(names.at(k), newRow.value(columns.at(k)));
     st->bind(QLatin1String(qz::db::RowidParameter), qlonglong(identity));
-    d.execute(*st, kind, true);
+    QueryImpl::execute(*st);
     return;
   }
   // Insert: every column the dataset has of the table.
@@ -430,6 +450,51 @@ void TQuery::applyChange(TUpdateKind kind, const QVariantList &newRow, const QVa
           : QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(", ") +
                 QStringLiteral(") VALUES (") + marks.join(", ") + QStringLiteral(")"));
   for (int k = 0; k < names.size(); ++k) st->bind(names.at(k), newRow.value(columns.at(k)));
-  d.execute(*st, kind, true);
+  QueryImpl::execute(*st);
   identity = sqlite3_last_insert_rowid(db->handle());
+}
+
+bool TQuery::scanStored(const std::vector<int> &columns, const std::vector<bool> &nullness,
+                        const std::function<bool(qint64)> &keep,
+                        const std::function<void(const QVariant *values)> &visit) {
+  QueryImpl &d = *q_;
+  if (!d.identities || !d.database || d.shape.limited) return false;
+  // The values as columns of the table itself: the same WHERE then finds the same rows.
+  // The rowid only when rows are chosen by it.
+  QString list = keep ? d.shape.qualifier + QStringLiteral("._ROWID_") : QStringLiteral("NULL");
+  for (size_t k = 0; k < columns.size(); ++k) {
+    const int c = columns[k];
+    if (c < 0 || c >= d.originColumns.size() || d.originColumns.at(c).isEmpty()) return false;
+    QString name = d.originColumns.at(c);
+    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    const QString column = d.shape.qualifier + QStringLiteral(".\"") + name + QLatin1Char('"');
+    // Whether it is null, without reading a text or blob.
+    list += QStringLiteral(", ") +
+            (k < nullness.size() && nullness[k]
+                 ? QStringLiteral("NULLIF(") + column + QStringLiteral(" IS NOT NULL, 0)")
+                 : column);
+  }
+  std::unique_ptr<Statement> st;
+  try {
+    st = d.database->Prepare(QStringLiteral("SELECT ") + QLatin1String(qz::db::RowScanFunction) +
+                             QLatin1Char('(') + list + QStringLiteral(") FROM ") +
+                             d.shape.fromClause + d.shape.unorderedTail);
+  } catch (const EDatabaseError &) {
+    return false;
+  }
+  d.bindParams(*st);
+  qz::db::RowScan scan;
+  scan.keep = keep;
+  scan.visit = visit;
+  {
+    qz::db::ActiveRowScan active(&scan);
+    try {
+      while (st->step()) {
+      }
+    } catch (...) {
+      if (!scan.failure) throw;
+    }
+  }
+  if (scan.failure) std::rethrow_exception(scan.failure);
+  return true;
 }

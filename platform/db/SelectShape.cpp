@@ -157,6 +157,7 @@ SelectShape analyseSelect(const QString &sql) {
 
   // The rest: no grouping or compound SELECT at depth 0.
   depth = 0;
+  int orderStart = -1;
   for (size_t k = j; k < toks.size(); ++k) {
     const Token &t = toks[k];
     if (t.kind == Kind::Open) ++depth;
@@ -165,6 +166,10 @@ SelectShape analyseSelect(const QString &sql) {
         (t.upper == "GROUP" || t.upper == "HAVING" || t.upper == "UNION" ||
          t.upper == "INTERSECT" || t.upper == "EXCEPT" || t.upper == "WINDOW"))
       return shape;
+    if (depth == 0 && t.kind == Kind::Word && (t.upper == "LIMIT" || t.upper == "OFFSET"))
+      shape.limited = true;
+    if (depth == 0 && t.kind == Kind::Word && t.upper == "ORDER" && orderStart < 0)
+      orderStart = t.start;
   }
 
   shape.singleTable = true;
@@ -176,6 +181,8 @@ SelectShape analyseSelect(const QString &sql) {
   const int fromStart = toks[fromIndex + 1].start;
   const int fromStop = toks[fromEnd - 1].end;
   shape.fromClause = sql.mid(fromStart, fromStop - fromStart);
+  const int tailEnd = orderStart >= 0 ? orderStart : j < toks.size() ? toks.back().end : fromStop;
+  shape.unorderedTail = sql.mid(fromStop, tailEnd - fromStop);
   const QString rowid = shape.qualifier + QStringLiteral("._ROWID_");
   shape.withRowid = sql.left(listStart) + QLatin1Char(' ') + rowid + QStringLiteral(" AS ") +
                     QLatin1String(RowidColumn) + QLatin1Char(',') + sql.mid(listStart);

@@ -22,6 +22,11 @@ struct SelectShape {
   // The rowid and the list of the rows whose rowids lie between :RowidLow and :RowidHigh, in
   // rowid order.
   QString byRowidRange;
+  // What follows the table reference (its WHERE …) without an ORDER BY: the same rows when the
+  // order does not matter.
+  QString unorderedTail;
+  // A LIMIT or OFFSET keeps only part of the rows.
+  bool limited = false;
 };
 
 inline const char *const RowidColumn = "QZ__ROWID";

@@ -185,4 +185,31 @@ TEST_F(Fetching, CountsAndLastFetchWithoutReadingEveryRow) {
   EXPECT_EQ(q.FieldByName("ARCHIVE_RECORD_ID")->AsString(), id(1009));
 }
 
+// More rows than the dataset keeps values of: a whole pass with controls disabled, as a footer
+// recalculation makes it, comes back to the bookmarked row with the same values.
+TEST_F(Fetching, BookmarkSurvivesAWholePassOverManyRows) {
+  fill(6000);
+  TQuery q;
+  open(q, "SELECT * FROM QZ_ARCHIVE_MASTER_TABLE ORDER BY ARCHIVE_RECORD_ID DESC");
+  q.MoveBy(4321);
+  const QString key = q.FieldByName("ARCHIVE_RECORD_ID")->AsString();
+  EXPECT_EQ(key, id(6000 - 1 - 4321));
+  TBookmark mark = q.GetBookmark();
+  q.DisableControls();
+  double sum = 0;
+  q.First();
+  while (!q.Eof()) {
+    sum += q.FieldByName("NUMBER_FIELD1")->AsFloat();
+    q.Next();
+  }
+  for (int row = 0; row < q.RecordCount(); ++row)
+    sum -= q.RowValue(row, q.FieldByName("NUMBER_FIELD1")->Index()).toDouble();
+  q.GotoBookmark(mark);
+  q.EnableControls();
+  EXPECT_EQ(sum, 0);
+  EXPECT_EQ(q.RecNo(), 4322);
+  EXPECT_EQ(q.FieldByName("ARCHIVE_RECORD_ID")->AsString(), key);
+  EXPECT_EQ(q.FieldByName("NUMBER_FIELD1")->AsFloat(), 6000 - 1 - 4321);
+}
+
 }  // namespace

@@ -278,6 +278,45 @@ TEST_F(Queries, LiveQueryEditsExistingAndAppendsMissingRows) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM QZ_ARCHIVE_MASTER_TABLE").toInt(), 0);
 }
 
+// The save path's own form: a live query with cached updates whose inner update object holds
+// the window's texts; the old values are the ones read from the table.
+TEST_F(Queries, LiveQueryWritesThroughItsInnerUpdateObject) {
+  TUpdateSQL inner;
+  userTexts(inner);
+  struct Case {
+    const char *condition;
+    const char *id;
+    const char *name;
+    bool existing;
+  };
+  const Case cases[] = {{"  USE_ID ='002'", "002", "second", true},
+                        {"  USE_ID ='007'", "007", "seventh", false}};
+  for (const Case &c : cases) {
+    TQuery live;
+    live.RequestLive = true;
+    live.ParamCheck = false;
+    live.SetCachedUpdates(true);
+    live.SetUpdateObject(&inner);
+    query(live, QString("SELECT * FROM SYS_USER_TABLE  WHERE ") + c.condition);
+    live.Open();
+    EXPECT_EQ(live.IsEmpty(), !c.existing) << c.id;
+    if (live.IsEmpty())
+      live.Append();
+    else
+      live.Edit();
+    live.FieldByName("USE_ID")->SetAsString(c.id);
+    live.FieldByName("USE_NAME")->SetAsString(c.name);
+    live.Post();
+    live.ApplyUpdates();
+    live.Close();
+    live.Open();  // read back by the same condition
+    EXPECT_EQ(live.RecordCount(), 1) << c.id;
+    EXPECT_EQ(live.FieldByName("USE_NAME")->AsString(), c.name) << c.id;
+  }
+  EXPECT_EQ(users(), QStringList({"001/user001/note", "002/second/note", "003/user003/note",
+                                  "007/seventh/"}));
+}
+
 TEST_F(Queries, LiveEditOfARowDeletedElsewhereIsRefused) {
   TQuery live;
   live.RequestLive = true;
@@ -309,6 +348,30 @@ TEST_F(Queries, AssignedValuesFollowTheSchema) {
     EXPECT_EQ(e.Message, "'2024-13-40' is not a valid date");
   }
   EXPECT_TRUE(q.FieldByName("CREATE_DATE")->IsNull());
+}
+
+// Fields the program declares before opening: only they are bound, with their settings.
+TEST_F(Queries, DeclaredFieldsAreTheOnlyOnes) {
+  TQuery q;
+  query(q, "SELECT * FROM SYS_USER_TABLE ORDER BY USE_ID");
+  auto *id = new TField(&q, "USE_ID", TFieldType::ftString, 0);
+  auto *name = new TField(&q, "USE_NAME", TFieldType::ftString, 8);
+  id->SetDisplayLabel("用户编号");
+  name->SetDisplayWidth(12);
+  q.Open();
+  ASSERT_EQ(q.FieldCount(), 2);
+  EXPECT_EQ(q.Fields(0), id);
+  EXPECT_EQ(id->Size(), 6);    // from the column
+  EXPECT_EQ(name->Size(), 8);  // as declared
+  EXPECT_EQ(name->DisplayWidth(), 12);
+  EXPECT_EQ(id->DisplayLabel(), "用户编号");
+  EXPECT_EQ(name->AsString(), "user001");
+  EXPECT_EQ(q.FindField("NOTE"), nullptr);
+  EXPECT_THROW(new TField(&q, "NOTE", TFieldType::ftString, 0), EDatabaseError);  // open
+  q.Close();
+  new TField(&q, "NO_SUCH_COLUMN", TFieldType::ftString, 0);
+  EXPECT_THROW(q.Open(), EDatabaseError);
+  EXPECT_FALSE(q.Active());
 }
 
 TEST_F(Queries, ExecSqlAndDatabaseLookup) {
