@@ -10,11 +10,14 @@
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Messages.h"
 #include "shell/AboutFormUnit.h"
+#include "shell/CompanyFormUnit.h"
 #include "shell/DataRebuildFormUnit.h"
 #include "shell/DatabaseBackup.h"
 #include "shell/MainFormUnit.h"
+#include "shell/PasswordChangeFormUnit.h"
 #include "shell/QZChildUnit.h"
 #include "shell/QZMainUnit.h"
+#include "shell/SetAutoIDFormUnit.h"
 
 namespace {
 
@@ -37,71 +40,46 @@ const QString kArchiveGroup = QStringLiteral("档案管理");
 const QString kSystemGroup = QStringLiteral("系统管理");
 const QString kCloseOthers = QStringLiteral("请先关闭其它的窗口");
 
+// A window of the shell, made with its creation handler run.
+template <class Form>
+TFunctionWindowFactory shellWindow() {
+  return [](QWidget *owner, const TWindowPreset &) -> QWidget * {
+    return TForm::Create<Form>(owner);
+  };
+}
+
+QString archiveTypes() { return QStringLiteral("档案类别资料录入编辑"); }
+QString archives() { return QStringLiteral("档案资料录入编辑管理"); }
+QString detailQuery() { return DetailQueryTitle; }
+QString documentQuery() { return QStringLiteral("档案电子文档查询管理"); }
+QString detailDocumentQuery() { return FileQueryTitle; }
+QString lendingQuery() { return QStringLiteral("档案借阅记录查询管理"); }
+QString excelImport() { return QStringLiteral("EXCEL资料导入管理"); }
+QString company() { return QStringLiteral("单位名称录入编辑"); }
+QString users() { return QStringLiteral("人员管理"); }
+QString passwordChange() { return QStringLiteral("用户口令修改"); }
+
+// clang-format off
 const QList<WindowCommand> &windowCommands() {
   static const QList<WindowCommand> commands = {
-      {QStringLiteral("ArchiveTypeForm"),
-       Check::Browse,
-       [] { return QStringLiteral("档案类别资料录入编辑"); },
-       &TMainForm::MenuArchiveTypeClick,
-       false,
+      {"ArchiveTypeForm", Check::Browse, archiveTypes, &TMainForm::MenuArchiveTypeClick, false,
        {}},
-      {QStringLiteral("ArchiveForm"),
-       Check::Browse,
-       [] { return QStringLiteral("档案资料录入编辑管理"); },
-       &TMainForm::N13Click,
-       true,
+      {"ArchiveForm", Check::Browse, archives, &TMainForm::N13Click, true, {}},
+      {"QueryArchiveDetailForm", Check::Browse, detailQuery, &TMainForm::N1Click, false, {}},
+      {"ArchiveMasterFileQueryForm", Check::Browse, documentQuery, &TMainForm::N34Click, false, {}},
+      {"ArchiveDetailFileQueryForm", Check::Browse, detailDocumentQuery, &TMainForm::N32Click, false,
        {}},
-      {QStringLiteral("QueryArchiveDetailForm"),
-       Check::Browse,
-       [] { return DetailQueryTitle; },
-       &TMainForm::N1Click,
-       false,
-       {}},
-      {QStringLiteral("ArchiveMasterFileQueryForm"),
-       Check::Browse,
-       [] { return QStringLiteral("档案电子文档查询管理"); },
-       &TMainForm::N34Click,
-       false,
-       {}},
-      {QStringLiteral("ArchiveDetailFileQueryForm"),
-       Check::Browse,
-       [] { return FileQueryTitle; },
-       &TMainForm::N32Click,
-       false,
-       {}},
-      {QStringLiteral("QueryArchiveLendForm"),
-       Check::Browse,
-       [] { return QStringLiteral("档案借阅记录查询管理"); },
-       &TMainForm::N24Click,
-       false,
-       {}},
-      {QStringLiteral("IntoArchiveForm"),
-       Check::Browse,
-       [] { return QStringLiteral("EXCEL资料导入管理"); },
-       &TMainForm::EXCEL1Click,
-       false,
-       {}},
-      {QStringLiteral("CompanyForm"),
-       Check::Browse,
-       [] { return QStringLiteral("单位名称录入编辑"); },
-       &TMainForm::N16Click,
-       false,
-       {}},
-      {QStringLiteral("UserForm"),
-       Check::Administrator,
-       [] { return QStringLiteral("人员管理"); },
-       &TMainForm::USERMENUClick,
-       false,
-       {}},
-      {QStringLiteral("PasswordChangeForm"),
-       Check::Nothing,
-       [] { return QStringLiteral("用户口令修改"); },
-       &TMainForm::CHANGEPASSWORDMENUClick,
-       false,
-       {}},
+      {"QueryArchiveLendForm", Check::Browse, lendingQuery, &TMainForm::N24Click, false, {}},
+      {"IntoArchiveForm", Check::Browse, excelImport, &TMainForm::EXCEL1Click, false, {}},
+      {"CompanyForm", Check::Browse, company, &TMainForm::N16Click, false,
+       shellWindow<TCompanyForm>()},
+      {"UserForm", Check::Administrator, users, &TMainForm::USERMENUClick, false, {}},
+      {"PasswordChangeForm", Check::Nothing, passwordChange, &TMainForm::CHANGEPASSWORDMENUClick, false,
+       shellWindow<TPasswordChangeForm>()},
   };
   return commands;
 }
+// clang-format on
 
 const WindowCommand *findCommand(const QString &formName) {
   for (const WindowCommand &command : windowCommands())
@@ -263,7 +241,7 @@ void TMainForm::N26Click(QObject *) {
   qz::execDialog(form);
 }
 
-void TMainForm::N28Click(QObject *sender) {
+void TMainForm::N28Click(QObject *) {
   if (!IsSystemAdmin) {
     ShowPromptMessage(QStringLiteral("只有系统管理员才能有设置修改编号方式的权限"));
     return;
@@ -272,13 +250,9 @@ void TMainForm::N28Click(QObject *sender) {
     ShowPromptMessageFor(nullptr, kCloseOthers);
     return;
   }
-  // The numbering settings TSetAutoIDForm, owned by the main window and shown modally.
-  auto *item = qobject_cast<QAction *>(sender);
-  ShowPromptMessageFor(nullptr, FunctionNotAvailableMessage(
-                                    item ? item->text() : QStringLiteral("编号方式设置修改")));
+  TSetAutoIDForm form(this);
+  qz::execDialog(form);
 }
-
-void TMainForm::N6Click(QObject *) {}
 
 void TMainForm::EXITMENUClick(QObject *) { close(); }
 

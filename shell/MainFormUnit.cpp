@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -24,6 +25,7 @@
 #include "library/QZChoiceFun.h"
 #include "library/QZFun.h"
 #include "library/QZSettingFun.h"
+#include "library/SelectReportFormUnit.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Application.h"
@@ -37,6 +39,7 @@
 #include "shell/DMUnit.h"
 #include "shell/DatabaseBackup.h"
 #include "shell/MainFormPictures.h"
+#include "shell/QZBaseFormUnit.h"
 #include "shell/QZMainUnit.h"
 
 using qz::pictures::Picture;
@@ -629,6 +632,25 @@ void TMainForm::N11Click(QObject *) {
   WriteRegistryString(QStringLiteral("VIDerozuraColor"), QString::number(color));
 }
 
+void TMainForm::N6Click(QObject *) {
+  TSelectReportForm dialog(this);
+  dialog.setWindowTitle(QStringLiteral("操作选择窗口"));
+  dialog.RadioButton1->setText(QStringLiteral("设置新的窗口背景图像"));
+  dialog.RadioButton2->setText(QStringLiteral("清除窗口背景图像"));
+  if (qz::execDialog(dialog) != qz::mrOk) return;
+  if (dialog.RadioButton2->isChecked()) {
+    QZMain->ClearBackgroundImage();
+    Image1->hide();
+  } else if (dialog.RadioButton1->isChecked()) {
+    const QString file = QZMain->ChooseBackgroundImage();
+    if (file.isEmpty()) return;
+    LoadBackgroundImage(file);
+    // Shown again, as a new picture is: the first show's steps run once more.
+    hide();
+    show();
+  }
+}
+
 void TMainForm::LoadBackgroundImage(const QString &file) {
   const QPixmap picture(file);
   // A file that is no picture leaves the window as it is.
@@ -651,7 +673,12 @@ void TMainForm::SetCommandsEnabled(bool enabled) {
   PanelArchives->setEnabled(enabled);
 }
 
-void TMainForm::GiveMainBars(QWidget *) {}
+void TMainForm::GiveMainBars(QWidget *window) {
+  if (auto *form = qobject_cast<TQZBaseForm *>(window)) {
+    form->MainToolBar = ToolBar1;
+    form->MainMenu = MainMenu;
+  }
+}
 
 QWidget *TMainForm::FormVariable(const QString &formName) const {
   return formVariables_.value(formName).data();

@@ -3,12 +3,15 @@
 // window is open, the tool buttons and picture shortcuts, exit, help, About and the hidden
 // commands for the input method and the colour.
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolBar>
 
 #include "library/ImesFormUnit.h"
 #include "library/QZSettingFun.h"
+#include "library/SelectReportFormUnit.h"
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Tag.h"
 #include "shell/AboutFormUnit.h"
@@ -257,8 +260,39 @@ TEST_F(MainMenuTest, MaintenanceWindowsOpenModallyWhenNothingElseIsOpen) {
   EXPECT_EQ(shown, QString("TDataRebuildForm"));
   responder().answer(FunctionNotAvailableMessage("过时数据删除"), qz::mrOk);
   main_->N7->trigger();
-  responder().answer(FunctionNotAvailableMessage("编号方式设置修改"), qz::mrOk);
+  IsSystemAdmin = true;
+  responder().onDialog([&](QDialog &dialog) {
+    shown = dialog.metaObject()->className();
+    EXPECT_EQ(dialog.parentWidget(), main_.get());
+    return int(qz::mrCancel);
+  });
   main_->N28->trigger();
+  EXPECT_EQ(shown, QString("TSetAutoIDForm"));
+}
+
+TEST_F(MainMenuTest, TheCompanyRecordAndThePasswordChangeOpenAsFunctionWindows) {
+  grantBrowse(1, 8);
+  main_->N16->trigger();
+  processEvents();
+  QWidget *company = main_->FormVariable("CompanyForm");
+  ASSERT_TRUE(company);
+  EXPECT_STREQ(company->metaObject()->className(), "TCompanyForm");
+  EXPECT_TRUE(company->isVisible());
+  main_->CHANGEPASSWORDMENU->trigger();
+  processEvents();
+  QWidget *password = main_->FormVariable("PasswordChangeForm");
+  ASSERT_TRUE(password);
+  EXPECT_STREQ(password->metaObject()->className(), "TPasswordChangeForm");
+  EXPECT_EQ(openWindowEntries(), (QStringList{"单位名称录入编辑", "用户口令修改"}));
+  // Maintenance waits until they are closed.
+  IsSystemAdmin = true;
+  responder().answer("请先关闭其它的窗口", qz::mrOk);
+  main_->N26->trigger();
+  company->close();
+  password->close();
+  processEvents();
+  EXPECT_TRUE(openWindowEntries().isEmpty());
+  EXPECT_FALSE(main_->FormVariable("CompanyForm"));
 }
 
 TEST_F(MainMenuTest, ToolButtonsClickTheirItemsAndShortcutsSayWhenTheirItemIsLocked) {
@@ -360,6 +394,40 @@ TEST_F(MainMenuTest, TheHiddenCommandsSetTheInputMethodAndTheMainColour) {
   main_->N11->trigger();
   EXPECT_EQ(main_->Panel1->palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
   EXPECT_EQ(registry("VIDerozuraColor"), QString::number(0x563412));
+}
+
+TEST_F(MainMenuTest, TheBackgroundPictureIsChosenOrCleared) {
+  QImage image(80, 60, QImage::Format_RGB32);
+  image.fill(QColor(200, 160, 40));
+  const QString file = tempPath() + "/wall.bmp";
+  ASSERT_TRUE(image.save(file));
+  auto choose = [](int option) {
+    return [option](QDialog &dialog) {
+      auto &chooser = dynamic_cast<TSelectReportForm &>(dialog);
+      EXPECT_EQ(chooser.windowTitle(), QString("操作选择窗口"));
+      EXPECT_EQ(chooser.RadioButton1->text(), QString("设置新的窗口背景图像"));
+      EXPECT_EQ(chooser.RadioButton2->text(), QString("清除窗口背景图像"));
+      (option == 1 ? chooser.RadioButton1 : chooser.RadioButton2)->setChecked(true);
+      chooser.Button_ok->click();
+      return chooser.result();
+    };
+  };
+  responder().onDialog(choose(1));
+  responder().onDialog([&](QDialog &dialog) {
+    dynamic_cast<QFileDialog &>(dialog).selectFile(file);
+    return int(QDialog::Accepted);
+  });
+  main_->N6->trigger();
+  processEvents();
+  EXPECT_TRUE(main_->isVisible());
+  EXPECT_FALSE(main_->Image1->isHidden());
+  EXPECT_EQ(main_->Image1->pixmap().size(), QSize(80, 60));
+  EXPECT_EQ(registry("VIDerozura"), file);
+
+  responder().onDialog(choose(2));
+  main_->N6->trigger();
+  EXPECT_TRUE(main_->Image1->isHidden());
+  EXPECT_TRUE(registry("VIDerozura").isEmpty());
 }
 
 TEST(AboutForm, ShowsThePictureTheTitleAndTheMakersDetails) {
