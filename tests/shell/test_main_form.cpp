@@ -123,6 +123,12 @@ TEST_F(MainFormTest, CreationPreparesTheSessionCaptionsAndTitles) {
   EXPECT_EQ(MasterFieldCaptions[MasterCaptionIndex("ARCHIVE_NAME")], QString("档案名称"));
   EXPECT_EQ(ArchiveNumberingMode, 2);
 
+  // The help command opens the program's own page.
+  QFile help(HelpFileName);
+  ASSERT_TRUE(help.open(QIODevice::ReadOnly)) << HelpFileName.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(help.readAll()).contains("档案管理系统 帮助"));
+  EXPECT_TRUE(HelpFileName.startsWith(qz::paths::installDir() + "/"));
+
   // The framework of the child windows is on, with the fourth menu item as "打开的窗口".
   EXPECT_EQ(form.QZMain->DataBaseName, QString("QZVeltrumDataBase"));
   EXPECT_EQ(form.QZMain->OpenWindowsItem(), form.OpenWindowsItem);
