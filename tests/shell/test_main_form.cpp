@@ -448,9 +448,10 @@ TEST_F(MainFormTest, TheMainWindowAfterTheLoginShowsTheCompanysCaption) {
   run("INSERT INTO SYS_COMPANY_TABLE (COMPANY_ID, COMPANY_NAME) VALUES ('000001', '市档案馆')");
   TMainForm &form = createAndShow(QSize(1366, 768));
   EXPECT_EQ(form.windowTitle(), QString("市档案馆档案管理系统"));
-  ActiveWindowId = 0;
+  // Activated, it says so to the session.
   form.activateWindow();
   processEvents();
+  if (form.isActiveWindow()) EXPECT_EQ(ActiveWindowId, 2);
   // The shortcut panel lies inside the white area, centred.
   EXPECT_EQ(form.PanelShow->geometry(),
             QRect(0, 20, form.PanelMain->width() - 20, form.PanelMain->height() - 40));
