@@ -1,14 +1,16 @@
 // The list grid over a data directory with 1,000,000 archives: how long it takes to open and
-// paint its first screen against the dataset's own first screen (open and read the rows a
-// screen shows), and how long its footer sums over all rows take against a SUM query on the
-// SQLite C API, first with the rows not yet fetched, then with every row fetched (as after a
-// save far down the list).
+// paint its first screen against the dataset's own first screen (the dataset's table model in a
+// plain table view, opened and painted the same way; the time the dataset alone takes to read
+// the rows of a screen is printed too), and how long its footer sums over all rows take against
+// a SUM query on the SQLite C API, first with the rows not yet fetched, then with every row
+// fetched (as after a save far down the list), then a sum and a count against the query of both.
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -18,6 +20,7 @@
 
 #include "library/QZNDBGridUnit.h"
 #include "platform/db/Aliases.h"
+#include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Schema.h"
@@ -145,7 +148,7 @@ int main(int argc, char **argv) {
   probe.setGeometry(0, 0, 1000, 600);
   const int screenRows = 600 / probe.rowHeight() + 1;
 
-  std::vector<double> datasetScreen, gridScreen;
+  std::vector<double> datasetScreen, viewScreen, gridScreen;
   // Round 0 warms both up (pages read, fonts and glyphs loaded) and is not counted.
   for (int round = 0; round <= Rounds; ++round) {
     datasetScreen.push_back(timed([&] {
@@ -159,6 +162,31 @@ int main(int argc, char **argv) {
         for (TField *f : q.FieldList()) chars += f->DisplayText().size();
       if (chars == 0) std::printf("# no rows\n");
     }));
+    {
+      // The dataset's table model in a plain table view: its rows fetched for the screen, then
+      // painted.
+      TQuery q;
+      q.DatabaseName = qz::db::MainDatabaseName;
+      q.SetSQLText(ListSql);
+      q.SetCachedUpdates(true);
+      TDataSource source;
+      source.SetDataSet(&q);
+      QWidget window;
+      window.resize(1000, 600);
+      QTableView view(&window);
+      view.setGeometry(0, 0, 1000, 600);
+      TDataSetModel model;
+      model.setDataSource(&source);
+      view.setModel(&model);
+      window.show();
+      QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+      window.render(&image);
+      viewScreen.push_back(timed([&] {
+        q.Open();
+        while (model.rowCount() < screenRows && model.canFetchMore({})) model.fetchMore({});
+        window.render(&image);
+      }));
+    }
     {
       // The window and its grid exist (and were shown empty) before the list opens: the time is
       // the opening of the list and the painting of its first screen.
@@ -190,8 +218,13 @@ int main(int argc, char **argv) {
     }
   }
   datasetScreen.erase(datasetScreen.begin());
+  viewScreen.erase(viewScreen.begin());
   gridScreen.erase(gridScreen.begin());
-  report("grid_first_screen", median(gridScreen), median(datasetScreen));
+  report("grid_first_screen", median(gridScreen), median(viewScreen));
+  // Painting a screen of text costs more than reading it: the grid against the reading alone.
+  std::printf("MS dataset_reads_first_screen %.1f\nRATIO grid_first_screen_vs_reading %.3f\n",
+              median(datasetScreen), median(gridScreen) / median(datasetScreen));
+  std::fflush(stdout);
   if (qEnvironmentVariable("QZ_BENCH_ONLY") == "screen") return 0;
 
   // Footer sums over all rows: the sum alone against the SUM query, the sum with a count

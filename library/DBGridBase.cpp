@@ -177,11 +177,29 @@ DBGridBase::DBGridBase(QWidget *parent)
   connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DBGridBase::sectionMoved);
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
     syncColumns();
+    fillScreen();
     if (TDataSet *ds = DataSet()) followDataSet(ds->CurrentRow());
   });
   connect(model_, &TDataSetModel::currentRowChanged, this, &DBGridBase::followDataSet);
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, footer_, [this] { footer_->update(); });
   applyColor();
+  SetOptions(dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs |
+             dgConfirmDelete | dgCancelOnExit);
+}
+
+void DBGridBase::SetOptions(TGridOptions options) {
+  options_ = options;
+  horizontalHeader()->setVisible(options & dgTitles);
+  verticalHeader()->setVisible(options & dgIndicator);
+  horizontalHeader()->setSectionResizeMode(options & dgColumnResize ? QHeaderView::Interactive
+                                                                    : QHeaderView::Fixed);
+  setShowGrid(options & (dgColLines | dgRowLines));
+  setTabKeyNavigation(options & dgTabs);
+  // The current row is always marked; selected as a whole row with dgRowSelect.
+  setSelectionBehavior(options & dgRowSelect ? QAbstractItemView::SelectRows
+                                             : QAbstractItemView::SelectItems);
+  updateGeometries();
+  viewport()->update();
 }
 
 DBGridBase::~DBGridBase() {
@@ -347,6 +365,18 @@ void DBGridBase::sectionMoved(int section, int oldVisual, int newVisual) {
   f->SetIndex(newVisual);
   syncColumns();
   ColumnMoved(oldVisual, newVisual);
+}
+
+// The rows of a screen are there before it is painted (the view would ask for them only after
+// a first paint).
+void DBGridBase::fillScreen() {
+  const int wanted =
+      verticalScrollBar()->value() + viewport()->height() / std::max(1, rowHeight()) + 1;
+  while (model_->rowCount() < wanted && model_->canFetchMore({})) {
+    const int before = model_->rowCount();
+    model_->fetchMore({});
+    if (model_->rowCount() == before) break;
+  }
 }
 
 // --- current row -------------------------------------------------------------------------------
@@ -583,6 +613,7 @@ void DBGridBase::updateGeometries() {
 void DBGridBase::resizeEvent(QResizeEvent *event) {
   QTableView::resizeEvent(event);
   placeFooter();
+  fillScreen();
 }
 
 void DBGridBase::placeFooter() {
@@ -597,8 +628,6 @@ void DBGridBase::scrollContentsBy(int dx, int dy) {
   QTableView::scrollContentsBy(dx, dy);
   if (dx) footer_->update();
 }
-
-bool DBGridBase::viewportEvent(QEvent *event) { return QTableView::viewportEvent(event); }
 
 // --- the sum list ------------------------------------------------------------------------------
 

@@ -22,6 +22,23 @@ class DBGridBase;
 enum TGridDrawStateFlag { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
 using TGridDrawState = int;
 
+// What the grid shows and lets the user do.
+enum TGridOption {
+  dgEditing = 0x1,
+  dgAlwaysShowEditor = 0x2,
+  dgTitles = 0x4,
+  dgIndicator = 0x8,
+  dgColumnResize = 0x10,
+  dgColLines = 0x20,
+  dgRowLines = 0x40,
+  dgTabs = 0x80,
+  dgRowSelect = 0x100,
+  dgAlwaysShowSelection = 0x200,
+  dgConfirmDelete = 0x400,
+  dgCancelOnExit = 0x800,
+};
+using TGridOptions = int;
+
 enum TFooterValueType { fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText };
 
 // The footer of one column.
@@ -83,6 +100,7 @@ class DBGridBase : public QTableView {
   Q_PROPERTY(int ColorOnFocus MEMBER ColorOnFocus)
   Q_PROPERTY(bool FocusColorChange MEMBER FocusColorChange)
   Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+  Q_PROPERTY(int Options READ Options WRITE SetOptions)
 
  public:
   explicit DBGridBase(QWidget *parent = nullptr);
@@ -115,6 +133,9 @@ class DBGridBase : public QTableView {
   TColor FixedColor = qz::colors::clBtnFace;
   int Tag() const { return tag_; }
   void SetTag(int tag) { tag_ = tag; }
+
+  TGridOptions Options() const { return options_; }
+  void SetOptions(TGridOptions options);
 
   // Footer rows under the columns (0: none).
   int FooterRowCount() const { return footerRowCount_; }
@@ -168,7 +189,6 @@ class DBGridBase : public QTableView {
   void resizeEvent(QResizeEvent *event) override;
   void scrollContentsBy(int dx, int dy) override;
   void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-  bool viewportEvent(QEvent *event) override;
 
   // Applies a column's width and visibility to the header.
   void showColumn(TGridColumn *column);
@@ -192,6 +212,7 @@ class DBGridBase : public QTableView {
   void sectionResized(int section, int oldSize, int newSize);
   void sectionMoved(int section, int oldVisual, int newVisual);
   void followDataSet(int row);
+  void fillScreen();
   int footerHeight() const;
   void placeFooter();
   void applyColor();
@@ -204,6 +225,7 @@ class DBGridBase : public QTableView {
   TColor color_ = qz::colors::clWindow;
   TColor savedColor_ = qz::colors::clWindow;
   int tag_ = 0;
+  TGridOptions options_ = 0;
   int footerRowCount_ = 0;
   bool showEmptyRows_ = false;
   bool settingHeader_ = false;

@@ -91,8 +91,7 @@ void TQZQuery::setActiveColor(bool on) {
   if (QZDS) QZDS->SetActiveColor(on);
 }
 
-// --- handlers
-// -------------------------------------------------------------------------------------
+// --- handlers -----------------------------------------------------------------------------------
 
 void TQZQuery::takeOverHandlers() {
   windowBeforeInsert_ = BeforeInsert;
@@ -166,8 +165,7 @@ void TQZQuery::HandleUpdateError(TDataSet *dataSet, EDatabaseError &error, TUpda
   }
 }
 
-// --- status rules
-// ----------------------------------------------------------------------------------
+// --- status rules -------------------------------------------------------------------------------
 
 QString TQZQuery::statusText(const TQZQuery &q) const {
   if (!q.ActiveStatus || !q.Active()) return QString();
@@ -243,8 +241,7 @@ void TQZQuery::checkStatusForDelete() {
   }
 }
 
-// --- opening and closing
-// ----------------------------------------------------------------------------
+// --- opening and closing ------------------------------------------------------------------------
 
 void TQZQuery::replaceFirstLines() {
   TUpdateSQL *update = UpdateObject();
@@ -318,8 +315,7 @@ void TQZQuery::ApplyDisplaySettings() {
   }
 }
 
-// --- appending and editing
-// ------------------------------------------------------------------------
+// --- appending and editing ----------------------------------------------------------------------
 
 void TQZQuery::AppendRecord() {
   if (BatchMode) setActiveColor(false);
@@ -356,8 +352,7 @@ void TQZQuery::EditRecord() {
   if (!BatchMode) MarkActiveControl();
 }
 
-// --- automatic values
-// ----------------------------------------------------------------------------------
+// --- automatic values ---------------------------------------------------------------------------
 
 QString TQZQuery::serialMaxSql(TSqlType dialect, const QString &kind, const QString &fieldName,
                                const QString &tableName, const QString &prefix, int width,
@@ -530,7 +525,7 @@ bool TQZQuery::ApplyInsertValuesFor(const QString &fieldName) {
   return false;
 }
 
-// --- grids and controls around a save ------------------------------------------------------------
+// --- grids and controls around a save -----------------------------------------------------------
 
 void TQZQuery::recalcFooterSums(bool disableControls) {
   if (!hasNGrid() || editingState() || !gridSumsActive()) return;
@@ -555,8 +550,7 @@ void TQZQuery::afterSave() {
   confirmedCheck_.clear();
 }
 
-// --- validation
-// ------------------------------------------------------------------------------------
+// --- validation ---------------------------------------------------------------------------------
 
 QString TQZQuery::captionOf(const QString &fieldName) const {
   if (fieldsData_) {
@@ -750,8 +744,7 @@ bool TQZQuery::ValidateRow() {
   return true;
 }
 
-// --- the key condition and the live write
-// ---------------------------------------------------------
+// --- the key condition and the live write -------------------------------------------------------
 
 QString TQZQuery::keyLiteral(TField *field, const QString &text) const {
   switch (field->DataType()) {
@@ -942,8 +935,7 @@ bool TQZQuery::WriteRow(const QString &keyCondition, bool editing) {
   }
 }
 
-// --- saving
-// ----------------------------------------------------------------------------------------
+// --- saving -------------------------------------------------------------------------------------
 
 void TQZQuery::PostRecord() {
   // Cleared first: a save that has nothing to save did not complete a write either.
@@ -1020,8 +1012,7 @@ void TQZQuery::CancelRecord() {
   CacheOnly = false;
 }
 
-// --- deleting
-// --------------------------------------------------------------------------------------
+// --- deleting -----------------------------------------------------------------------------------
 
 void TQZQuery::runWindowBeforeDelete() {
   const auto handler = BeforeDelete;
@@ -1114,6 +1105,7 @@ void TQZQuery::DeleteRecord() {
       deleteFromCache();
     } else if (CachedUpdates() && !CacheOnly) {
       DeleteDetails();
+      TBookmark row = GetBookmark();
       deleteFromCache();
       try {
         ApplyUpdates();
@@ -1121,7 +1113,9 @@ void TQZQuery::DeleteRecord() {
       } catch (...) {
         db->Rollback();
         committed = true;  // nothing left to undo
-        CancelUpdates();   // the row is back in the list, as it is in the table
+        // The row is back in the list, as it is in the table, and current again.
+        CancelUpdates();
+        if (row && BookmarkValid(row)) GotoBookmark(row);
         CancelRecord();
         throw;
       }

@@ -70,6 +70,10 @@ void TQZBaseForm::FormShow() {
   if (!fontSet_) {
     fontSet_ = true;
     setFont(QFont(QStringLiteral("宋体"), 9));
+    // A single border: the user does not resize the window. Windows with size limits of
+    // their own keep them.
+    if (minimumSize() != maximumSize() && maximumSize() == QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))
+      setFixedSize(size().expandedTo(minimumSizeHint()));
   }
 }
 

@@ -468,11 +468,7 @@ bool TQuery::scanStored(const std::vector<int> &columns, const std::vector<bool>
     QString name = d.originColumns.at(c);
     name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     const QString column = d.shape.qualifier + QStringLiteral(".\"") + name + QLatin1Char('"');
-    // Whether it is null, without reading a text or blob.
-    list += QStringLiteral(", ") +
-            (k < nullness.size() && nullness[k]
-                 ? QStringLiteral("NULLIF(") + column + QStringLiteral(" IS NOT NULL, 0)")
-                 : column);
+    list += QStringLiteral(", ") + column;
   }
   std::unique_ptr<Statement> st;
   try {
@@ -486,6 +482,8 @@ bool TQuery::scanStored(const std::vector<int> &columns, const std::vector<bool>
   qz::db::RowScan scan;
   scan.keep = keep;
   scan.visit = visit;
+  // Counted only: the engine hands the column over as it stands in the row; it is not read.
+  scan.nullnessOnly = nullness;
   {
     qz::db::ActiveRowScan active(&scan);
     try {

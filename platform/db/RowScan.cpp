@@ -38,7 +38,13 @@ void scanStep(sqlite3_context *context, int argc, sqlite3_value **argv) {
     if (scan->keep && !scan->keep(sqlite3_value_int64(argv[0]))) return;
     const size_t n = size_t(argc - 1);
     if (scan->values.size() != n) scan->values.resize(n);
-    for (size_t i = 0; i < n; ++i) readValue(argv[i + 1], scan->values[i]);
+    for (size_t i = 0; i < n; ++i) {
+      if (i < scan->nullnessOnly.size() && scan->nullnessOnly[i])
+        scan->values[i] =
+            sqlite3_value_type(argv[i + 1]) == SQLITE_NULL ? QVariant() : QVariant(qlonglong(1));
+      else
+        readValue(argv[i + 1], scan->values[i]);
+    }
     if (scan->visit) scan->visit(scan->values.data());
   } catch (...) {
     scan->failure = std::current_exception();

@@ -21,6 +21,8 @@ struct RowScan {
   // Rows whose rowid it refuses are skipped; every row when it is empty.
   std::function<bool(qint64)> keep;
   std::function<void(const QVariant *values)> visit;
+  // Value arguments of which only whether they are null is read: null, or the number 1.
+  std::vector<bool> nullnessOnly;
   std::vector<QVariant> values;  // one per value argument, reused from row to row
   std::exception_ptr failure;    // what the visitor threw; the statement stops
 };

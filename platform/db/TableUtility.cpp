@@ -186,9 +186,9 @@ bool salvageRows(sqlite3 *db, const QString &table, const QString &list, int col
 }
 
 // Copies the rows that can still be read into a fresh table of the same definition; rows
-// that clash on a key go to <table>_KEYVIOL beside it, so that none is lost.
-// True when the damaged table's pages were left unused.
-bool rebuildRows(sqlite3 *db, const QString &table, bool damaged) {
+// that clash on a key go to <table>_KEYVIOL beside it, so that none is lost. `complete` tells
+// whether every row could be read. True when the damaged table's pages were left unused.
+bool rebuildRows(sqlite3 *db, const QString &table, bool damaged, bool &complete) {
   const QStringList definition =
       texts(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", table);
   const QString create = definition.value(0);
@@ -205,7 +205,8 @@ bool rebuildRows(sqlite3 *db, const QString &table, bool damaged) {
     sqlite3 *db;
     ~Detach() { sqlite3_exec(db, "DETACH DATABASE qz_salvage", nullptr, nullptr, nullptr); }
   } detach{db};
-  if (!salvageRows(db, table, list, int(columns.size()))) damaged = true;
+  complete = salvageRows(db, table, list, int(columns.size()));
+  if (!complete) damaged = true;
 
   exec(db, "BEGIN");
   try {
@@ -284,7 +285,21 @@ TableCheck verifyTable(TDatabase &database, const QString &tableName) {
   return check;
 }
 
-bool rebuildTable(TDatabase &database, const QString &tableName) {
+bool tableStructureReadable(TDatabase &database, const QString &tableName) {
+  try {
+    sqlite3 *db = openHandle(database);
+    const QString table = storedName(db, tableName);
+    if (table.isEmpty()) return false;
+    const QStringList definition =
+        texts(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", table);
+    return !definition.value(0).isEmpty() && !storedColumns(db, table).isEmpty();
+  } catch (const EDBEngineError &) {
+    return false;
+  }
+}
+
+bool rebuildTable(TDatabase &database, const QString &tableName, bool *everyRowKept) {
+  if (everyRowKept) *everyRowKept = true;
   sqlite3 *db = openHandle(database);
   const QString table = storedName(db, tableName);
   if (table.isEmpty()) {
@@ -300,11 +315,13 @@ bool rebuildTable(TDatabase &database, const QString &tableName) {
   const bool damaged = (reindexed & 0xFF) == SQLITE_CORRUPT;
   if (reindexed == SQLITE_OK && verifyTable(database, table).ok) return true;
   bool retired = false;
+  bool complete = true;
   try {
-    retired = rebuildRows(db, table, damaged);
+    retired = rebuildRows(db, table, damaged, complete);
   } catch (const EDBEngineError &) {
     return false;
   }
+  if (everyRowKept) *everyRowKept = complete;
   // The pages of a damaged table were left unused: a pack gives them back (it fails while
   // another table is still damaged; the next pack does it then).
   if (retired) sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr);

@@ -17,10 +17,14 @@ struct TableCheck {
 QStringList databaseTables(TDatabase &database);
 // Checks the table's rows and indexes. A table the file lacks is a problem too.
 TableCheck verifyTable(TDatabase &database, const QString &tableName);
+// Whether the file still holds the table's definition and its columns can be read: what a
+// rebuild starts from.
+bool tableStructureReadable(TDatabase &database, const QString &tableName);
 // Rebuilds the table's indexes, and when that is not enough its rows (the rows that can still
 // be read; rows that clash on a key are kept aside in <table>_KEYVIOL). A table the file lost
-// is created again, empty. True when the table now verifies.
-bool rebuildTable(TDatabase &database, const QString &tableName);
+// is created again, empty. True when the table now verifies. `everyRowKept`, when given, tells
+// whether every row of the table could be read (false when rows on damaged pages were lost).
+bool rebuildTable(TDatabase &database, const QString &tableName, bool *everyRowKept = nullptr);
 // Checks a database file that no connection holds (a restored or copied one) without changing
 // it: that it is a database, sound, and holds the program's tables.
 TableCheck checkDatabaseFile(const QString &path);

@@ -34,6 +34,12 @@ int TForm::ShowModal() {
 
 void TForm::Close() { close(); }
 
+void TForm::setVisible(bool visible) {
+  // A form shown without DoCreate still runs its creation handler first.
+  if (visible && !created_) DoCreate();
+  QDialog::setVisible(visible);
+}
+
 void TForm::done(int result) {
   // Every way out of the form goes through its close query and close handler.
   SetModalResult(result == 0 ? int(qz::mrCancel) : result);
@@ -43,10 +49,6 @@ void TForm::reject() { SetModalResult(qz::mrCancel); }
 
 bool TForm::event(QEvent *event) {
   switch (event->type()) {
-    case QEvent::Polish:
-      // A form shown without DoCreate still runs its creation handler first.
-      if (!created_) DoCreate();
-      break;
     case QEvent::WindowActivate:
       FormActivate();
       break;

@@ -38,6 +38,7 @@ class TForm : public QDialog {
   // Asks the form to close: the close query, then FormClose's action.
   void Close();
 
+  void setVisible(bool visible) override;
   void done(int result) override;
   void reject() override;
 

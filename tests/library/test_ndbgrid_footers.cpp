@@ -8,6 +8,7 @@
 
 #include "library/GridFooterSum.h"
 #include "platform/db/FieldText.h"
+#include "platform/ui/Tag.h"
 #include "tests/library/support/GridTest.h"
 
 namespace {
@@ -284,6 +285,81 @@ TEST_F(GridFooters, TheModelStaysSoundWhileTheGridWorks) {
   q->Close();
   settle();
   EXPECT_EQ(grid->ColumnCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using qz::test::GridTest;
+
+class GridCells : public GridTest {};
+
+TEST_F(GridCells, ACellHandlerReadsTheRowBeingDrawnAndColoursIt) {
+  for (int i = 1; i <= 6; ++i)
+    addArchive(QString("A%1").arg(i), QString("档案%1").arg(i), QString::number(i * 10));
+  auto q = query("SELECT ARCHIVE_ID, ARCHIVE_NAME, NUMBER_FIELD1 FROM QZ_ARCHIVE_MASTER_TABLE");
+  auto shown = showGrid(*q);
+  TQZNDBGrid *grid = shown.grid;
+  QStringList seen;
+  // Amounts above 30 in yellow, as a list window marks overdue loans.
+  grid->OnApplyCellAttr = [&](QObject *sender, TField *field, TCanvas &canvas, TGridDrawState) {
+    EXPECT_EQ(sender, grid);
+    TField *amount = field->DataSet()->FieldByName("NUMBER_FIELD1");
+    if (field->FieldName() == "ARCHIVE_ID") seen << field->AsString();
+    if (amount->AsFloat() > 30) canvas.BrushColor = QColor(255, 255, 0);
+  };
+  q->Open();
+  q->FieldByName("ARCHIVE_ID")->SetDisplayWidth(12);
+  q->FieldByName("ARCHIVE_NAME")->SetDisplayWidth(20);
+  shown.window->show();
+  settle();
+  const QImage image = grid->grab().toImage();
+  qz::test::grabToPng(shown.window.get(), "ndbgrid_cell_attributes");
+  for (int row = 0; row < 6; ++row) {
+    const QRect cell =
+        grid->visualRect(grid->model()->index(row, 0)).translated(grid->viewport()->pos());
+    const QColor c = image.pixelColor(cell.left() + 60, cell.top() + 2);
+    if (row == 0) continue;  // the current row shows the selection
+    EXPECT_EQ(c == QColor(255, 255, 0), row >= 3) << row;
+  }
+  EXPECT_TRUE(seen.contains("A5"));
+  // Drawing moved nothing.
+  EXPECT_EQ(q->RecNo(), 1);
+  EXPECT_EQ(q->FieldByName("ARCHIVE_ID")->AsString(), "A1");
+}
+
+TEST_F(GridCells, TheFocusColourAndWidthRecordingFollowTheFocus) {
+  addArchive("A1", "一", "1");
+  auto q = query("SELECT ARCHIVE_ID, ARCHIVE_NAME FROM QZ_ARCHIVE_MASTER_TABLE");
+  auto shown = showGrid(*q);
+  TQZNDBGrid *grid = shown.grid;
+  grid->SetColor(0x00F0FAFE);
+  grid->ColorOnFocus = 0x00F8F7C7;
+  grid->FocusColorChange = true;
+  q->Open();
+  QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason), out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(grid, &in);
+  EXPECT_EQ(grid->Color(), 0x00F8F7C7);
+  EXPECT_TRUE(grid->SetColWidthChange);
+  QApplication::sendEvent(grid, &out);
+  EXPECT_EQ(grid->Color(), 0x00F0FAFE);
+  EXPECT_FALSE(grid->SetColWidthChange);
+  // Without the switch the colour stays.
+  grid->FocusColorChange = false;
+  QApplication::sendEvent(grid, &in);
+  EXPECT_EQ(grid->Color(), 0x00F0FAFE);
+  // The companion finds the colours as properties.
+  EXPECT_TRUE(grid->setProperty("ColorOnFocus", 0x00112233));
+  EXPECT_EQ(grid->ColorOnFocus, 0x00112233);
+  EXPECT_TRUE(grid->setProperty("Tag", 1));
+  EXPECT_EQ(qz::tag(grid), 1);
+  // Options as the companion gives them: a grid tagged 100 shows neither titles nor lines.
+  EXPECT_TRUE(grid->setProperty("Options", int(dgIndicator | dgRowSelect | dgAlwaysShowSelection)));
+  EXPECT_TRUE(grid->horizontalHeader()->isHidden());
+  EXPECT_FALSE(grid->verticalHeader()->isHidden());
+  EXPECT_FALSE(grid->showGrid());
+  EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectRows);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFocusEvent>
+#include <QTest>
 
 #include "platform/db/DataSetModel.h"
 #include "tests/library/support/GridTest.h"
@@ -156,6 +157,19 @@ TEST_F(GridLayout, WidthsChangedWithoutTheFocusAreNotRecorded) {
     grid.horizontalHeader()->resizeSection(section(grid, "ARCHIVE_NAME"), 150);
   });
   EXPECT_TRUE(stored("001").isEmpty());
+}
+
+TEST_F(GridLayout, PressingTheHeaderFocusesTheGridSoThatWidthsAreRecorded) {
+  session("001", [&](TQZNDBGrid &grid) {
+    QApplication::setActiveWindow(grid.window());
+    QHeaderView *header = grid.horizontalHeader();
+    const int x = header->sectionViewportPosition(section(grid, "ARCHIVE_NAME")) + 5;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+    ASSERT_TRUE(grid.SetColWidthChange);
+    header->resizeSection(section(grid, "ARCHIVE_NAME"), 190);
+  });
+  EXPECT_EQ(stored("001").size(), 5);
 }
 
 TEST_F(GridLayout, RestoringTheDefaultDeletesTheUsersRowsAndSavesNothing) {

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "library/QZEditUnit.h"
+#include "platform/ui/Clock.h"
 #include "tests/library/support/QueryTest.h"
 
 namespace {
@@ -331,6 +332,32 @@ TEST_F(Saving, AutomaticKeysTakeTheNextNumber) {
   EXPECT_EQ(stored("007", "USE_NAME"), "第四个窗口");
   EXPECT_EQ(stored("008", "USE_NAME"), "孙七");
   EXPECT_EQ(q->FieldByName("USE_ID")->AsString(), "008");
+}
+
+// Time-stamp keys made within one second: the second row takes the next second.
+TEST_F(Saving, TimeStampKeysTakenInTheSameSecond) {
+  qz::clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(10, 30, 15)));
+  TQZQuery *lend = makeQuery("QZ_ARCHIVE_LEND_TABLE", "LendQuery");
+  lend->UpdateObject()->InsertSQL = {"insert into QZ_ARCHIVE_LEND_TABLE",
+                                     "  (LEND_ID, ARCHIVE_RECORD_ID, LEND_NAME)", "values",
+                                     "  (:LEND_ID, :ARCHIVE_RECORD_ID, :LEND_NAME)"};
+  lend->UpdateObject()->ModifySQL = {"update QZ_ARCHIVE_LEND_TABLE", "set",
+                                     "  LEND_NAME = :LEND_NAME", "where",
+                                     "  LEND_ID = :OLD_LEND_ID"};
+  TInsertDataArray stamps{{"LEND_ID", "借阅编号", "", 0, "", nullptr, "T", "L"},
+                          {"ARCHIVE_RECORD_ID", "档案", "", 0, "A1", nullptr, "A", ""}};
+  lend->SetInsertData(stamps);
+  lend->OpenQuery();
+  for (const char *name : {"张三", "李四", "王五"}) {
+    lend->AppendRecord();
+    lend->FieldByName("LEND_NAME")->SetAsString(name);
+    lend->PostRecord();
+    EXPECT_TRUE(lend->LastPostOk) << name;
+  }
+  EXPECT_EQ(
+      QueryTest::column("SELECT LEND_ID || ' ' || LEND_NAME FROM QZ_ARCHIVE_LEND_TABLE ORDER BY 1"),
+      QStringList({"L240305103015 张三", "L240305103016 李四", "L240305103017 王五"}));
+  qz::clock::reset();
 }
 
 TEST_F(Saving, AnInsertNeverReplacesAStoredRow) {

@@ -246,6 +246,30 @@ TEST_F(FormBaseTest, ClosingFreesTheWindowAndEscapeDoesNotCloseIt) {
   EXPECT_FALSE(form);
 }
 
+// A window that polishes itself while it is being built, as a constructor that asks for its
+// size does.
+class TSelfPolishingWindow : public TToolWindow {
+ public:
+  explicit TSelfPolishingWindow(QWidget *owner) : TToolWindow(owner) { ensurePolished(); }
+};
+
+TEST_F(FormBaseTest, AWindowShownWithoutDoCreateRunsItsCreationAtTheShowOnly) {
+  auto *form = new TSelfPolishingWindow(main_.get());
+  EXPECT_FALSE(form->Created());
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  EXPECT_TRUE(form->Created());
+  EXPECT_TRUE(form->createdAfterBase);
+  EXPECT_EQ(form->ProgramGroupName, QString("档案管理"));
+  // ... and the companion runs its show: the tool bar has the focus, F5 works.
+  EXPECT_EQ(form->focusWidget(), form->ToolBar1);
+  press(form, Qt::Key_F5);
+  EXPECT_EQ(form->pressed, QStringList{"button_add"});
+  // A single border: the window keeps its size.
+  EXPECT_EQ(form->minimumSize(), form->maximumSize());
+  form->Close();
+}
+
 class MenuLockFormTest : public FormBaseTest {
  protected:
   void SetUp() override {

@@ -5,8 +5,11 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "library/FindFormDialogUnit.h"
+#include "library/FindSimpleDialogUnit.h"
 #include "library/QZEditUnit.h"
 #include "library/QZFun.h"
+#include "library/QZNDBGridUnit.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/InputMethods.h"
@@ -170,6 +173,10 @@ class ImeFormTest : public ShellTest {
     for (QWidget *w : std::initializer_list<QWidget *>{combo, list, lookup, dateCombo})
       layout->addWidget(w);
     kept->SetImeName("表单里的输入法");
+    grid = new TQZNDBGrid(form.get());
+    layout->addWidget(grid);
+    find = new TFindFormDialog(form.get());
+    findSimple = new TFindSimpleFormDialog(form.get());
     setForm = new TQZSetForm(form.get());
   }
   void TearDown() override {
@@ -183,6 +190,9 @@ class ImeFormTest : public ShellTest {
   TQZComboBox *combo, *dateCombo;
   TQZListBox *list;
   TQZDBLookupComboBox *lookup;
+  TQZNDBGrid *grid;
+  TFindFormDialog *find;
+  TFindSimpleFormDialog *findSimple;
   TQZSetForm *setForm;
 };
 
@@ -204,6 +214,10 @@ TEST_F(ImeFormTest, TextControlsGetTheInputMethodNumbersAndDatesNone) {
   // A control tagged 100 keeps what its window gave it; the panel tagged 100 is skipped, not
   // the edit on it.
   EXPECT_EQ(kept->ImeName(), QString("表单里的输入法"));
+  // Grids never get one; the search dialogs keep it for their windows.
+  EXPECT_FALSE(qz::ime::imeEnabled(grid));
+  EXPECT_EQ(find->ImeName, QString("中文 - 拼音"));
+  EXPECT_EQ(findSimple->ImeName, QString("中文 - 拼音"));
 
   // An empty choice clears the names: the desktop's current input method applies.
   setForm->ApplyImeName(QString());

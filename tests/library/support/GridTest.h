@@ -128,6 +128,8 @@ class GridTest : public SessionTest {
     s.window->resize(size);
     s.grid = new TQZNDBGrid(s.window.get());
     s.grid->setObjectName(name);
+    // As the list windows have it: whole rows selected.
+    s.grid->SetOptions(s.grid->Options() | dgRowSelect | dgAlwaysShowSelection);
     s.grid->setGeometry(QRect(QPoint(0, 0), size));
     s.source = std::make_unique<TDataSource>();
     s.source->SetDataSet(&ds);

@@ -86,6 +86,16 @@ TEST_F(Scanning, VisitsRowsNotFetchedWithoutFetchingOrMoving) {
   EXPECT_EQ(seen.size(), 2500);
   EXPECT_TRUE(seen.value(id(3)).isNull());
   EXPECT_EQ(seen.value(id(4999)).toDouble(), 4999.0);
+  // Only whether the values are null: null or 1, the texts not read.
+  int nulls = 0, ones = 0;
+  q.ScanRows({q.FieldByName("NUMBER_FIELD1")->Index(), q.FieldByName("ARCHIVE_NAME")->Index()},
+             [&](const QVariant *v) {
+               (v[0].isNull() ? nulls : ones) += 1;
+               EXPECT_EQ(v[1].toLongLong(), 1);
+             },
+             {true, true});
+  EXPECT_EQ(nulls, 500);  // odd rows ending in 3
+  EXPECT_EQ(ones, 2000);
 }
 
 TEST_F(Scanning, ShowsCachedChangesAndTheRowBeingEdited) {

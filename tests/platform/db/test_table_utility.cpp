@@ -90,7 +90,10 @@ TEST_F(TableUtilityTest, VerifyFindsADamagedIndexAndRebuildMendsIt) {
   // The other tables are not affected.
   EXPECT_TRUE(verifyTable(db(), "SYS_USER_TABLE").ok);
 
-  EXPECT_TRUE(rebuildTable(db(), "SYS_PRINT_NAME_TABLE"));
+  EXPECT_TRUE(tableStructureReadable(db(), "SYS_PRINT_NAME_TABLE"));
+  bool everyRowKept = false;
+  EXPECT_TRUE(rebuildTable(db(), "SYS_PRINT_NAME_TABLE", &everyRowKept));
+  EXPECT_TRUE(everyRowKept);
   EXPECT_TRUE(verifyTable(db(), "SYS_PRINT_NAME_TABLE").ok);
   EXPECT_EQ(column("SELECT PRINT_NAME FROM SYS_PRINT_NAME_TABLE WHERE PRINT_ID = '200700000008'"),
             QStringList{"档案明细资料查询报表"});
@@ -151,7 +154,9 @@ TEST_F(TableUtilityTest, RebuildSalvagesTheRowsAroundADamagedPage) {
   f.close();
 
   EXPECT_FALSE(verifyTable(db(), "QZ_ARCHIVE_LEND_TABLE").ok);
-  EXPECT_TRUE(rebuildTable(db(), "QZ_ARCHIVE_LEND_TABLE"));
+  bool everyRowKept = true;
+  EXPECT_TRUE(rebuildTable(db(), "QZ_ARCHIVE_LEND_TABLE", &everyRowKept));
+  EXPECT_FALSE(everyRowKept) << "the rows of the damaged page are gone";
   EXPECT_TRUE(verifyTable(db(), "QZ_ARCHIVE_LEND_TABLE").ok);
   const int kept = scalar("SELECT COUNT(*) FROM QZ_ARCHIVE_LEND_TABLE").toInt();
   EXPECT_LT(kept, 2000);
@@ -174,6 +179,7 @@ TEST_F(TableUtilityTest, LostTableIsReportedAndMadeAgain) {
   EXPECT_TRUE(rebuildTable(db(), "qz_lend_name_table "));
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM QZ_LEND_NAME_TABLE").toInt(), 0);
   EXPECT_FALSE(rebuildTable(db(), "NO_SUCH_TABLE"));
+  EXPECT_FALSE(tableStructureReadable(db(), "NO_SUCH_TABLE"));
 }
 
 TEST_F(TableUtilityTest, ChecksAFileThatNoConnectionHolds) {

@@ -1,0 +1,25 @@
+#pragma once
+// TQZPackTable: gives the space of deleted rows back to the file system. The main window runs
+// it after each backup and the deletion of outdated data after deleting. SQLite packs a whole
+// database file at once, so packing one table packs the file that holds it.
+#include <QObject>
+#include <QString>
+
+class TDatabase;
+
+class TQZPackTable : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TQZPackTable(QObject *owner = nullptr);
+
+  // The database whose tables are packed (the data module's MainDatabase).
+  TDatabase *DataBase = nullptr;
+
+  // Packs every table of DataBase. Errors (an open transaction, a statement still reading, a
+  // damaged file) are raised to the caller.
+  void PackAll();
+  // Packs one table of DataBase: EDatabaseError "维护数据库时表必须被打开" for a table the
+  // database does not hold, "表必须以独占方式打开" when the database is not opened exclusively.
+  void PackTable(const QString &tableName);
+};
