@@ -18,6 +18,7 @@
 #include "shell/QZChildUnit.h"
 #include "shell/QZMainUnit.h"
 #include "shell/SetAutoIDFormUnit.h"
+#include "shell/UserFormUnit.h"
 
 namespace {
 
@@ -43,9 +44,8 @@ const QString kCloseOthers = QStringLiteral("请先关闭其它的窗口");
 // A window of the shell, made with its creation handler run.
 template <class Form>
 TFunctionWindowFactory shellWindow() {
-  return [](QWidget *owner, const TWindowPreset &) -> QWidget * {
-    return TForm::Create<Form>(owner);
-  };
+  return
+      [](QWidget *owner, const TWindowPreset &) -> QWidget * { return TForm::Create<Form>(owner); };
 }
 
 QString archiveTypes() { return QStringLiteral("档案类别资料录入编辑"); }
@@ -73,7 +73,8 @@ const QList<WindowCommand> &windowCommands() {
       {"IntoArchiveForm", Check::Browse, excelImport, &TMainForm::EXCEL1Click, false, {}},
       {"CompanyForm", Check::Browse, company, &TMainForm::N16Click, false,
        shellWindow<TCompanyForm>()},
-      {"UserForm", Check::Administrator, users, &TMainForm::USERMENUClick, false, {}},
+      {"UserForm", Check::Administrator, users, &TMainForm::USERMENUClick, false,
+       shellWindow<TUserForm>()},
       {"PasswordChangeForm", Check::Nothing, passwordChange, &TMainForm::CHANGEPASSWORDMENUClick, false,
        shellWindow<TPasswordChangeForm>()},
   };

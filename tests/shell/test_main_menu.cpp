@@ -271,6 +271,20 @@ TEST_F(MainMenuTest, MaintenanceWindowsOpenModallyWhenNothingElseIsOpen) {
   EXPECT_EQ(shown, QString("TSetAutoIDForm"));
 }
 
+TEST_F(MainMenuTest, TheUserManagementOpensForAnAdministrator) {
+  IsSystemAdmin = true;
+  main_->USERMENU->trigger();
+  processEvents();
+  QWidget *users = main_->FormVariable("UserForm");
+  ASSERT_TRUE(users);
+  EXPECT_STREQ(users->metaObject()->className(), "TUserForm");
+  EXPECT_TRUE(users->isVisible());
+  EXPECT_EQ(openWindowEntries(), QStringList{"用户管理"});
+  users->close();
+  processEvents();
+  EXPECT_TRUE(openWindowEntries().isEmpty());
+}
+
 TEST_F(MainMenuTest, TheCompanyRecordAndThePasswordChangeOpenAsFunctionWindows) {
   grantBrowse(1, 8);
   main_->N16->trigger();
