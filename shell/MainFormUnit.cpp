@@ -525,9 +525,11 @@ void TMainForm::FormCreate() {
   // 14.
   ReminderFieldName = ReadSetting(QStringLiteral("提醒字段"));
   if (ReminderFieldName == QStringLiteral("否")) ReminderFieldName.clear();
-  if (!ReminderFieldName.isEmpty())
-    ReminderDays =
-        int(qz::roundHalfEven(MoneyTextToFloat(ReadSetting(QStringLiteral("提醒天数")))));
+  if (!ReminderFieldName.isEmpty()) {
+    // Read as a number of days that fits the session value.
+    const double days = MoneyTextToFloat(ReadSetting(QStringLiteral("提醒天数")));
+    ReminderDays = int(qz::roundHalfEven(qBound(-1.0e7, days, 1.0e7)));
+  }
   // 15.
   LoadArchiveNumberingMode();
   // 16.-17.
@@ -556,7 +558,9 @@ void TMainForm::OfferStartupBackup() {
 
 TWindowPreset TMainForm::DateReminderPreset(const QString &fieldName, const QString &fieldCaption,
                                             const QDate &today, int days) {
-  const QString limit = SqlDateLiteral(today.addDays(days));
+  // A limit past the four-digit years of the date literals stops at their end.
+  const QDate first(1, 1, 1), last(9999, 12, 31);
+  const QString limit = SqlDateLiteral(qBound(first, today.addDays(days), last));
   TWindowPreset preset;
   preset.UsePresetCondition = true;
   preset.PresetCondition = QStringLiteral("((NOT(") + fieldName +

@@ -158,6 +158,7 @@ TEST_F(MainFormTest, TheReminderSettingsAreReadAtCreation) {
       {"DATE_FIELD1", "3.5", "DATE_FIELD1", 4},
       {"DATE_FIELD1", "三天", "DATE_FIELD1", 0},
       {"DATE_FIELD1", "1,000", "DATE_FIELD1", 1000},
+      {"DATE_FIELD1", "1e30", "DATE_FIELD1", 10000000},
       {"否", "7", "", 0},
       {"", "7", "", 0},
   };
@@ -290,10 +291,20 @@ TEST_F(DateReminderTest, CountsTheArchivesWhoseDateIsDueWithinTheSetDays) {
     responder().verifyAllUsed();
     main_.reset();
   }
-  remind("DATE_FIELD1", "-3");
-  const qsizetype before = responder().messages().size();
+  // A limit past the last year of the calendar counts every date.
+  remind("DATE_FIELD1", "9999999");
+  responder().answer(question(7), qz::mrNo);
   createAndShow();
-  EXPECT_EQ(responder().messages().size(), before) << "no archive is due";
+  responder().verifyAllUsed();
+  main_.reset();
+  // No archive is due.
+  for (const char *days : {"-3", "-9999999"}) {
+    remind("DATE_FIELD1", days);
+    const qsizetype before = responder().messages().size();
+    createAndShow();
+    EXPECT_EQ(responder().messages().size(), before) << days;
+    main_.reset();
+  }
 }
 
 TEST_F(DateReminderTest, NoReminderWithoutAFieldACaptionOrTheBrowseRight) {
