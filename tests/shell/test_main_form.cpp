@@ -459,6 +459,7 @@ TEST_F(MainFormTest, TheMainWindowAfterTheLoginShowsTheCompanysCaption) {
   run("INSERT INTO SYS_COMPANY_TABLE (COMPANY_ID, COMPANY_NAME) VALUES ('000001', '市档案馆')");
   TMainForm &form = createAndShow(QSize(1366, 768));
   EXPECT_EQ(form.windowTitle(), QString("市档案馆档案管理系统"));
+  EXPECT_EQ(form.TitleLabel->text(), QString("市档案馆档案管理系统"));
   // Activated, it says so to the session.
   form.activateWindow();
   processEvents();
@@ -469,6 +470,9 @@ TEST_F(MainFormTest, TheMainWindowAfterTheLoginShowsTheCompanysCaption) {
   const QRect panel = form.PanelArchives->geometry();
   EXPECT_LE(std::abs(panel.left() - (form.PanelShow->width() - panel.right() - 1)), 1);
   qz::test::grabToPng(&form, "main_window");
+  // The heading follows a new caption, as the company record gives one.
+  form.setWindowTitle("区档案馆档案管理系统");
+  EXPECT_EQ(form.TitleLabel->text(), QString("区档案馆档案管理系统"));
 }
 
 }  // namespace
