@@ -217,6 +217,9 @@ void TSelectEditForm::SetLookupTable(const QString &fieldName, const QString &ca
   FieldsData[0].FieldName = col;
   FieldsData[0].Caption = caption;
   FieldsData[0].Visible = true;
+  // The value is the table's key, which holds no empty value: an empty entry is refused with
+  // the caption rather than by the failed write.
+  FieldsData[0].Required = true;
   DBGrid->SetFieldsData(FieldsData);
 
   UpdateSQL1->ModifySQL = QStringList{QStringLiteral("UPDATE ") + table,

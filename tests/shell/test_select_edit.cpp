@@ -138,6 +138,9 @@ TEST_F(SelectEditTest, SetLookupTableWritesTheStatementsTheUpdateTextsAndTheChec
   EXPECT_EQ(captions, (QStringList{"保管单位", "建档人员", "建档人员", "建档日期", "修改人员",
                                    "修改日期", ""}));
   EXPECT_EQ(form->DBGrid->FieldsData(), &form->FieldsData);
+  EXPECT_TRUE(form->FieldsData[0].Required);
+  EXPECT_TRUE(form->FieldsData[1].Required);
+  EXPECT_FALSE(form->FieldsData[2].Required);
 
   // The search statements: the typed text trimmed and quoted; the filter pair before it.
   EXPECT_EQ(form->SearchSql("  O'B "),
@@ -243,7 +246,7 @@ TEST_F(SelectEditTest, AddingAnEntryStampsItsCreationAndSwapsTheEdits) {
   responder().verifyAllUsed();
 }
 
-TEST_F(SelectEditTest, AValueThatExistsIsRefusedWithTheCaptionAndStaysInEditing) {
+TEST_F(SelectEditTest, AValueThatExistsOrAnEmptyOneIsRefusedAndTheRowStaysInEditing) {
   add("张三");
   add("李四");
   auto form = prepared();
@@ -254,6 +257,11 @@ TEST_F(SelectEditTest, AValueThatExistsIsRefusedWithTheCaptionAndStaysInEditing)
     form->button_save->click();
     EXPECT_EQ(form->Query->State(), TDataSetState::dsInsert);
     EXPECT_FALSE(form->Query->LastPostOk);
+    // An empty value is no entry: refused by the caption before anything is written.
+    form->QZDBEdit1->clear();
+    responder().answer("保管单位必须有一个值", qz::mrOk);
+    press(*form, Qt::Key_F8);
+    EXPECT_EQ(form->Query->State(), TDataSetState::dsInsert);
     // Changing an entry into another that exists is refused as well.
     press(*form, Qt::Key_F9);
     EXPECT_EQ(form->Query->State(), TDataSetState::dsBrowse);
