@@ -1,6 +1,7 @@
 // The steps of TQZQuery that talk to its grids: the stored layout read before opening, the
 // layout applied after it, the enabled state by the dataset's state and the footer sums.
 #include "library/DBGridBase.h"
+#include "library/QZDBGridUnit.h"
 #include "library/QZNDBGridUnit.h"
 #include "library/QZQueryUnit.h"
 #include "platform/ui/Rounding.h"
@@ -22,6 +23,12 @@ void TQZQuery::gridSetColWidthChange(bool on) {
 
 void TQZQuery::gridLoadLayout() {
   if (DBNGride) DBNGride->LoadLayout();
+}
+
+void TQZQuery::gridApplyFieldsAgain() {
+  if (DBNGride || !DBGride) return;
+  DBGride->FieldsDataApplied = false;
+  DBGride->ApplyFieldsData();
 }
 
 void TQZQuery::gridApplyLayout() {
@@ -60,7 +67,10 @@ void TQZQuery::ApplyStoredLayout() {
   for (int i = 0; i < count; ++i) {
     const QString &name = cache->LayoutNames[i];
     for (TFieldsData &e : *fieldsData_) {
-      if (e.FieldName.isEmpty() || e.FieldName != name || e.DisplayWidth == -1) continue;
+      // -1 is never shown and -2 always hidden: a stored width must not bring either back.
+      if (e.FieldName.isEmpty() || e.FieldName != name || e.DisplayWidth == -1 ||
+          e.DisplayWidth == -2)
+        continue;
       const qint64 d = qz::roundHalfEven(MoneyTextToFloat(cache->LayoutWidths.value(i)) * 0.13917);
       if (d >= 2) {
         e.DisplayWidth = int(d);
