@@ -63,13 +63,6 @@ TFieldsData entry(const QString &name, const QString &caption, const QString &ki
   return e;
 }
 
-// The pick-list pickers of the master text slots, by slot number.
-using SlotPicker = void (*)(QString &value, QString &id, const QString &caption);
-SlotPicker slotPicker(int slot) {
-  (void)slot;
-  return nullptr;
-}
-
 }  // namespace
 
 TDeleteArchivesForm::TDeleteArchivesForm(QWidget *owner) : TQZAppPopForm(owner) {
@@ -444,12 +437,9 @@ void TDeleteArchivesForm::FindFormDialogPopupWindow(QString &value, QString &id,
     PickArchiveType(ArchiveTypeForm(), value, id);
     return;
   }
-  static const QString textSlot = QStringLiteral("TEXT_FIELD");
-  if (!fieldName.startsWith(textSlot)) return;
-  bool number = false;
-  const int slot = fieldName.mid(textSlot.size()).toInt(&number);
-  if (!number || slot < 1 || slot > 12) return;
-  if (SlotPicker pick = slotPicker(slot)) {
+  // The pick list of a master text slot, under the slot's caption.
+  if (!fieldName.startsWith(QLatin1String("TEXT_FIELD"))) return;
+  if (TTextSlotPicker pick = TextSlotPickerOf(fieldName)) {
     const int caption = MasterCaptionIndex(fieldName);
     pick(value, id, caption >= 0 ? MasterFieldCaptions[caption] : QString());
   }

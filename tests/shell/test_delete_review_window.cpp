@@ -7,6 +7,7 @@
 
 #include "library/QZTreeViewUnit.h"
 #include "library/SelectArchivesTypeFormUnit.h"
+#include "library/SelectFormUnit.h"
 #include "shell/DeleteArchivesFormUnit.h"
 #include "tests/shell/support/DeletionTest.h"
 
@@ -245,6 +246,35 @@ TEST_F(ReviewWindowTest, TheCategoryPickerGivesTheConditionOfACategoryAndItsChil
   responder().verifyAllUsed();
   EXPECT_EQ(form->Label24->Caption(), QString("查找条件： 档案类别 等于 文书"));
   EXPECT_EQ(listed(), QStringList({"A1", "A2"}));
+}
+
+TEST_F(ReviewWindowTest, ATextSlotOffersItsPickListUnderTheSlotsCaption) {
+  addArchives();
+  db().Execute(
+      "UPDATE QZ_ARCHIVE_MASTER_TABLE SET TEXT_FIELD1 = '绝密' WHERE ARCHIVE_RECORD_ID = 'A4'");
+  for (const char *v : {"秘密", "绝密", "机密"})
+    db().Execute("INSERT INTO QZ_TEXT_FIELD1_TABLE (TEXT_FIELD1) VALUES (:V)", {{"V", v}});
+  onWindow([](QDialog &d) {
+    auto &find = static_cast<TQZFindForm &>(d);
+    qz::test::chooseEntry(find.ComboBox1, "保密等级");
+    qz::test::chooseEntry(find.ComboBox2, "等于");
+    find.DateEdit->setText("密");
+    QTest::mouseClick(find.DateEdit->Button(), Qt::LeftButton);
+    EXPECT_EQ(find.DateEdit->text(), QString("绝密"));
+    QTest::mouseClick(find.DownButton, Qt::LeftButton);
+    QTest::mouseClick(find.SureButton, Qt::LeftButton);
+  });
+  onWindow([](QDialog &d) {
+    auto &list = static_cast<TSelectForm &>(d);
+    TQuery *q = list.Query_Select;
+    EXPECT_EQ(q->Fields(0)->DisplayLabel(), QString("保密等级"));
+    ASSERT_TRUE(q->Locate("TEXT_FIELD1", {QString("绝密")}));
+    list.Button_OK->click();
+  });
+  chooseSort(1);
+  open();
+  responder().verifyAllUsed();
+  EXPECT_EQ(listed(), QStringList({"A4"}));
 }
 
 TEST_F(ReviewWindowTest, NoSingleRowIsDeletedHereAndTheRightButtonRestoresTheLayout) {
