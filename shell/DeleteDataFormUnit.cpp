@@ -215,6 +215,8 @@ bool TDeleteDataForm::runDeletion(const QList<Step> &steps,
   } idle{this};
   // Each step may be stopped before it starts; nothing is done until the last one succeeded.
   QZThread->ShowStopButton = true;
+  QZThread->SetProgressBar1(true);
+  QZThread->SetMax(int(steps.size()));
   QZThread->Start();
   auto undo = [db] {
     try {
@@ -237,6 +239,7 @@ bool TDeleteDataForm::runDeletion(const QList<Step> &steps,
       ShowPromptMessage(kStopped);
       return false;
     }
+    QZThread->SetPosition(i);
     bool ok = false;
     try {
       ok = steps[i]();

@@ -382,7 +382,10 @@ TEST_P(StoppedDeletion, StopBetweenTwoStepsUndoesTheStepsDone) {
     EXPECT_FALSE(form->Button_ok->isEnabled());
     EXPECT_FALSE(form->Button_Close->isEnabled());
     EXPECT_FALSE(form->RadioGroup1->isEnabled());
-    if (step == GetParam().step) QTest::mouseClick(progress->button_close, Qt::LeftButton);
+    if (step == GetParam().step) {
+      if (GetParam().option == 1) qz::test::grabToPng(progress, "delete_progress_window");
+      QTest::mouseClick(progress->button_close, Qt::LeftButton);
+    }
   };
   responder().answer(kStopped, qz::mrOk);
   switch (GetParam().option) {
