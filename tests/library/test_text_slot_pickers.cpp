@@ -6,12 +6,15 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "library/FindFormDialogUnit.h"
 #include "library/PickListTables.h"
+#include "library/QZFindFormUnit.h"
 #include "library/QZNDBGridUnit.h"
 #include "library/QZSettingFun.h"
 #include "library/SelectFormUnit.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Schema.h"
+#include "tests/library/FindTestSupport.h"
 #include "tests/library/LibraryDbTest.h"
 
 namespace {
@@ -241,6 +244,51 @@ TEST_F(PickerTest, AFailureToOpenTheListPassesToTheCallerWithTheWindowFreed) {
   EXPECT_EQ(value, QString("张"));
   EXPECT_TRUE(id.isEmpty());
   EXPECT_EQ(openSelectWindows(), 0);
+}
+
+TEST_F(PickerTest, TheSearchDialogTakesThePickedValueAndKeepsTheTypedOneWhenCancelled) {
+  addSlot1({"秘密", "绝密", "公开"});
+  MasterFieldCaptions[MasterCaptionIndex("TEXT_FIELD1")] = "保密等级";
+  TFindFormDialog dialog;
+  dialog.SetFieldsData({qz::test::findField("TEXT_FIELD1", "保密等级", "C", "DT")});
+  // As the list windows serve the dialog: the slot's picker, titled by the slot's caption.
+  dialog.PopupWindow = [](QString &value, QString &id, const QString &fieldName) {
+    if (TTextSlotPicker pick = TextSlotPickerOf(fieldName))
+      pick(value, id, MasterFieldCaptions[MasterCaptionIndex(fieldName)]);
+  };
+  TQZFindForm *form = dialog.Form();
+  responder().onDialog(qz::test::shownWindow([&](QDialog &) {
+    qz::test::chooseEntry(form->ComboBox1, "保密等级");
+    qz::test::chooseEntry(form->ComboBox2, "等于");
+    // Cancelled: what was typed stays.
+    form->DateEdit->setText("密");
+    responder().onDialog([&](QDialog &d) {
+      auto &list = static_cast<TSelectForm &>(d);
+      EXPECT_EQ(listed(list), (QStringList{"绝密", "秘密"}));
+      EXPECT_EQ(list.DBGrid->model()->headerData(0, Qt::Horizontal).toString(),
+                QString("保密等级"));
+      return int(qz::mrCancel);
+    });
+    QTest::mouseClick(form->DateEdit->Button(), Qt::LeftButton);
+    EXPECT_EQ(form->DateEdit->text(), QString("密"));
+    // Picked: the value edit takes the chosen value.
+    responder().onDialog([&](QDialog &d) {
+      auto &list = static_cast<TSelectForm &>(d);
+      list.Query_Select->Last();
+      return int(qz::mrOk);
+    });
+    QTest::mouseClick(form->DateEdit->Button(), Qt::LeftButton);
+    EXPECT_EQ(form->DateEdit->text(), QString("秘密"));
+    QTest::mouseClick(form->DownButton, Qt::LeftButton);
+    QTest::mouseClick(form->SureButton, Qt::LeftButton);
+  }));
+  ASSERT_TRUE(dialog.Execute());
+  responder().verifyAllUsed();
+  EXPECT_EQ(dialog.GetConditionText(), QString(" 保密等级 等于 秘密"));
+  ASSERT_EQ(dialog.Conditions().size(), 1);
+  EXPECT_TRUE(dialog.Conditions()[0].contains("TEXT_FIELD1"))
+      << dialog.Conditions()[0].toStdString();
+  EXPECT_TRUE(dialog.Conditions()[0].contains("'秘密'")) << dialog.Conditions()[0].toStdString();
 }
 
 TEST(PickListTables, TheCatalogueIsTheSchemasPickListTables) {
