@@ -355,6 +355,22 @@ TEST_F(DeleteDataTest, AConditionThatCannotRunDeletesNothing) {
   EXPECT_EQ(checksums(store), files);
 }
 
+TEST_F(DeleteDataTest, APackThatFailsIsReportedAfterTheRowsWentForGood) {
+  addArchives();
+  addLoan("Y01", "A3", "2024-01-01", "2024-01-02");
+  open();
+  // A list still being read holds the file: the pack cannot run.
+  auto reading = db().Prepare("SELECT * FROM SYS_COMPOSE_TABLE");
+  ASSERT_TRUE(reading->step());
+  responder().answer(kFailed, qz::mrOk);
+  EXPECT_FALSE(form->DeleteReturnedLoans(2024));
+  responder().verifyAllUsed();
+  reading.reset();
+  // The returned loans of 2024 are gone all the same.
+  EXPECT_EQ(ids("QZ_ARCHIVE_LEND_TABLE", "LEND_ID"), QStringList({"L2", "L3", "L4"}));
+  EXPECT_FALSE(db().InTransaction());
+}
+
 struct Stop {
   int option;
   int step;
