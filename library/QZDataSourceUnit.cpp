@@ -1,0 +1,199 @@
+#include "library/QZDataSourceUnit.h"
+
+#include "library/QZEditUnit.h"
+#include "library/QZLEditUnit.h"
+#include "platform/ui/OwnedComponents.h"
+#include "platform/ui/Tag.h"
+
+namespace {
+
+enum class Mode { Master, Detail, Window };
+
+// Colour C while the control is not focused, F while it is.
+template <class Control>
+void giveColours(Control *control, TColor color, TColor focusColor) {
+  control->SetColor(color);
+  control->NormalColor = color;
+  control->ColorOnFocus = focusColor;
+}
+
+bool isGrid(const QObject *object) {
+  return object->inherits("TQZDBGrid") || object->inherits("TQZNDBGrid");
+}
+
+// Only the data edit has a lock: read-only, and out of the tab order.
+void lock(QWidget *control) {
+  if (auto *edit = qobject_cast<TQZDBEdit *>(control)) {
+    edit->SetReadOnly(true);
+    edit->setFocusPolicy(Qt::ClickFocus);
+  }
+}
+
+void enable(const QPointer<QAbstractButton> &button, bool enabled) {
+  if (button) button->setEnabled(enabled);
+}
+
+void narrow(const QPointer<QAbstractButton> &button, bool right) {
+  if (button) button->setEnabled(button->isEnabled() && right);
+}
+
+}  // namespace
+
+TQZDataSource::TQZDataSource(QObject *owner) : TDataSource(owner), owner_(owner) {
+  AutoEdit = false;
+}
+
+TQZDataSource::~TQZDataSource() { windowStateChange_ = nullptr; }
+
+bool TQZDataSource::browsing() const {
+  const TDataSetState state = State();
+  return state != TDataSetState::dsInsert && state != TDataSetState::dsEdit;
+}
+
+void TQZDataSource::Activate() {
+  if (installed_) return;
+  installed_ = true;
+  windowStateChange_ = OnStateChange;
+  OnStateChange = [this](QObject *sender) { HandleStateChange(sender); };
+  HandleStateChange(nullptr);
+}
+
+void TQZDataSource::HandleStateChange(QObject *sender) {
+  if (activeColor_) {
+    ApplyStateToControls();
+    applyToButtons();
+    ApplyRights();
+  }
+  const auto handler = windowStateChange_;
+  if (handler) handler(sender);
+}
+
+void TQZDataSource::applyToButtons() {
+  const bool browse = browsing();
+  for (const QPointer<QAbstractButton> *button :
+       {&Button_Add,   &Button_New,   &Button_Edit,  &Button_Delete, &Button_Prior, &Button_Next,
+        &Button_First, &Button_Last,  &Button_Print, &Button_Find,   &Button_Check, &Button_Close,
+        &ButtonNew,    &ButtonAdd,    &ButtonEdit,   &ButtonPrint,   &ButtonCheck,  &ButtonFind,
+        &ButtonOther,  &ButtonDelete, &ButtonPrior,  &ButtonNext,    &ButtonFirst,  &ButtonLast,
+        &SpeedButton1, &SpeedButton2, &SpeedButton3, &SpeedButton4,  &SpeedButton5})
+    enable(*button, browse);
+  for (const QPointer<QAbstractButton> *button :
+       {&Button_Save, &Button_Cancel, &ButtonSave, &ButtonCancel})
+    enable(*button, !browse);
+}
+
+void TQZDataSource::ApplyRights() {
+  for (const auto *button : {&ButtonNew, &ButtonAdd, &Button_Add, &Button_New})
+    narrow(*button, RightAdd);
+  for (const auto *button : {&ButtonEdit, &Button_Edit}) narrow(*button, RightEdit);
+  for (const auto *button : {&ButtonPrint, &Button_Print}) narrow(*button, RightPrint);
+  for (const auto *button : {&ButtonCheck, &Button_Check}) narrow(*button, RightCheck);
+  for (const auto *button : {&ButtonDelete, &Button_Delete}) narrow(*button, RightDelete);
+}
+
+void TQZDataSource::ApplyStateToControls() {
+  const bool browse = browsing();
+  const TColor c = browse ? browseColor_ : editColor_;
+  const TColor f = browse ? browseColor_ : colorOnFocus_;
+  const Mode mode = IS_MASTER_CHANGE   ? Mode::Master
+                    : IS_DETAIL_CHANGE ? Mode::Detail
+                                       : Mode::Window;
+  const bool detail = mode == Mode::Detail;
+  const int r = detail ? 502 : 2;
+  const int x6 = detail ? 506 : 6;
+  const int x7 = detail ? 507 : 7;
+
+  for (QObject *component : qz::ownedComponents(owner_)) {
+    auto *control = qobject_cast<QWidget *>(component);
+    if (!control) continue;
+    const int tag = qz::tag(control);
+    if (isGrid(control) && tag != 1) control->setEnabled(browse);
+
+    switch (mode) {
+      case Mode::Master:
+        if (tag >= 500) continue;
+        if (tag == 3 || tag == 4) {
+          lock(control);
+          continue;
+        }
+        break;
+      case Mode::Detail:
+        if (tag < 500) continue;
+        if (tag == 503 || tag == 504) {
+          lock(control);
+          continue;
+        }
+        break;
+      case Mode::Window:
+        if (tag == 30 || tag == 5) {
+          control->setEnabled(browse);
+          continue;
+        }
+        if (tag == 100) continue;
+        if (tag == 3 || tag == 4) {
+          lock(control);
+          continue;
+        }
+        break;
+    }
+
+    const bool readOnly = tag == r || browse;
+    // In master mode tag 5 exempts the edits with a button or a caption label.
+    const bool exempt = mode == Mode::Master && tag == 5;
+    if (auto *edit = qobject_cast<TQZEdit *>(control)) {
+      edit->SetReadOnly(readOnly);
+      giveColours(edit, c, f);
+    } else if (auto *edit = qobject_cast<TQZDBEdit *>(control)) {
+      edit->SetReadOnly(readOnly);
+      giveColours(edit, c, f);
+    } else if (auto *box = qobject_cast<TQZDBComboBox *>(control)) {
+      box->SetReadOnly(readOnly);
+      giveColours(box, c, f);
+    } else if (auto *edit = qobject_cast<TQZCustomComboEdit *>(control)) {
+      // TQZDBComboEdit and TQZComboEdit.
+      if (exempt) continue;
+      bool textReadOnly = readOnly;
+      bool button = !browse;
+      if (tag == x6) button = browse;
+      if (tag == x7) {
+        button = browse;
+        textReadOnly = true;
+      }
+      edit->SetReadOnly(textReadOnly);
+      edit->SetButtonEnabled(button);
+      giveColours(edit, c, f);
+    } else if (auto *edit = qobject_cast<TQZLCustomComboEdit *>(control)) {
+      // TQZLDBComboEdit and TQZLComboEdit.
+      if (exempt) continue;
+      edit->SetReadOnly(readOnly || tag == x7);
+      giveColours(edit, c, f);
+    } else if (auto *list = qobject_cast<TQZDBLookupListBox *>(control)) {
+      bool listReadOnly = browse;
+      if (tag == r) listReadOnly = detail;
+      if (tag == 200) listReadOnly = false;
+      list->SetReadOnly(listReadOnly);
+      giveColours(list, c, f);
+    } else if (auto *box = qobject_cast<TQZDBLookupComboBox *>(control)) {
+      box->SetReadOnly(tag == r || tag == 200 ? false : browse);
+      giveColours(box, c, f);
+    } else if (auto *list = qobject_cast<TQZListBox *>(control)) {
+      list->setEnabled(tag == r || browse);
+      giveColours(list, c, f);
+    } else if (auto *box = qobject_cast<TQZComboBox *>(control)) {
+      box->setEnabled(tag == r || browse);
+      giveColours(box, c, f);
+    }
+
+    // Master and detail mode: the data-aware edits with a button or label keep only the
+    // button rule of tag 7/507; their text follows the state.
+    if (mode != Mode::Window && !exempt) {
+      if (auto *edit = qobject_cast<TQZDBComboEdit *>(control)) {
+        edit->SetReadOnly(readOnly);
+        giveColours(edit, c, f);
+      } else if (auto *edit = qobject_cast<TQZLDBComboEdit *>(control)) {
+        edit->SetReadOnly(readOnly);
+        giveColours(edit, c, f);
+      }
+    }
+  }
+}
