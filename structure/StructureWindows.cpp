@@ -1,13 +1,14 @@
 #include "structure/StructureWindows.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QWidget>
 
 #include "library/QZGlobals.h"
+#include "platform/ui/Application.h"
+#include "shell/MainFormUnit.h"
 #include "structure/DetailTitle.h"
 
 namespace qz {
@@ -28,24 +29,18 @@ void bringToFront(QWidget *window) {
 }
 
 void showDetailTitleInMainWindow(bool queryRenamed, bool fileRenamed) {
-  // The main window by its form name, as the child-window framework finds windows.
-  QWidget *main = nullptr;
-  for (QWidget *window : QApplication::topLevelWidgets())
-    if (window->objectName() == QStringLiteral("MainForm")) main = window;
+  auto *main = qobject_cast<TMainForm *>(qz::app::mainForm());
   if (!main) return;
   using namespace qz::detailtitle;
   if (queryRenamed) {
     const QString name = DetailKindName + QuerySuffix;
-    if (auto *item = main->findChild<QAction *>(QStringLiteral("N1"))) item->setText(name);
-    if (auto *label = main->findChild<QLabel *>(QStringLiteral("Label43"))) label->setText(name);
-    if (auto *button = main->findChild<QAction *>(QStringLiteral("ToolButton5")))
-      button->setToolTip(name);
+    main->N1->setText(name);
+    main->Label43->setText(name);
+    main->ToolButton5->setToolTip(name);
   }
   if (fileRenamed) {
-    if (auto *item = main->findChild<QAction *>(QStringLiteral("N32")))
-      item->setText(DetailKindName + FileSuffix);
-    if (auto *label = main->findChild<QLabel *>(QStringLiteral("Label2")))
-      label->setText(DetailKindName + FileLabelSuffix);
+    main->N32->setText(DetailKindName + FileSuffix);
+    main->Label2->setText(DetailKindName + FileLabelSuffix);
   }
 }
 
