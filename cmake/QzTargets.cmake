@@ -1,3 +1,18 @@
+# A unit added to an existing build must reach moc too: moc's step only reruns for the files it
+# saw last time, so when a target's list of sources changes, its step is made to run again.
+function(qz_rerun_moc_on_new_sources target sources)
+  list(JOIN sources "\n" listing)
+  set(listing_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  set(previous "")
+  if(EXISTS ${listing_file})
+    file(READ ${listing_file} previous)
+  endif()
+  if(NOT previous STREQUAL listing)
+    file(WRITE ${listing_file} "${listing}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
 # qz_add_folder_library(<target> <deps...>): a static library from every source below the
 # current folder, so that adding a unit needs no edit here.
 function(qz_add_folder_library target)
@@ -18,6 +33,7 @@ function(qz_add_folder_library target)
     list(APPEND sources ${stub})
   endif()
   add_library(${target} STATIC ${sources})
+  qz_rerun_moc_on_new_sources(${target} "${sources}")
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARGN})
 endfunction()
