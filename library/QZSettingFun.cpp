@@ -8,6 +8,7 @@
 #include "library/QZFun.h"
 #include "library/QZGlobals.h"
 #include "library/SelectArchivesTypeFormUnit.h"
+#include "library/ShowPictureFormUnit.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Messages.h"
@@ -115,6 +116,17 @@ bool PickLendStatus(QString &value, QString &id, const QString &alias) {
     id = " (NOT(" + column + " IS NULL))@";
   value = state;
   return false;
+}
+
+void ShowPictureFile(const QString &caption, const QString &fileName, const QString &name) {
+  TShowPictureForm form;
+  form.setWindowTitle(caption);
+  if (!form.LoadPicture(fileName, name)) {
+    ShowPromptMessage(QStringLiteral("图片文件打开错误"));
+    return;
+  }
+  ForceForegroundFocus(&form);
+  qz::execDialog(form);
 }
 
 QString ReadProgramName(int composeId, int programId, const QString &suffix) {

@@ -38,6 +38,11 @@ bool PickArchiveType(TSelectArchivesTypeForm *form, QString &value, QString &id,
 // "@") and `value` the chosen state, and the answer is false. True when cancelled.
 bool PickLendStatus(QString &value, QString &id, const QString &alias = QString());
 
+// --- pictures -------------------------------------------------------------------------------
+// Shows the picture file in the viewer under `caption`, read by the kind the extension of
+// `name` gives; a picture that cannot be read shows "图片文件打开错误" and no window.
+void ShowPictureFile(const QString &caption, const QString &fileName, const QString &name);
+
 // --- module titles --------------------------------------------------------------------------
 // The program's name without the suffix and what follows it; '' for a missing or empty name.
 QString ReadProgramName(int composeId, int programId, const QString &suffix);

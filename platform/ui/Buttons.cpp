@@ -1,0 +1,108 @@
+#include "platform/ui/Buttons.h"
+
+#include <QHBoxLayout>
+
+#include "platform/ui/Application.h"
+
+TBitBtn::TBitBtn(const QString &caption, QWidget *parent) : QPushButton(caption, parent) {
+  // Enter moves the focus in the program's windows; no button of theirs is pressed by it.
+  setAutoDefault(false);
+  connect(this, &QPushButton::clicked, this, [this] {
+    if (OnClick) qz::app::guarded(this, [this] { OnClick(this); });
+  });
+}
+
+TToolButton::TToolButton(const QString &caption, QWidget *parent) : QToolButton(parent) {
+  setText(caption);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);
+  connect(this, &QToolButton::clicked, this, [this] {
+    if (OnClick) qz::app::guarded(this, [this] { OnClick(this); });
+  });
+}
+
+TToolBar::TToolBar(QWidget *parent) : QFrame(parent) {
+  layout_ = new QHBoxLayout(this);
+  layout_->setContentsMargins(1, 1, 1, 1);
+  layout_->setSpacing(0);
+  layout_->addStretch(1);
+  // The bar takes the focus when a window moves it off an editor; it is never tabbed to.
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void TToolBar::styleButton(TToolButton *button) const {
+  button->setToolButtonStyle(showCaptions_ ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+  button->setAutoRaise(flat_);
+  const bool hasImage = button->ImageIndex >= 0 && button->ImageIndex < images_.size();
+  button->setIcon(hasImage ? images_[button->ImageIndex] : QIcon());
+  button->setIconSize(QSize(24, 24));
+  button->setMinimumSize(buttonWidth_, buttonHeight_);
+  button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+  // Never shorter than a caption under its image needs.
+  button->setFixedHeight(qMax(buttonHeight_, button->sizeHint().height()));
+}
+
+void TToolBar::AddButton(TToolButton *button) {
+  button->setParent(this);
+  buttons_.append(button);
+  layout_->insertWidget(layout_->count() - 1, button);
+  styleButton(button);
+}
+
+void TToolBar::SetShowCaptions(bool show) {
+  showCaptions_ = show;
+  for (TToolButton *b : buttons_) styleButton(b);
+}
+
+void TToolBar::SetButtonSize(int width, int height) {
+  buttonWidth_ = width;
+  buttonHeight_ = height;
+  for (TToolButton *b : buttons_) styleButton(b);
+}
+
+void TToolBar::SetFlat(bool flat) {
+  flat_ = flat;
+  for (TToolButton *b : buttons_) styleButton(b);
+}
+
+void TToolBar::SetImages(const QList<QIcon> &images) {
+  images_ = images;
+  for (TToolButton *b : buttons_) styleButton(b);
+}
+
+TCoolBar::TCoolBar(QWidget *parent) : QFrame(parent) {
+  setFrameStyle(QFrame::Panel | QFrame::Raised);
+  setLineWidth(1);
+  layout_ = new QHBoxLayout(this);
+  layout_->setContentsMargins(2, 2, 2, 2);
+  layout_->setSpacing(0);
+}
+
+void TCoolBar::AddBand(QWidget *bar) {
+  bar->setParent(this);
+  layout_->addWidget(bar, 1);
+}
+
+namespace qz {
+
+TNotifyEvent *clickHandler(QAbstractButton *button) {
+  if (auto *bit = qobject_cast<TBitBtn *>(button)) return &bit->OnClick;
+  if (auto *tool = qobject_cast<TToolButton *>(button)) return &tool->OnClick;
+  return nullptr;
+}
+
+bool pressButton(QAbstractButton *button, QObject *sender, bool mustBeVisible) {
+  if (!button || !button->isEnabled()) return false;
+  if (mustBeVisible && button->isHidden()) return false;
+  TNotifyEvent *handler = clickHandler(button);
+  if (!handler || !*handler) return false;
+  // A copy: the handler may free the button, and itself with it.
+  TNotifyEvent run = *handler;
+  run(sender);
+  return true;
+}
+
+}  // namespace qz
+
+// Compiled with this unit, so that its meta-object code links only with it.
+#include "moc_Buttons.cpp"

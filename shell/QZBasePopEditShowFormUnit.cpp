@@ -1,0 +1,234 @@
+#include "shell/QZBasePopEditShowFormUnit.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "library/QZFun.h"
+#include "platform/db/Exceptions.h"
+#include "platform/ui/Messages.h"
+
+namespace {
+
+bool editingOrInserting(const TDataSet *dataSet) {
+  const TDataSetState state = dataSet->State();
+  return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
+}
+
+}  // namespace
+
+TQZBasePopEditShowForm::TQZBasePopEditShowForm(QWidget *owner) : TQZBaseForm(owner) {
+  // The system menu only: an editor is neither minimised nor maximised.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+  Panel1 = new QFrame(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel2 = new QFrame(this);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  auto button = [this](const char *name, const char *caption) {
+    auto *b = new TBitBtn(QString::fromUtf8(caption), Panel2);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setMinimumSize(75, 25);
+    return b;
+  };
+  Button_add = button("Button_add", "增加[F5]");
+  button_edit = button("button_edit", "编辑[F6]");
+  button_delete = button("button_delete", "删除[F7]");
+  button_save = button("button_save", "保存[F8]");
+  button_cancel = button("button_cancel", "取消[F9]");
+  Button_Print = button("Button_Print", "打印[F11]");
+  button1_first = button("button1_first", "首条");
+  button1_prior = button("button1_prior", "前条");
+  button1_next = button("button1_next", "下条");
+  button1_last = button("button1_last", "末条");
+  button_Ok = button("button_Ok", "确定[F3]");
+  button_close = button("button_close", "关闭[F12]");
+  button_save->setEnabled(false);
+  button_cancel->setEnabled(false);
+
+  auto *firstRow = new QHBoxLayout;
+  firstRow->setSpacing(4);
+  for (TBitBtn *b :
+       {Button_add, button_edit, button_delete, button_save, button_cancel, Button_Print})
+    firstRow->addWidget(b);
+  auto *secondRow = new QHBoxLayout;
+  secondRow->setSpacing(4);
+  for (TBitBtn *b : {button1_first, button1_prior, button1_next, button1_last})
+    secondRow->addWidget(b);
+  secondRow->addStretch(1);
+  secondRow->addWidget(button_Ok);
+  secondRow->addWidget(button_close);
+  auto *buttons = new QVBoxLayout(Panel2);
+  buttons->setContentsMargins(6, 5, 6, 5);
+  buttons->setSpacing(5);
+  buttons->addLayout(firstRow);
+  buttons->addLayout(secondRow);
+
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(Panel1, 1);
+  layout->addWidget(Panel2);
+
+  DS = new TQZDataSource(this);
+  DS->setObjectName(QStringLiteral("DS"));
+  DS->SetActiveColor(true);
+  DS->Button_Add = Button_add;
+  DS->Button_Edit = button_edit;
+  DS->Button_Delete = button_delete;
+  // The add button is the find button as well: both are usable only while browsing.
+  DS->Button_Find = Button_add;
+  DS->Button_Print = Button_Print;
+  DS->Button_Save = button_save;
+  DS->Button_Cancel = button_cancel;
+  DS->Button_Close = button_close;
+  DS->Button_Prior = button1_prior;
+  DS->Button_Next = button1_next;
+  DS->Button_First = button1_first;
+  DS->Button_Last = button1_last;
+
+  Bind(Button_add, &TQZBasePopEditShowForm::Button_addClick);
+  Bind(button_edit, &TQZBasePopEditShowForm::button_editClick);
+  Bind(button_delete, &TQZBasePopEditShowForm::button_deleteClick);
+  Bind(button_save, &TQZBasePopEditShowForm::button_saveClick);
+  Bind(button_cancel, &TQZBasePopEditShowForm::button_cancelClick);
+  Bind(button_Ok, &TQZBasePopEditShowForm::button_OkClick);
+  Bind(button_close, &TQZBasePopEditShowForm::button_closeClick);
+  Bind(button1_first, &TQZBasePopEditShowForm::button1_firstClick);
+  Bind(button1_prior, &TQZBasePopEditShowForm::button1_priorClick);
+  Bind(button1_next, &TQZBasePopEditShowForm::button1_nextClick);
+  Bind(button1_last, &TQZBasePopEditShowForm::button1_lastClick);
+}
+
+void TQZBasePopEditShowForm::FormShow() {
+  TQZBaseForm::FormShow();
+  if (!RightsGroupName.isEmpty() && !RightsProgramName.isEmpty())
+    QZChild->GetRights(RightsGroupName, RightsProgramName, Rights, CurrentUserId);
+  Button_add->setEnabled(Rights.Add);
+  button_edit->setEnabled(Rights.Add);
+  button_delete->setEnabled(Rights.Add);
+  Button_Print->setEnabled(Rights.Print);
+  DS->SetDataSet(EditDataSet);
+  PrepareDataSource(DS);
+  DS->ApplyStateToControls();
+}
+
+void TQZBasePopEditShowForm::FormKeyDown(int &key, Qt::KeyboardModifiers shift) {
+  TQZBaseForm::FormKeyDown(key, shift);
+  // F10 is not the editor's: it has no find.
+  switch (key) {
+    case Qt::Key_F5:
+      PressButton(Button_add);
+      break;
+    case Qt::Key_F7:
+      PressButton(button_delete);
+      break;
+    case Qt::Key_F9:
+      PressButton(button_cancel);
+      break;
+    case Qt::Key_F8:
+      PressButton(button_save);
+      break;
+    case Qt::Key_F12:
+      PressButton(button_close);
+      break;
+    case Qt::Key_F6:
+      PressButton(button_edit);
+      break;
+    case Qt::Key_F11:
+      PressButton(Button_Print);
+      break;
+    case Qt::Key_F3:
+      PressButton(button_Ok);
+      break;
+    default:
+      break;
+  }
+}
+
+TQZQuery *TQZBasePopEditShowForm::activeDataSet() const {
+  if (!EditDataSet || !EditDataSet->Active()) Abort();
+  return EditDataSet;
+}
+
+void TQZBasePopEditShowForm::Button_addClick(QObject *) {
+  TQZQuery *query = activeDataSet();
+  RefreshToday();
+  query->AppendRecord();
+  IsAdding = true;
+}
+
+void TQZBasePopEditShowForm::button_editClick(QObject *) {
+  TQZQuery *query = activeDataSet();
+  if (query->IsEmpty()) return;
+  RefreshToday();
+  query->EditRecord();
+}
+
+void TQZBasePopEditShowForm::button_deleteClick(QObject *) {
+  TQZQuery *query = activeDataSet();
+  if (!query->IsEmpty()) query->DeleteRecord();
+}
+
+void TQZBasePopEditShowForm::button_saveClick(QObject *) {
+  // The focused editor is left, and writes its text, before anything is posted.
+  Panel2->setFocus();
+  TQZQuery *query = activeDataSet();
+  if (editingOrInserting(query)) query->PostRecord();
+}
+
+void TQZBasePopEditShowForm::button_cancelClick(QObject *) { activeDataSet()->CancelRecord(); }
+
+void TQZBasePopEditShowForm::button_OkClick(QObject *) {
+  if (!EditDataSet || EditDataSet->IsEmpty()) {
+    ShowPromptMessage(QStringLiteral("必须选择一个记录"));
+    return;
+  }
+  SetModalResult(qz::mrOk);
+}
+
+void TQZBasePopEditShowForm::button_closeClick(QObject *) { Close(); }
+
+void TQZBasePopEditShowForm::button1_firstClick(QObject *) {
+  if (EditDataSet && !EditDataSet->IsEmpty()) EditDataSet->First();
+}
+
+void TQZBasePopEditShowForm::button1_lastClick(QObject *) {
+  if (EditDataSet && !EditDataSet->IsEmpty()) EditDataSet->Last();
+}
+
+void TQZBasePopEditShowForm::button1_priorClick(QObject *) {
+  if (!EditDataSet || EditDataSet->IsEmpty()) return;
+  EditDataSet->Prior();
+  if (EditDataSet->Bof()) ShowPromptMessage(QStringLiteral("已到第一个纪录"));
+}
+
+void TQZBasePopEditShowForm::button1_nextClick(QObject *) {
+  if (!EditDataSet || EditDataSet->IsEmpty()) return;
+  EditDataSet->Next();
+  if (EditDataSet->Eof()) ShowPromptMessage(QStringLiteral("已到最后一个纪录"));
+}
+
+void TQZBasePopEditShowForm::FormCloseQuery(bool &canClose) {
+  TQZBaseForm::FormCloseQuery(canClose);
+  if (EditDataSet && editingOrInserting(EditDataSet)) {
+    ShowPromptMessage(QStringLiteral("必须先按“保存”或“取消”按钮后才能关闭窗口"));
+    canClose = false;
+  }
+}
+
+void TQZBasePopEditShowForm::FormActivate() {
+  TQZBaseForm::FormActivate();
+  // A change the editor cannot save is not left pending.
+  if (EditDataSet && editingOrInserting(EditDataSet) && !button_save->isEnabled())
+    EditDataSet->CancelRecord();
+}
+
+void TQZBasePopEditShowForm::FormClose(TCloseAction &action) {
+  // Hidden for the opener to free; the message hook stays on.
+  action = caHide;
+}
+
+// Compiled with this unit, so that its meta-object code links only with it.
+#include "moc_QZBasePopEditShowFormUnit.cpp"
