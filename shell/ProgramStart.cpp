@@ -12,6 +12,8 @@
 #include "platform/ui/Messages.h"
 #include "shell/ApplicationErrors.h"
 #include "shell/DMUnit.h"
+#include "shell/EnrolFormUnit.h"
+#include "shell/LogonFormUnit.h"
 #include "shell/ShowFormUnit.h"
 
 namespace {
@@ -19,13 +21,19 @@ namespace {
 const QString kApplicationTitle = QStringLiteral("rerizaraz");
 
 // The call sites of the start-up's windows, one per window: each makes its window once that
-// window exists (the main window: `return new TMainForm;`, the login: a TLogonForm without
-// owner shown through qz::execDialog, answering its modal result). Until then each answers
-// nothing, and the start-up says which window is missing.
+// window exists (the main window: `return new TMainForm;`). Until then it answers nothing, and
+// the start-up says which window is missing. The login and the enrolment have no owner and
+// answer their modal result.
 QWidget *CreateMainForm() { return nullptr; }
 QWidget *CreateAboutForm() { return nullptr; }
-int ShowLogonForm() { return -1; }
-int ShowEnrolForm() { return -1; }
+int ShowLogonForm() {
+  TLogonForm form;
+  return qz::execDialog(form);
+}
+int ShowEnrolForm() {
+  TEnrolForm form;
+  return qz::execDialog(form);
+}
 
 // Says that a window is missing and ends the program.
 int endForMissingWindow(const QString &caption) {

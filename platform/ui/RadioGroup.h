@@ -6,7 +6,7 @@
 
 class QButtonGroup;
 class QRadioButton;
-class QVBoxLayout;
+class QGridLayout;
 
 class TRadioGroup : public QGroupBox {
   Q_OBJECT
@@ -25,6 +25,9 @@ class TRadioGroup : public QGroupBox {
   void SetItemIndex(int index);
 
   QRadioButton *Button(int index) const;
+  // Items run down the first column, then the next, as many to a column as the count needs.
+  int Columns() const { return columns_; }
+  void SetColumns(int columns);
 
  signals:
   void Click();
@@ -35,5 +38,6 @@ class TRadioGroup : public QGroupBox {
   QStringList items_;
   QList<QRadioButton *> buttons_;
   QButtonGroup *group_;
-  QVBoxLayout *layout_;
+  QGridLayout *layout_;
+  int columns_ = 1;
 };

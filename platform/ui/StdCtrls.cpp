@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QScopedValueRollback>
 
 #include "platform/db/Gbk.h"
@@ -22,7 +23,24 @@ int roomLeft(const QLineEdit *edit, int maxBytes) {
   return maxBytes - gbk::byteLength(kept);
 }
 
+TEditCharCase charCaseOf(const QLineEdit *edit) {
+  const auto *custom = qobject_cast<const TCustomEdit *>(edit);
+  return custom ? custom->CharCase() : ecNormal;
+}
+
 }  // namespace
+
+QString applyCharCase(TEditCharCase charCase, const QString &text) {
+  switch (charCase) {
+    case ecUpperCase:
+      return text.toUpper();
+    case ecLowerCase:
+      return text.toLower();
+    case ecNormal:
+      break;
+  }
+  return text;
+}
 
 bool limitTypedText(QLineEdit *edit, int maxBytes, QKeyEvent *event) {
   if (event->matches(QKeySequence::Paste)) {
@@ -43,7 +61,7 @@ bool limitTypedText(QLineEdit *edit, int maxBytes, QKeyEvent *event) {
 
 void pasteWithin(QLineEdit *edit, int maxBytes) {
   if (edit->isReadOnly()) return;
-  QString text = QApplication::clipboard()->text();
+  QString text = applyCharCase(charCaseOf(edit), QApplication::clipboard()->text());
   text.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
   if (maxBytes > 0) text = gbk::cutToBytes(text, qMax(0, roomLeft(edit, maxBytes)));
   if (text.isEmpty() && !edit->hasSelectedText()) return;
@@ -51,13 +69,35 @@ void pasteWithin(QLineEdit *edit, int maxBytes) {
 }
 
 void limitCommitText(QLineEdit *edit, int maxBytes, QInputMethodEvent *event) {
-  if (maxBytes <= 0 || event->commitString().isEmpty()) return;
+  if (event->commitString().isEmpty()) return;
+  const QString cased = applyCharCase(charCaseOf(edit), event->commitString());
+  if (cased != event->commitString())
+    event->setCommitString(cased, event->replacementStart(), event->replacementLength());
+  if (maxBytes <= 0) return;
   const QString fits = gbk::cutToBytes(event->commitString(), qMax(0, roomLeft(edit, maxBytes)));
   if (fits != event->commitString())
     event->setCommitString(fits, event->replacementStart(), event->replacementLength());
 }
 
 }  // namespace qz
+
+namespace {
+
+// The style of an edit that hides its text behind a chosen character.
+class PasswordCharStyle : public QProxyStyle {
+ public:
+  explicit PasswordCharStyle(QChar ch) : ch_(ch) {}
+  int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                QStyleHintReturn *returnData) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return ch_.unicode();
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+
+ private:
+  QChar ch_;
+};
+
+}  // namespace
 
 bool TControlFocus::movesFocus(Qt::FocusReason reason) {
   return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
@@ -92,6 +132,15 @@ TCustomEdit::TCustomEdit(QWidget *parent) : QLineEdit(parent) {
   qz::setBackgroundColor(this, color_);
   connect(this, &QLineEdit::textChanged, this, [this] {
     if (!settingText_) Change();
+  });
+  // What reached the text another way (a dropped or middle-click pasted text) takes the case
+  // too.
+  connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
+    const QString cased = qz::applyCharCase(charCase_, text);
+    if (cased == text) return;
+    const int cursor = cursorPosition();
+    setText(cased);
+    setCursorPosition(cursor);
   });
 }
 
@@ -129,6 +178,22 @@ void TCustomEdit::SetAlignment(TAlignment alignment) { setAlignment(toQtAlignmen
 void TCustomEdit::SetImeName(const QString &name) {
   imeName_ = name;
   qz::ime::applyImeName(this, ImeMode == imDisable ? QString() : name);
+}
+
+void TCustomEdit::SetPasswordChar(QChar ch) {
+  if (ch == passwordChar_) return;
+  passwordChar_ = ch;
+  QProxyStyle *previous = findChild<QProxyStyle *>(QString(), Qt::FindDirectChildrenOnly);
+  if (ch.isNull()) {
+    setEchoMode(QLineEdit::Normal);
+    setStyle(nullptr);
+  } else {
+    auto *style = new PasswordCharStyle(ch);
+    style->setParent(this);
+    setStyle(style);
+    setEchoMode(QLineEdit::Password);
+  }
+  delete previous;
 }
 
 bool TCustomEdit::CanFocus() const {
@@ -183,7 +248,12 @@ void TCustomEdit::keyPressEvent(QKeyEvent *event) {
   }
   qz::dispatchKey(
       event, [this](int &key, Qt::KeyboardModifiers shift) { KeyDown(key, shift); },
-      [this](QChar &key) { KeyPress(key); },
+      [this](QChar &key) {
+        KeyPress(key);
+        // The edit's case applies to what the handlers leave of the key.
+        if (charCase_ != ecNormal && key.unicode() >= 32)
+          key = qz::applyCharCase(charCase_, QString(key)).at(0);
+      },
       [this](QKeyEvent *e) {
         if (!qz::limitTypedText(this, maxLength_, e)) defaultKeyHandling(e);
       });

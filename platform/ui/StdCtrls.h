@@ -34,6 +34,14 @@ void pasteWithin(QLineEdit *edit, int maxBytes);
 void limitCommitText(QLineEdit *edit, int maxBytes, QInputMethodEvent *event);
 }  // namespace qz
 
+// The case an edit turns typed, pasted and composed letters into (the program's own texts are
+// written as they are).
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+
+namespace qz {
+QString applyCharCase(TEditCharCase charCase, const QString &text);
+}  // namespace qz
+
 // Enter and exit bookkeeping shared by the controls.
 class TControlFocus {
  public:
@@ -85,6 +93,11 @@ class TCustomEdit : public QLineEdit, protected TControlFocus {
   TImeMode ImeMode = imDontCare;
   bool AutoSelect = true;
   bool CanFocus() const;
+  TEditCharCase CharCase() const { return charCase_; }
+  void SetCharCase(TEditCharCase charCase) { charCase_ = charCase; }
+  // A character other than NUL hides the text behind it, one per character typed.
+  QChar PasswordChar() const { return passwordChar_; }
+  void SetPasswordChar(QChar ch);
 
   TNotifyEvent OnEnter, OnExit, OnChange, OnClick, OnDblClick;
   TKeyPressEvent OnKeyPress;
@@ -123,6 +136,8 @@ class TCustomEdit : public QLineEdit, protected TControlFocus {
   int maxLength_ = 0;
   QString imeName_;
   bool settingText_ = false;
+  TEditCharCase charCase_ = ecNormal;
+  QChar passwordChar_;
 };
 
 // An edit with an input mask in the VCL's notation ("0" digit required, "9" digit optional,
