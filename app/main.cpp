@@ -1,3 +1,7 @@
+#include "app/FunctionWindows.h"
 #include "shell/ProgramStart.h"
 
-int main(int argc, char *argv[]) { return ProgramMain(argc, argv); }
+int main(int argc, char *argv[]) {
+  InstallFunctionWindows();
+  return ProgramMain(argc, argv);
+}

@@ -10,10 +10,12 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/FontSetup.h"
 #include "platform/ui/Messages.h"
+#include "shell/AboutFormUnit.h"
 #include "shell/ApplicationErrors.h"
 #include "shell/DMUnit.h"
 #include "shell/EnrolFormUnit.h"
 #include "shell/LogonFormUnit.h"
+#include "shell/MainFormUnit.h"
 #include "shell/ShowFormUnit.h"
 
 namespace {
@@ -21,11 +23,10 @@ namespace {
 const QString kApplicationTitle = QStringLiteral("rerizaraz");
 
 // The call sites of the start-up's windows, one per window: each makes its window once that
-// window exists (the main window: `return new TMainForm;`). Until then it answers nothing, and
-// the start-up says which window is missing. The login and the enrolment have no owner and
-// answer their modal result.
-QWidget *CreateMainForm() { return nullptr; }
-QWidget *CreateAboutForm() { return nullptr; }
+// window exists; until then it answers nothing, and the start-up says which window is
+// missing. The login and the enrolment have no owner and answer their modal result.
+QWidget *CreateMainForm() { return new TMainForm; }
+QWidget *CreateAboutForm() { return new TAboutForm; }
 int ShowLogonForm() {
   TLogonForm form;
   return qz::execDialog(form);

@@ -8,6 +8,7 @@
 #include "platform/db/Aliases.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Clock.h"
+#include "shell/AboutFormUnit.h"
 #include "shell/DMUnit.h"
 #include "shell/ProgramStart.h"
 #include "shell/QZ3DLABELUnit.h"
@@ -159,12 +160,31 @@ TEST_F(ProgramStartTest, AWindowNotYetInstalledEndsTheProgramWithAMessage) {
     EXPECT_EQ(steps, row.steps) << row.missing;
     EXPECT_TRUE(qz::app::terminated());
   }
-  // The program as it stands: no main window has been installed yet.
+}
+
+TEST_F(ProgramStartTest, TheProgramsOwnMainAndAboutWindowsAreMadeBeforeTheLogin) {
+  {
+    // A connection of its own, gone before the program opens the database.
+    TDatabase setUp;
+    setUp.AliasName = qz::db::MainAlias;
+    setUp.DatabaseName = "SetUp";
+    setUp.Execute(
+        "INSERT INTO SYS_USER_TABLE (USE_ID, USE_NAME, SYS_USER) VALUES ('A01', '甲', '是')");
+  }
   TStartUpOptions program;
   program.SplashMilliseconds = 20;
-  qz::app::resetTerminated();
-  responder().answer("系统主窗口还没有安装,程序不能运行", qz::mrOk);
-  EXPECT_EQ(RunProgram(program), 1);
+  program.RunMessageLoop = false;
+  QString mainClass;
+  bool aboutMade = false;
+  program.Windows.ShowLogonForm = [&] {
+    mainClass = qz::app::mainForm() ? qz::app::mainForm()->metaObject()->className() : "";
+    aboutMade = AboutForm != nullptr;
+    return int(qz::mrCancel);
+  };
+  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(mainClass, QString("TMainForm"));
+  EXPECT_TRUE(aboutMade);
+  EXPECT_EQ(AboutForm, nullptr);
 }
 
 TEST_F(ProgramStartTest, TheSplashStaysUntilItsTimerFiredAndKeepsTodayAsTheSessionDate) {
