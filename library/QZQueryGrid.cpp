@@ -1,6 +1,7 @@
 // The steps of TQZQuery that talk to its grids: the stored layout read before opening, the
 // layout applied after it, the enabled state by the dataset's state and the footer sums.
 #include "library/DBGridBase.h"
+#include "library/QZDBGridUnit.h"
 #include "library/QZNDBGridUnit.h"
 #include "library/QZQueryUnit.h"
 #include "platform/ui/Rounding.h"
@@ -22,6 +23,12 @@ void TQZQuery::gridSetColWidthChange(bool on) {
 
 void TQZQuery::gridLoadLayout() {
   if (DBNGride) DBNGride->LoadLayout();
+}
+
+void TQZQuery::gridApplyFieldsAgain() {
+  if (DBNGride || !DBGride) return;
+  DBGride->FieldsDataApplied = false;
+  DBGride->ApplyFieldsData();
 }
 
 void TQZQuery::gridApplyLayout() {

@@ -271,6 +271,7 @@ void TQZQuery::OpenQuery() {
     }
     if (disabled) EnableControls();
     try {
+      gridApplyFieldsAgain();
       gridApplyLayout();
     } catch (...) {
       if (!failure) failure = std::current_exception();

@@ -20,7 +20,7 @@
 
 class TQZDataSource;
 class TQZNDBGrid;
-class DBGridBase;
+class TQZDBGrid;
 
 enum TTableType { ttDefault, ttParadox, ttDBase, ttFoxPro, ttASCII };
 
@@ -61,7 +61,7 @@ class TQZQuery : public TQuery {
   QPointer<TQZQuery> QyDetail;
   QString KeyValue;     // field linking the detail rows to this dataset's row
   QString DetailTable;  // table whose rows go with this dataset's row
-  QPointer<DBGridBase> DBGride;
+  QPointer<TQZDBGrid> DBGride;
   QPointer<TQZNDBGrid> DBNGride;
   QString DetailDError;
   QPointer<TQZDataSource> QZDS;
@@ -186,6 +186,8 @@ class TQZQuery : public TQuery {
   void gridSetColWidthChange(bool on);
   void gridLoadLayout();
   void gridApplyLayout();
+  // A dataset whose only grid is a TQZDBGrid has it apply its descriptions again.
+  void gridApplyFieldsAgain();
   bool gridSumsActive() const;
   void gridRecalcSums();
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "library/QZDBGridUnit.h"
 #include "library/QZNDBGridUnit.h"
 #include "platform/ui/Tag.h"
 #include "tests/library/support/QueryTest.h"
@@ -213,6 +214,32 @@ TEST_F(QueryGrid, OpeningAnOpenDatasetAndOpeningFailures) {
   EXPECT_FALSE(q->Active());
   EXPECT_FALSE(q->Opening());
   EXPECT_EQ(scrolls, 3);
+}
+
+// A dataset whose only grid is the plain data grid: the grid follows the state and applies the
+// descriptions again each time the dataset opens.
+TEST_F(QueryGrid, ThePlainDataGrid) {
+  q->DBNGride = nullptr;
+  delete grid;
+  auto *plain = new TQZDBGrid(window.get());
+  plain->SetDataSource(q->QZDS);
+  plain->SetFieldsData(fields);
+  q->DBGride = plain;
+  q->OpenQuery();
+  EXPECT_TRUE(plain->FieldsDataApplied);
+  EXPECT_EQ(plain->ColumnOfField(q->FieldByName("ARCHIVE_NAME"))->Title(), "档案名称");
+  q->EditRecord();
+  EXPECT_FALSE(plain->isEnabled());
+  q->CancelRecord();
+  EXPECT_TRUE(plain->isEnabled());
+  fields[2].Caption = "题名";
+  q->CloseQuery();
+  q->OpenQuery();
+  EXPECT_EQ(plain->ColumnOfField(q->FieldByName("ARCHIVE_NAME"))->Title(), "题名");
+  qz::setTag(plain, 1);
+  q->AppendRecord();
+  EXPECT_TRUE(plain->isEnabled());
+  q->CancelRecord();
 }
 
 }  // namespace
