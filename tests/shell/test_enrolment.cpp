@@ -9,6 +9,7 @@
 #include "library/QZEditUnit.h"
 #include "library/QZThreadUnit.h"
 #include "platform/ui/Clock.h"
+#include "platform/ui/DesktopOpen.h"
 #include "platform/ui/InputMethods.h"
 #include "shell/EnrolFormUnit.h"
 #include "shell/SetAutoIDFormUnit.h"
@@ -235,6 +236,32 @@ TEST_F(EnrolmentTest, ATemplateIdThatExistsStopsTheCatalogueButNotTheEnrolment) 
   // The progress window is gone.
   for (QWidget *w : QApplication::topLevelWidgets())
     EXPECT_FALSE(w->isVisible() && w->inherits("TThreadForm"));
+}
+
+TEST_F(EnrolmentTest, TheHelpFileIsOpenedOnlyWhenThereIsOne) {
+  QStringList opened;
+  qz::desktop::setOpenHandler([&](const QString &target) {
+    opened << target;
+    return true;
+  });
+  const QString help = tempPath() + "/help.chm";
+  for (const QString &name : {QString(), tempPath() + "/missing.chm", help}) {
+    if (name == help) {
+      QFile file(help);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    exec("DELETE FROM SYS_PRINT_NAME_TABLE");
+    HelpFileName = name;
+    TEnrolForm form;
+    form.show();
+    fill(form, "馆", "H1", "甲", "pw", "pw");
+    expectNumberingWindow();
+    expectUserMessage("甲", "H1");
+    QTest::mouseClick(form.Button_Ok, Qt::LeftButton);
+    EXPECT_EQ(form.result(), int(qz::mrOk));
+  }
+  qz::desktop::setOpenHandler(nullptr);
+  EXPECT_EQ(opened, QStringList{help});
 }
 
 TEST_F(EnrolmentTest, CloseOrF4EndsWithoutWritingAnything) {
