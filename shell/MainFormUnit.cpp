@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -28,6 +30,7 @@
 #include "library/SelectReportFormUnit.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Database.h"
+#include "platform/ui/AppPaths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Colors.h"
@@ -43,6 +46,8 @@
 #include "shell/QZMainUnit.h"
 
 using qz::pictures::Picture;
+
+static void initHelpResource() { Q_INIT_RESOURCE(help); }
 
 namespace {
 
@@ -127,6 +132,24 @@ QString masterDateColumn(const QString &name) {
 }
 
 QString countText(double count) { return QString::number(qint64(count)); }
+
+// The program's help page, kept in the installation folder so that the desktop can open it.
+QString installHelpFile() {
+  initHelpResource();
+  QFile source(QStringLiteral(":/rerizaraz/help/rerizaraz-help.html"));
+  if (!source.open(QIODevice::ReadOnly)) return {};
+  const QByteArray page = source.readAll();
+  const QString folder = QDir(qz::paths::installDir()).filePath(QStringLiteral("help"));
+  const QString file = QDir(folder).filePath(QStringLiteral("rerizaraz-help.html"));
+  QFile current(file);
+  if (current.open(QIODevice::ReadOnly) && current.readAll() == page) return file;
+  current.close();
+  QSaveFile target(file);
+  if (!QDir().mkpath(folder) || !target.open(QIODevice::WriteOnly) ||
+      target.write(page) != page.size() || !target.commit())
+    return {};
+  return file;
+}
 
 QHash<QString, TFunctionWindowFactory> &installedWindows() {
   static QHash<QString, TFunctionWindowFactory> windows;
@@ -513,6 +536,8 @@ void TMainForm::FormCreate() {
   if (!picture.isEmpty()) LoadBackgroundImage(picture);
   const QString color = ReadRegistryNumber(QStringLiteral("VIDerozuraColor"));
   if (!color.isEmpty()) SetMainColor(color.toInt());
+  // The help command's page, unless one was given.
+  if (HelpFileName.isEmpty()) HelpFileName = installHelpFile();
   created_ = true;
 }
 

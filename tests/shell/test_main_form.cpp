@@ -123,6 +123,12 @@ TEST_F(MainFormTest, CreationPreparesTheSessionCaptionsAndTitles) {
   EXPECT_EQ(MasterFieldCaptions[MasterCaptionIndex("ARCHIVE_NAME")], QString("档案名称"));
   EXPECT_EQ(ArchiveNumberingMode, 2);
 
+  // The help command opens the program's own page.
+  QFile help(HelpFileName);
+  ASSERT_TRUE(help.open(QIODevice::ReadOnly)) << HelpFileName.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(help.readAll()).contains("档案管理系统 帮助"));
+  EXPECT_TRUE(HelpFileName.startsWith(qz::paths::installDir() + "/"));
+
   // The framework of the child windows is on, with the fourth menu item as "打开的窗口".
   EXPECT_EQ(form.QZMain->DataBaseName, QString("QZVeltrumDataBase"));
   EXPECT_EQ(form.QZMain->OpenWindowsItem(), form.OpenWindowsItem);
@@ -442,9 +448,10 @@ TEST_F(MainFormTest, TheMainWindowAfterTheLoginShowsTheCompanysCaption) {
   run("INSERT INTO SYS_COMPANY_TABLE (COMPANY_ID, COMPANY_NAME) VALUES ('000001', '市档案馆')");
   TMainForm &form = createAndShow(QSize(1366, 768));
   EXPECT_EQ(form.windowTitle(), QString("市档案馆档案管理系统"));
-  ActiveWindowId = 0;
+  // Activated, it says so to the session.
   form.activateWindow();
   processEvents();
+  if (form.isActiveWindow()) EXPECT_EQ(ActiveWindowId, 2);
   // The shortcut panel lies inside the white area, centred.
   EXPECT_EQ(form.PanelShow->geometry(),
             QRect(0, 20, form.PanelMain->width() - 20, form.PanelMain->height() - 40));

@@ -16,6 +16,7 @@
 #include "platform/ui/Tag.h"
 #include "shell/AboutFormUnit.h"
 #include "shell/DataRebuildFormUnit.h"
+#include "shell/DatabaseBackup.h"
 #include "tests/shell/support/MainFormTest.h"
 
 namespace {
@@ -428,6 +429,17 @@ TEST_F(MainMenuTest, TheBackgroundPictureIsChosenOrCleared) {
   main_->N6->trigger();
   EXPECT_TRUE(main_->Image1->isHidden());
   EXPECT_TRUE(registry("VIDerozura").isEmpty());
+}
+
+TEST_F(MainMenuTest, NoCommandRunsWhileABackupOrRestoreLetsEventsThrough) {
+  emit main_->Backup->busyChanged(true);
+  EXPECT_FALSE(main_->MainMenu->isEnabled());
+  EXPECT_FALSE(main_->ToolBar1->isEnabled());
+  EXPECT_FALSE(main_->PanelArchives->isEnabled());
+  emit main_->Backup->busyChanged(false);
+  EXPECT_TRUE(main_->MainMenu->isEnabled());
+  EXPECT_TRUE(main_->ToolBar1->isEnabled());
+  EXPECT_TRUE(main_->PanelArchives->isEnabled());
 }
 
 TEST(AboutForm, ShowsThePictureTheTitleAndTheMakersDetails) {
