@@ -7,7 +7,9 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "platform/db/DataSet.h"
 #include "platform/ui/Application.h"
+#include "shell/ListPreview.h"
 #include "shell/QZAppUnit.h"
 
 QPointer<TPrevForm> CurrentPrevForm;
@@ -237,6 +239,24 @@ void TPrevForm::N_PrinterSetupClick() { update(); }
 void TPrevForm::N_ZoomInClick() { OwnQRPre->SetZoom(OwnQRPre->Zoom() + 1); }
 
 void TPrevForm::N_ZoomOutClick() { OwnQRPre->SetZoom(OwnQRPre->Zoom() - 1); }
+
+void InstallListPreview() {
+  SetListPreviewOpener([](const TListPreviewRequest &request) -> QWidget * {
+    TPrevForm *form = TForm::Create<TPrevForm>(request.Owner);
+    CurrentPrevForm = form;
+    if (request.ExportDataSet) {
+      CurrentPrevForm->Button_Excel->setVisible(true);
+      CurrentPrevForm->QZExcel->DataSet = request.ExportDataSet;
+      CurrentPrevForm->QZExcel->ReportName = request.ReportName;
+      CurrentPrevForm->ExcelFields = request.ExportFields;
+      CurrentPrevForm->ExcelRowNumbers = request.ExportRowNumbers;
+    }
+    CurrentPrevForm->OwnQRPre->SetQRPrinter(request.Printer);
+    CurrentPrevForm->show();
+    ForceForegroundFocus(CurrentPrevForm);
+    return form;
+  });
+}
 
 // Compiled with this unit, so that its meta-object code links only with it.
 #include "moc_OwnPrintForm.cpp"

@@ -76,3 +76,8 @@ class TPrevForm : public TForm {
 
 // The preview window created last; every caller sets it right after creating one.
 extern QPointer<TPrevForm> CurrentPrevForm;
+
+// Makes the shell's fixed lists (OpenListPreview) open their pages in this window, as every
+// caller of the window does: created, named CurrentPrevForm, the export offered when the list
+// gives a dataset, the pages handed to OwnQRPre, shown without waiting and brought to the front.
+void InstallListPreview();

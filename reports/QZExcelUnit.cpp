@@ -60,8 +60,9 @@ QString TQZExcel::workbookPath() const {
   if (name.startsWith(QLatin1Char('.'))) name.prepend(QLatin1Char('_'));
   const QDir dir(folder);
   QString path = dir.filePath(name + QStringLiteral(".xlsx"));
-  // An earlier export still open in the spreadsheet program keeps its file.
-  for (int n = 2; QFileInfo::exists(path) && !QFile::remove(path); ++n)
+  // Each export is a new workbook: an earlier one, perhaps still open in the spreadsheet
+  // program or saved there with the user's changes, keeps its file.
+  for (int n = 2; QFileInfo::exists(path); ++n)
     path = dir.filePath(name + QStringLiteral("(%1).xlsx").arg(n));
   return path;
 }
@@ -111,13 +112,14 @@ void TQZExcel::ExportToExcel(const TExcelFieldArray &fields, const TExcelFieldAr
   for (int i = 0; i < headerLines.size(); ++i) {
     const TExcelFieldName &line = headerLines[i];
     if (line.Name.isEmpty()) continue;
+    // The tallest line decides where the title row goes, so that it covers no header text.
     if (!line.Caption.isEmpty()) {
       cell(1, i + 1, line.Caption, false);
       cell(2, i + 1, line.Name, true);
       r = 3;
     } else {
       cell(1, i + 1, line.Name, true);
-      r = 2;
+      r = qMax(r, 2);
     }
   }
   const int offset = ID ? 1 : 0;

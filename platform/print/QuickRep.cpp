@@ -172,11 +172,19 @@ void TQuickRep::endPage() {
   page_ = TQRPreparedPage();
 }
 
-void TQuickRep::Prepare() {
+void TQuickRep::newPrinter() {
   auto printer = std::make_shared<TQRPrinter>();
   printer->PageLayout = QPageLayout(Page.pageSize(), Page.orientation(), QMarginsF());
   printer->Title = ReportTitle;
   printer_ = printer;
+}
+
+void TQuickRep::Prepare() {
+  newPrinter();
+  generate();
+}
+
+void TQuickRep::generate() {
   pageNumber_ = 0;
   recordNumber_ = 0;
   printMoment_ = qz::clock::now();
@@ -228,8 +236,10 @@ void TQuickRep::Prepare() {
 }
 
 void TQuickRep::Preview() {
-  Prepare();
+  // The preview gets the printer object first and follows the pages as they are made.
+  newPrinter();
   if (OnPreview) OnPreview(*this);
+  generate();
 }
 
 bool TQuickRep::Print(QWidget *owner) {

@@ -143,15 +143,15 @@ class TQuickRep : public QObject {
 
   // At the start of every page, before its bands print.
   std::function<void(TQuickRep &report)> OnStartPage;
-  // Runs in place of the report's own preview once the pages are prepared; it hands
-  // QRPrinter() to a preview window.
+  // Runs in place of the report's own preview with the new, still empty printer object
+  // (QRPrinter()), which it hands to a preview window; the pages follow it as they are made.
   std::function<void(TQuickRep &report)> OnPreview;
 
   // Fills a new printer object with the pages. The dataset's current row is kept.
   void Prepare();
   // The pages of the last preparation (none before the first).
   std::shared_ptr<TQRPrinter> QRPrinter() const { return printer_; }
-  // Prepares and hands the pages to OnPreview.
+  // Hands a new printer object to OnPreview, then prepares the pages into it.
   void Preview();
   // Prepares and prints through the print dialog; false when cancelled or failed.
   bool Print(QWidget *owner = nullptr);
@@ -165,6 +165,8 @@ class TQuickRep : public QObject {
   QDateTime PrintMoment() const { return printMoment_; }
 
  private:
+  void newPrinter();
+  void generate();
   void startPage();
   void endPage();
   void printBand(const TQRBand *band);
