@@ -166,8 +166,9 @@ TPrevForm::TPrevForm(QWidget *owner)
   Button_Excel->OnClick = [this](QObject *sender) { Button_ExcelClick(sender); };
   Button_Close->OnClick = [this](QObject *sender) { Button_CloseClick(sender); };
 
-  setWindowState(windowState() | Qt::WindowMaximized);
+  // The size it has when the user restores it; set before maximising, which a resize undoes.
   resize(1000, 720);
+  setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TPrevForm::FormCreate() { ExcelRowNumbers = false; }
