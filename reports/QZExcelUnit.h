@@ -1,9 +1,10 @@
 #pragma once
 // The export of a listed dataset into a new workbook: an optional header, a title row of the
 // column captions (after a "序号" column of running numbers when `ID` is set), one row per
-// record and an optional footer. The workbook is written as a file in the session's temporary
-// folder, named after the report, and handed to the desktop's spreadsheet program, which shows
-// it as the spreadsheet application showed its unsaved workbook.
+// record and an optional footer. The workbook is written as an .xlsx file in the session's
+// temporary folder, named after the report (with "(2)", "(3)" … when an earlier export keeps
+// that name), and handed to the desktop's spreadsheet program, which shows it as the
+// spreadsheet application showed its unsaved workbook.
 #include <QObject>
 #include <QPointer>
 #include <QString>

@@ -3,6 +3,7 @@
 // printing to a PDF file with the right page count (and the warning of a printer that cannot
 // print), and the user list of the users window previewed, exported and printed through it.
 #include <QApplication>
+#include <QFile>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPrintDialog>
@@ -377,6 +378,9 @@ TEST_F(PrintPreviewTest, TheUserListThroughThePreview) {
   form->QZExcel->OutputFolder = exportFolder();
   QTest::mouseClick(form->Button_Excel, Qt::LeftButton);
   ASSERT_EQ(opened.size(), 1);
+  const QString kept = QString(QZ_TEST_OUTPUT_DIR) + "/print_preview_user_list.xlsx";
+  QFile::remove(kept);
+  QFile::copy(opened[0], kept);  // to open by hand in a spreadsheet program
   XlsxSheet sheet;
   ASSERT_TRUE(qz::test::readXlsx(opened[0], &sheet));
   EXPECT_EQ(sheet.name, "用户列表");
