@@ -164,8 +164,9 @@ TPrevForm::TPrevForm(QWidget *owner)
   Button_Excel->OnClick = [this](QObject *sender) { Button_ExcelClick(sender); };
   Button_Close->OnClick = [this](QObject *sender) { Button_CloseClick(sender); };
 
-  setWindowState(windowState() | Qt::WindowMaximized);
+  // The size it takes when the user restores it.
   resize(1000, 720);
+  setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TPrevForm::FormCreate() { ExcelRowNumbers = false; }
@@ -173,7 +174,8 @@ void TPrevForm::FormCreate() { ExcelRowNumbers = false; }
 void TPrevForm::FormClose(TCloseAction &action) { action = caFree; }
 
 void TPrevForm::FormActivate() {
-  if (pos() != QPoint(0, 0)) move(0, 0);
+  // A maximised window is there already; moving it would restore it.
+  if (!isMaximized() && pos() != QPoint(0, 0)) move(0, 0);
 }
 
 void TPrevForm::pressIfEnabled(TToolButton *button) {
