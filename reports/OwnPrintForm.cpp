@@ -169,6 +169,12 @@ TPrevForm::TPrevForm(QWidget *owner)
   setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+void TPrevForm::setVisible(bool visible) {
+  TForm::setVisible(visible);
+  // Placing a window over its owner would take it out of the maximised state.
+  if (visible && !isMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
 void TPrevForm::FormCreate() { ExcelRowNumbers = false; }
 
 void TPrevForm::FormClose(TCloseAction &action) { action = caFree; }

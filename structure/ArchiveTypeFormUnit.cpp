@@ -495,8 +495,6 @@ void TArchiveTypeForm::AppendOutline(const QString &indent, bool numbering, cons
                         q->Fields(2)->AsString()};
   }
   const int width = int(QString::number(children.size()).size());
-  // A row that names itself or an ancestor as its parent would never end the outline.
-  outlinePath_ << code;
   int k = 0;
   for (const Child &child : children) {
     ++k;
@@ -504,10 +502,8 @@ void TArchiveTypeForm::AppendOutline(const QString &indent, bool numbering, cons
         numbering ? indent + QString::number(k) + QLatin1Char('.') + NumberPadding(width, k)
                   : indent;
     appendOutlineRow(prefix + child.Name, child.Note);
-    if (!outlinePath_.contains(child.Id))
-      AppendOutline(indent + QStringLiteral("  "), numbering, QString(), QString(), child.Id);
+    AppendOutline(indent + QStringLiteral("  "), numbering, QString(), QString(), child.Id);
   }
-  outlinePath_.removeLast();
 }
 
 void TArchiveTypeForm::buildOutlineReport(TQuickRep *report, bool runningNumbers,
@@ -571,7 +567,6 @@ void TArchiveTypeForm::button_printClick(QObject *) {
                                     QStringLiteral("打印选择窗口"));
   if (choice == 0) return;
   QyPrint->CancelUpdates();
-  outlinePath_.clear();
   const bool numbering = choice == 1;
   if (selectedTypeId_ == RootId) {
     AppendOutline(QString(), numbering, QString(), QString(), RootId);

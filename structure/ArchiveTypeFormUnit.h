@@ -106,7 +106,5 @@ class TArchiveTypeForm : public TQZDForm {
   OutlineLabels orderLabels_;
   // The page count the first preparation of a print found.
   int outlinePages_ = 0;
-  // The codes whose outline is being appended, from the top.
-  QStringList outlinePath_;
   QPointer<TPrevForm> lastPreview_;
 };
