@@ -67,7 +67,10 @@ void TQZQuery::ApplyStoredLayout() {
   for (int i = 0; i < count; ++i) {
     const QString &name = cache->LayoutNames[i];
     for (TFieldsData &e : *fieldsData_) {
-      if (e.FieldName.isEmpty() || e.FieldName != name || e.DisplayWidth == -1) continue;
+      // -1 is never shown and -2 always hidden: a stored width must not bring either back.
+      if (e.FieldName.isEmpty() || e.FieldName != name || e.DisplayWidth == -1 ||
+          e.DisplayWidth == -2)
+        continue;
       const qint64 d = qz::roundHalfEven(MoneyTextToFloat(cache->LayoutWidths.value(i)) * 0.13917);
       if (d >= 2) {
         e.DisplayWidth = int(d);

@@ -261,6 +261,7 @@ void TQZQuery::OpenQuery() {
     bool disabled = false;
     opening_ = true;
     try {
+      Prepare();  // the fields exist now, for the stored layout and the display settings
       ApplyStoredLayout();
       ApplyDisplaySettings();
       DisableControls();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 
 #include "library/QZFun.h"
 #include "platform/ui/AppPaths.h"
@@ -13,11 +14,13 @@
 #include "shell/CompanyFormUnit.h"
 #include "shell/DataRebuildFormUnit.h"
 #include "shell/DatabaseBackup.h"
+#include "shell/DeleteDataFormUnit.h"
 #include "shell/MainFormUnit.h"
 #include "shell/PasswordChangeFormUnit.h"
 #include "shell/QZChildUnit.h"
 #include "shell/QZMainUnit.h"
 #include "shell/SetAutoIDFormUnit.h"
+#include "shell/UserFormUnit.h"
 
 namespace {
 
@@ -43,9 +46,8 @@ const QString kCloseOthers = QStringLiteral("请先关闭其它的窗口");
 // A window of the shell, made with its creation handler run.
 template <class Form>
 TFunctionWindowFactory shellWindow() {
-  return [](QWidget *owner, const TWindowPreset &) -> QWidget * {
-    return TForm::Create<Form>(owner);
-  };
+  return
+      [](QWidget *owner, const TWindowPreset &) -> QWidget * { return TForm::Create<Form>(owner); };
 }
 
 QString archiveTypes() { return QStringLiteral("档案类别资料录入编辑"); }
@@ -73,7 +75,8 @@ const QList<WindowCommand> &windowCommands() {
       {"IntoArchiveForm", Check::Browse, excelImport, &TMainForm::EXCEL1Click, false, {}},
       {"CompanyForm", Check::Browse, company, &TMainForm::N16Click, false,
        shellWindow<TCompanyForm>()},
-      {"UserForm", Check::Administrator, users, &TMainForm::USERMENUClick, false, {}},
+      {"UserForm", Check::Administrator, users, &TMainForm::USERMENUClick, false,
+       shellWindow<TUserForm>()},
       {"PasswordChangeForm", Check::Nothing, passwordChange, &TMainForm::CHANGEPASSWORDMENUClick, false,
        shellWindow<TPasswordChangeForm>()},
   };
@@ -213,7 +216,7 @@ void TMainForm::N22Click(QObject *) {
   RestoreDatabase();
 }
 
-void TMainForm::N7Click(QObject *sender) {
+void TMainForm::N7Click(QObject *) {
   if (anyChildWindowOpen()) {
     ShowPromptMessageFor(nullptr, kCloseOthers);
     return;
@@ -222,10 +225,9 @@ void TMainForm::N7Click(QObject *sender) {
     ShowPromptMessageFor(nullptr, NoRightMessage(QStringLiteral("过时数据删除")));
     return;
   }
-  // The deletion window TDeleteDataForm, owned by the application and shown modally.
-  auto *item = qobject_cast<QAction *>(sender);
-  ShowPromptMessageFor(
-      nullptr, FunctionNotAvailableMessage(item ? item->text() : QStringLiteral("过时数据删除")));
+  // Owned by the application, shown modally and freed here.
+  std::unique_ptr<TDeleteDataForm> form(TForm::Create<TDeleteDataForm>(nullptr));
+  form->ShowModal();
 }
 
 void TMainForm::N26Click(QObject *) {

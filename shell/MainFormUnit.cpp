@@ -389,8 +389,11 @@ void TMainForm::BuildPanels() {
 
 void TMainForm::BuildShortcuts() {
   QWidget *panel = PanelArchives;
-  auto *title = new QLabel(QStringLiteral("档案管理"), panel);
+  // The window's caption heads the panel too.
+  auto *title = new QLabel(kTitleSuffix, panel);
+  TitleLabel = title;
   title->setObjectName(QStringLiteral("TitleLabel"));
+  title->setAlignment(Qt::AlignCenter);
   QFont titleFont = title->font();
   titleFont.setPointSize(20);
   titleFont.setBold(true);
@@ -398,8 +401,7 @@ void TMainForm::BuildShortcuts() {
   QPalette titlePalette = title->palette();
   titlePalette.setColor(QPalette::WindowText, QColor(32, 56, 100));
   title->setPalette(titlePalette);
-  title->adjustSize();
-  title->move((panel->width() - title->width()) / 2, 22);
+  title->setGeometry(0, 22, panel->width(), 48);
 
   struct Shortcut {
     QLabel **image;
@@ -505,7 +507,7 @@ void TMainForm::FormCreate() {
   // 10.
   CompanyName =
       GetSqlValue(kDatabase, QStringLiteral("SELECT COMPANY_NAME FROM  SYS_COMPANY_TABLE "));
-  setWindowTitle(CompanyName + kTitleSuffix);
+  SetCaption();
   // 11.-12. The renamable titles of the detail level.
   DetailKindName = ReadProgramName(1, 3, QStringLiteral("查询管理"));
   if (DetailKindName.isEmpty()) DetailKindName = QStringLiteral("档案明细资料");
@@ -525,9 +527,11 @@ void TMainForm::FormCreate() {
   // 14.
   ReminderFieldName = ReadSetting(QStringLiteral("提醒字段"));
   if (ReminderFieldName == QStringLiteral("否")) ReminderFieldName.clear();
-  if (!ReminderFieldName.isEmpty())
-    ReminderDays =
-        int(qz::roundHalfEven(MoneyTextToFloat(ReadSetting(QStringLiteral("提醒天数")))));
+  if (!ReminderFieldName.isEmpty()) {
+    // Read as a number of days that fits the session value.
+    const double days = MoneyTextToFloat(ReadSetting(QStringLiteral("提醒天数")));
+    ReminderDays = int(qz::roundHalfEven(qBound(-1.0e7, days, 1.0e7)));
+  }
   // 15.
   LoadArchiveNumberingMode();
   // 16.-17.
@@ -541,8 +545,10 @@ void TMainForm::FormCreate() {
   created_ = true;
 }
 
+void TMainForm::SetCaption() { setWindowTitle(CompanyName + kTitleSuffix); }
+
 void TMainForm::FormShow() {
-  setWindowTitle(CompanyName + kTitleSuffix);
+  SetCaption();
   LayoutShortcutPanel();
   OfferStartupBackup();
   ShowDateReminder();
@@ -556,7 +562,9 @@ void TMainForm::OfferStartupBackup() {
 
 TWindowPreset TMainForm::DateReminderPreset(const QString &fieldName, const QString &fieldCaption,
                                             const QDate &today, int days) {
-  const QString limit = SqlDateLiteral(today.addDays(days));
+  // A limit past the four-digit years of the date literals stops at their end.
+  const QDate first(1, 1, 1), last(9999, 12, 31);
+  const QString limit = SqlDateLiteral(qBound(first, today.addDays(days), last));
   TWindowPreset preset;
   preset.UsePresetCondition = true;
   preset.PresetCondition = QStringLiteral("((NOT(") + fieldName +
@@ -718,6 +726,8 @@ void TMainForm::showEvent(QShowEvent *event) {
 void TMainForm::changeEvent(QEvent *event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+  // The heading follows the caption, also when the company record renames the organisation.
+  if (event->type() == QEvent::WindowTitleChange && TitleLabel) TitleLabel->setText(windowTitle());
 }
 
 void TMainForm::closeEvent(QCloseEvent *event) {

@@ -114,8 +114,9 @@ class TMainForm : public QMainWindow {
   QLabel *Image3;
   QLabel *Image20;
   QLabel *Image8;
-  QLabel *Label43;  // under Image22
-  QLabel *Label2;   // under Image3
+  QLabel *Label43;               // under Image22
+  QLabel *Label2;                // under Image3
+  QLabel *TitleLabel = nullptr;  // the caption over the shortcuts
 
   TQZMain *QZMain;
   // The backup, restore and packing components of the layout.
@@ -198,6 +199,8 @@ class TMainForm : public QMainWindow {
   static void ClickItem(QAction *item);
   // Clicks a menu item as a shortcut picture does: the prompt while it is disabled.
   static void ClickItemFromShortcut(QAction *item);
+  // The caption: the organisation's name followed by "档案管理系统".
+  void SetCaption();
   void SetCommandsEnabled(bool enabled);
   // A window that locks the main menu while it is open gets the menu and the tool bar.
   void GiveMainBars(QWidget *window);

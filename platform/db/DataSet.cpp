@@ -501,6 +501,12 @@ void TDataSet::Impl::bindFields(const QList<ColumnInfo> &columns) {
 
 // --- TDataSet ----------------------------------------------------------------------------------
 
+void TDataSet::defineFields(const QList<ColumnInfo> &columns) {
+  if (d_->state != DS::dsInactive) return;
+  d_->bindFields(columns);
+  notify(TDataEvent::deLayoutChange);
+}
+
 TDataSet::TDataSet(QObject *owner) : QObject(owner), d_(std::make_unique<Impl>(this)) {
   TDatabase::setDataSetCloser([](TDataSet *dataSet) { dataSet->Close(); });
 }

@@ -17,6 +17,9 @@
 
 class TDataSource;
 class TDatabase;
+namespace qz::db {
+class Statement;
+}
 
 enum class TDataSetState { dsInactive, dsOpening, dsBrowse, dsEdit, dsInsert };
 enum class TUpdateAction { uaFail, uaAbort, uaSkip, uaRetry, uaApplied };
@@ -186,6 +189,9 @@ class TDataSet : public QObject {
   };
   // Runs the query and answers its columns.
   virtual QList<ColumnInfo> openCursor() = 0;
+  // Makes the fields of `columns` before the dataset opens, so that windows can set their
+  // labels, widths and order first (as with fields declared in advance). Only while closed.
+  void defineFields(const QList<ColumnInfo> &columns);
   // Steps the cursor once: false at the end. `row` (when given) receives the values; with
   // identities (hasIdentities) `identity` receives the row's, and `row` is null when the
   // dataset only needs to know the row is there (Last, RecordCount).
@@ -312,6 +318,8 @@ class TQuery : public TDataSet {
                   const std::function<void(const QVariant *values)> &visit) override;
 
  private:
+  QList<ColumnInfo> describeColumns(qz::db::Statement &st, int firstColumn,
+                                    const QVariantList *firstRow) const;
   struct QueryImpl;
   std::unique_ptr<QueryImpl> q_;
 };

@@ -221,8 +221,43 @@ TParams &TQuery::Params() { return q_->params; }
 // statement outlives a closed connection.
 void TQuery::Prepare() {
   if (q_->prepared) return;
-  q_->requireDatabase()->Prepare(SQLText());
+  std::unique_ptr<Statement> st = q_->requireDatabase()->Prepare(SQLText());
+  // The fields exist from here on, as declared fields would, so that a window's labels,
+  // widths and column order are in place when the rows first show.
+  if (!Active() && st->columnCount() > 0) defineFields(describeColumns(*st, 0, nullptr));
   q_->prepared = true;
+}
+
+QList<TDataSet::ColumnInfo> TQuery::describeColumns(Statement &st, int firstColumn,
+                                                    const QVariantList *firstRow) const {
+  QList<ColumnInfo> columns;
+  const qz::db::TableDef *table = nullptr;
+  for (int i = 0; i + firstColumn < st.columnCount(); ++i) {
+    const int c = firstColumn + i;
+    ColumnInfo info;
+    info.name = st.columnName(c);
+    info.originTable = st.columnTable(c);
+    info.originColumn = st.columnOrigin(c);
+    const qz::db::ColumnDef *def = nullptr;
+    if (!info.originTable.isEmpty()) {
+      if (!table || table->name.compare(info.originTable, Qt::CaseInsensitive) != 0)
+        table = qz::db::findTable(info.originTable);
+      // "SELECT *" lists the columns in the table's order.
+      if (table && i < table->columns.size() && table->columns[i].name == info.originColumn)
+        def = &table->columns[i];
+      else if (table)
+        def = table->column(info.originColumn);
+    }
+    if (def) {
+      info.type = fieldTypeOf(def->type);
+      info.size = def->type == qz::db::ColumnType::String ? def->width : 0;
+    } else {
+      // Expression columns take their types from the first row, when there is one.
+      info.type = fieldTypeOf(firstRow ? firstRow->value(i) : QVariant());
+    }
+    columns << info;
+  }
+  return columns;
 }
 
 void TQuery::UnPrepare() { q_->prepared = false; }
@@ -273,32 +308,10 @@ QList<TDataSet::ColumnInfo> TQuery::openCursor() {
     if (d.identities) d.peekIdentity = d.cursor->value(0).toLongLong();
   }
 
-  QList<ColumnInfo> columns;
+  const QList<ColumnInfo> columns =
+      describeColumns(*d.cursor, d.firstColumn, d.hasPeek ? &d.peek : nullptr);
   d.originColumns.clear();
-  const qz::db::TableDef *table = nullptr;
-  for (int i = 0; i < d.columns; ++i) {
-    const int c = d.firstColumn + i;
-    ColumnInfo info;
-    info.name = d.cursor->columnName(c);
-    info.originTable = d.cursor->columnTable(c);
-    info.originColumn = d.cursor->columnOrigin(c);
-    const qz::db::ColumnDef *def = nullptr;
-    if (!info.originTable.isEmpty()) {
-      if (!table || table->name.compare(info.originTable, Qt::CaseInsensitive) != 0)
-        table = qz::db::findTable(info.originTable);
-      // "SELECT *" lists the columns in the table's order.
-      if (table && i < table->columns.size() && table->columns[i].name == info.originColumn)
-        def = &table->columns[i];
-      else if (table)
-        def = table->column(info.originColumn);
-    }
-    if (def) {
-      info.type = fieldTypeOf(def->type);
-      info.size = def->type == qz::db::ColumnType::String ? def->width : 0;
-    } else {
-      info.type = fieldTypeOf(d.hasPeek ? d.peek.value(i) : QVariant());
-    }
-    columns << info;
+  for (const ColumnInfo &info : columns) {
     // Written back only when the column is the read table's own.
     const bool own = d.identities && !info.originColumn.isEmpty() &&
                      info.originTable.compare(d.shape.table, Qt::CaseInsensitive) == 0;

@@ -404,6 +404,41 @@ TEST_F(EditControls, MaximumLengthCountsGbkBytes) {
   EXPECT_EQ(combo->Text(), QStringLiteral("档x"));
 }
 
+TEST_F(EditControls, AnUpperCaseEditTurnsTypedPastedAndComposedLettersUpperCase) {
+  auto *edit = window.add(new TQZEdit);
+  edit->SetCharCase(ecUpperCase);
+  edit->SetMaxLength(6);
+  EditTestWindow::focus(edit);
+  type(edit, "ab'1");
+  EXPECT_EQ(edit->Text(), QStringLiteral("AB'1"));
+  QApplication::clipboard()->setText(QStringLiteral("xyz"));
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit->Text(), QStringLiteral("AB'1XY"));  // cut to the length as well
+  edit->SetText(QString());
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("qé"));
+  QApplication::sendEvent(edit, &commit);
+  EXPECT_EQ(edit->Text(), QStringLiteral("QÉ"));
+  // What the program writes stays as it is; a normal edit keeps the case typed.
+  edit->SetText(QStringLiteral("low"));
+  EXPECT_EQ(edit->Text(), QStringLiteral("low"));
+  auto *normal = window.add(new TQZEdit);
+  EditTestWindow::focus(normal);
+  type(normal, "ab");
+  EXPECT_EQ(normal->Text(), QStringLiteral("ab"));
+}
+
+TEST_F(EditControls, APasswordCharacterHidesTheText) {
+  auto *edit = window.add(new TQZEdit);
+  edit->SetPasswordChar(QLatin1Char('*'));
+  EditTestWindow::focus(edit);
+  type(edit, "s3'cr");
+  EXPECT_EQ(edit->Text(), QStringLiteral("s3'cr"));
+  EXPECT_EQ(edit->displayText(), QStringLiteral("*****"));
+  edit->SetPasswordChar(QChar());
+  EXPECT_EQ(edit->displayText(), QStringLiteral("s3'cr"));
+}
+
 TEST_F(EditControls, GrabOfThePlainControls) {
   EditTestWindow w;
   w.setWindowTitle(QStringLiteral("编辑控件"));

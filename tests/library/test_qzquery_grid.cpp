@@ -155,23 +155,37 @@ TEST_F(QueryGrid, TheStoredLayoutBeforeOpening) {
   EXPECT_EQ(grid->LayoutCache()->LayoutNames,
             QStringList({"ARCHIVE_NAME", "NUMBER_FIELD1", "TEXT_FIELD1", "ARCHIVE_RECORD_ID"}));
 
-  // Opened again, the fields known from the first open take the stored order and the
-  // display settings of the descriptions.
-  q->CloseQuery();
+  // The fields exist before the rows first show: the stored order and the display settings
+  // of the descriptions hold from the first open on, and again when it is opened again.
+  for (int open = 0; open < 2; ++open) {
+    if (open) {
+      q->CloseQuery();
+      q->OpenQuery();
+    }
+    EXPECT_EQ(fieldNames().mid(0, 4),
+              QStringList({"ARCHIVE_NAME", "NUMBER_FIELD1", "TEXT_FIELD1", "ARCHIVE_RECORD_ID"}));
+    TField *number = q->FieldByName("NUMBER_FIELD1");
+    EXPECT_EQ(number->DisplayFormat, "0.########");
+    EXPECT_EQ(number->DisplayLabel(), "数量");
+    EXPECT_TRUE(number->Visible());
+    // A description without a width leaves the field visible: the grid hides the column.
+    EXPECT_TRUE(q->FieldByName("ARCHIVE_ID")->Visible());
+    EXPECT_FALSE(grid->ColumnOfField(q->FieldByName("ARCHIVE_ID"))->Visible());
+    EXPECT_FALSE(grid->ColumnOfField(q->FieldByName("TEXT_FIELD1"))->Visible());
+    EXPECT_TRUE(grid->ColumnOfField(number)->Visible());
+    EXPECT_FALSE(q->FieldByName("EDIT_NAME")->Visible());  // named by no description
+    EXPECT_EQ(q->FieldByName("ARCHIVE_NAME")->DisplayWidth(), 20);
+  }
+}
+
+TEST_F(QueryGrid, AStoredWidthDoesNotShowAColumnTheWindowHides) {
+  fields[1].DisplayWidth = -2;
+  storeLayout("ARCHIVE_ID", 144, 0);
+  storeLayout("ARCHIVE_NAME", 144, 1);
   q->OpenQuery();
-  EXPECT_EQ(fieldNames().mid(0, 4),
-            QStringList({"ARCHIVE_NAME", "NUMBER_FIELD1", "TEXT_FIELD1", "ARCHIVE_RECORD_ID"}));
-  TField *number = q->FieldByName("NUMBER_FIELD1");
-  EXPECT_EQ(number->DisplayFormat, "0.########");
-  EXPECT_EQ(number->DisplayLabel(), "数量");
-  EXPECT_TRUE(number->Visible());
-  // A description without a width leaves the field visible: the grid hides the column.
-  EXPECT_TRUE(q->FieldByName("ARCHIVE_ID")->Visible());
+  EXPECT_EQ(fields[1].DisplayWidth, -2);
   EXPECT_FALSE(grid->ColumnOfField(q->FieldByName("ARCHIVE_ID"))->Visible());
-  EXPECT_FALSE(grid->ColumnOfField(q->FieldByName("TEXT_FIELD1"))->Visible());
-  EXPECT_TRUE(grid->ColumnOfField(number)->Visible());
-  EXPECT_FALSE(q->FieldByName("EDIT_NAME")->Visible());  // named by no description
-  EXPECT_EQ(q->FieldByName("ARCHIVE_NAME")->DisplayWidth(), 20);
+  EXPECT_EQ(fields[2].DisplayWidth, 20);
 }
 
 TEST_F(QueryGrid, OpeningAnOpenDatasetAndOpeningFailures) {

@@ -158,6 +158,7 @@ TEST_F(MainFormTest, TheReminderSettingsAreReadAtCreation) {
       {"DATE_FIELD1", "3.5", "DATE_FIELD1", 4},
       {"DATE_FIELD1", "三天", "DATE_FIELD1", 0},
       {"DATE_FIELD1", "1,000", "DATE_FIELD1", 1000},
+      {"DATE_FIELD1", "1e30", "DATE_FIELD1", 10000000},
       {"否", "7", "", 0},
       {"", "7", "", 0},
   };
@@ -290,10 +291,20 @@ TEST_F(DateReminderTest, CountsTheArchivesWhoseDateIsDueWithinTheSetDays) {
     responder().verifyAllUsed();
     main_.reset();
   }
-  remind("DATE_FIELD1", "-3");
-  const qsizetype before = responder().messages().size();
+  // A limit past the last year of the calendar counts every date.
+  remind("DATE_FIELD1", "9999999");
+  responder().answer(question(7), qz::mrNo);
   createAndShow();
-  EXPECT_EQ(responder().messages().size(), before) << "no archive is due";
+  responder().verifyAllUsed();
+  main_.reset();
+  // No archive is due.
+  for (const char *days : {"-3", "-9999999"}) {
+    remind("DATE_FIELD1", days);
+    const qsizetype before = responder().messages().size();
+    createAndShow();
+    EXPECT_EQ(responder().messages().size(), before) << days;
+    main_.reset();
+  }
 }
 
 TEST_F(DateReminderTest, NoReminderWithoutAFieldACaptionOrTheBrowseRight) {
@@ -448,6 +459,7 @@ TEST_F(MainFormTest, TheMainWindowAfterTheLoginShowsTheCompanysCaption) {
   run("INSERT INTO SYS_COMPANY_TABLE (COMPANY_ID, COMPANY_NAME) VALUES ('000001', '市档案馆')");
   TMainForm &form = createAndShow(QSize(1366, 768));
   EXPECT_EQ(form.windowTitle(), QString("市档案馆档案管理系统"));
+  EXPECT_EQ(form.TitleLabel->text(), QString("市档案馆档案管理系统"));
   // Activated, it says so to the session.
   form.activateWindow();
   processEvents();
@@ -458,6 +470,9 @@ TEST_F(MainFormTest, TheMainWindowAfterTheLoginShowsTheCompanysCaption) {
   const QRect panel = form.PanelArchives->geometry();
   EXPECT_LE(std::abs(panel.left() - (form.PanelShow->width() - panel.right() - 1)), 1);
   qz::test::grabToPng(&form, "main_window");
+  // The heading follows a new caption, as the company record gives one.
+  form.setWindowTitle("区档案馆档案管理系统");
+  EXPECT_EQ(form.TitleLabel->text(), QString("区档案馆档案管理系统"));
 }
 
 }  // namespace

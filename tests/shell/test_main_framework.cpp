@@ -31,7 +31,7 @@ class TArchiveForm : public QWidget {
   TQZChild *QZChild;
 };
 
-class TUserForm : public TArchiveForm {
+class TUsersTestForm : public TArchiveForm {
   Q_OBJECT
 
  public:
@@ -112,11 +112,11 @@ TEST_F(MainFrameworkTest, OneWindowPerFormNameAndTheMenuFollowsOpeningAndClosing
   EXPECT_EQ(windowsOf("TArchiveForm"), 1);
   EXPECT_EQ(menuEntries(), QStringList{"档案资料录入编辑管理"});
 
-  QWidget *users = open<TUserForm>("UserForm", "用户资料和权限");
+  QWidget *users = open<TUsersTestForm>("UsersTestForm", "用户资料和权限");
   ASSERT_TRUE(users);
   EXPECT_EQ(menuEntries(), (QStringList{"档案资料录入编辑管理", "用户资料和权限"}));
   ASSERT_EQ(QZMain->Children().size(), 2);
-  EXPECT_EQ(QZMain->Children().first()->FormName, QString("UserForm"));  // newest first
+  EXPECT_EQ(QZMain->Children().first()->FormName, QString("UsersTestForm"));  // newest first
 
   // The menu entry runs the command that opened the window: no second window.
   item->menu()->actions().first()->trigger();
@@ -176,7 +176,7 @@ TEST_F(MainFrameworkTest, ClosingTheMainWindowWithAChildOpenIsRefused) {
 
 TEST_F(MainFrameworkTest, AnyOpenChildRefusesTheCloseNotOnlyTheNewest) {
   QWidget *archive = open<TArchiveForm>("ArchiveForm", "档案");
-  QWidget *users = open<TUserForm>("UserForm", "用户");
+  QWidget *users = open<TUsersTestForm>("UsersTestForm", "用户");
   processEvents();
   delete users;  // the newest node is stale now
   responder().answer("请先关闭打开的全部子程序后,才能退出系统", qz::mrOk);

@@ -90,6 +90,17 @@ TEST_F(PasswordChangeTest, TheNewPasswordIsStoredTrimmedAsAHashAndLogsIn) {
   EXPECT_EQ(logon.result(), int(qz::mrOk));
 }
 
+TEST_F(PasswordChangeTest, AQuoteInTheUsersIdChangesOnlyThatUser) {
+  addUser("O'C", "欧", "mine");
+  CurrentUserId = "O'C";
+  type("mine", "ours", "ours");
+  responder().answer("口令改变成功", qz::mrOk);
+  QTest::mouseClick(form->Button_ok, Qt::LeftButton);
+  EXPECT_TRUE(qz::passwords::verifyPassword(storedPassword("O'C"), "ours"));
+  EXPECT_TRUE(qz::passwords::verifyPassword(storedPassword("U1"), "old'pw"));
+  EXPECT_TRUE(qz::passwords::verifyPassword(storedPassword("U2"), "other"));
+}
+
 TEST_F(PasswordChangeTest, CloseClearsTheNewPasswordsFirst) {
   type("old'pw", "abc", "abc");
   QPointer<TQZEdit> newEdit = form->QZEdit1, confirmation = form->QZEdit2;

@@ -2,6 +2,7 @@
 // edit, duplicates, administrators neither disabled nor deleted, a deleted user's rights gone,
 // the purge of rows of users that no longer exist, the search, the rights page with the offered
 // rights and its writes, and the user list report.
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -134,8 +135,13 @@ TEST_F(UserFormTest, ANewUserGetsTheInitialPasswordTheFlagsAndTheStamps) {
 
 TEST_F(UserFormTest, EditingKeepsTheIdAndStampsTheChange) {
   open();
+  QApplication::setActiveWindow(form);
+  EXPECT_EQ(ActiveWindowId, 27);
+  EXPECT_EQ(form->QZChild->Options, TMoveOptions(moEnter | moUpDn));
   selectUser("B02");
   QTest::mouseClick(form->button_edit, Qt::LeftButton);
+  // While a row is edited the arrows stay in the controls.
+  EXPECT_EQ(form->QZChild->Options, TMoveOptions(moEnter));
   EXPECT_TRUE(form->QZDBEdit1->ReadOnly());
   EXPECT_FALSE(form->QZDBEdit2->ReadOnly());
   type(form->QZDBEdit2, "  李四四 ");
@@ -145,6 +151,7 @@ TEST_F(UserFormTest, EditingKeepsTheIdAndStampsTheChange) {
             (QStringList{"B02", "李四四", "否", "有效", "note's", "", "", "张三", "2024-03-05"}));
   // The password is left as it was.
   EXPECT_TRUE(qz::passwords::verifyPassword(storedPassword("B02"), "userpw"));
+  EXPECT_EQ(form->QZChild->Options, TMoveOptions(moEnter | moUpDn));
 }
 
 TEST_F(UserFormTest, DuplicateIdsAndNamesAreRefusedAlsoWithQuotes) {
@@ -199,7 +206,8 @@ TEST_F(UserFormTest, AnAdministratorCanBeNeitherDisabledNorDeleted) {
 }
 
 TEST_F(UserFormTest, DeletingAUserRemovesTheUsersRightsAndDecliningKeepsBoth) {
-  for (const char *user : {"A01", "B02"})
+  addUser("O'X", "O'Neil", "pw");
+  for (const char *user : {"A01", "B02", "O''X"})
     for (int program : {1, 2})
       exec(QString("INSERT INTO SYS_RIGHT_TABLE (USE_ID, COMPOSE_ID, PROGRAM_ID, ADD_RIGHT) "
                    "VALUES ('%1', 1, %2, '是')")
@@ -218,6 +226,13 @@ TEST_F(UserFormTest, DeletingAUserRemovesTheUsersRightsAndDecliningKeepsBoth) {
   EXPECT_TRUE(userRow("B02").isEmpty());
   EXPECT_EQ(number("SELECT COUNT(*) FROM SYS_RIGHT_TABLE WHERE USE_ID = 'B02'"), 0.0);
   EXPECT_EQ(number("SELECT COUNT(*) FROM SYS_RIGHT_TABLE WHERE USE_ID = 'A01'"), 2.0);
+  // A quote in the id neither breaks the delete nor reaches other rows.
+  selectUser("O'X");
+  responder().answer("请确认是否删除 ?", qz::mrYes);
+  QTest::mouseClick(form->button_delete, Qt::LeftButton);
+  EXPECT_TRUE(userRow("O'X").isEmpty());
+  EXPECT_EQ(number("SELECT COUNT(*) FROM SYS_RIGHT_TABLE WHERE USE_ID = 'O''X'"), 0.0);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM SYS_RIGHT_TABLE"), 2.0);
 }
 
 TEST_F(UserFormTest, ClosingRemovesTheRowsOfUsersThatNoLongerExist) {
