@@ -38,6 +38,46 @@ bool PickArchiveType(TSelectArchivesTypeForm *form, QString &value, QString &id,
 // "@") and `value` the chosen state, and the answer is false. True when cancelled.
 bool PickLendStatus(QString &value, QString &id, const QString &alias = QString());
 
+// --- pick lists of the text slots -------------------------------------------------------------
+// The search dialogs' value list of a text slot: the values of the slot's pick-list table that
+// contain `value` (in the data selection window titled by `caption`). On OK `value` becomes the
+// chosen value and `id` "0"; cancelled, nothing changes; no value found, the prompt
+// "不能找到符合查找条件的" + caption and nothing changes. A table or column that is no pick
+// list fails with EDatabaseError; a failure to open the list passes to the caller.
+void PickTextSlotValue(const QString &column, const QString &table, QString &value, QString &id,
+                       const QString &caption);
+
+void PickDetailTextField1Value(QString &value, QString &id, const QString &caption);
+void PickDetailTextField2Value(QString &value, QString &id, const QString &caption);
+void PickDetailTextField3Value(QString &value, QString &id, const QString &caption);
+void PickDetailTextField4Value(QString &value, QString &id, const QString &caption);
+void PickDetailTextField5Value(QString &value, QString &id, const QString &caption);
+void PickDetailTextField6Value(QString &value, QString &id, const QString &caption);
+void PickDetailTextField7Value(QString &value, QString &id, const QString &caption);
+void PickDetailTextField8Value(QString &value, QString &id, const QString &caption);
+void PickDetailTextField12Value(QString &value, QString &id, const QString &caption);
+void PickDetailTextField11Value(QString &value, QString &id, const QString &caption);
+void PickDetailTextField10Value(QString &value, QString &id, const QString &caption);
+void PickDetailTextField9Value(QString &value, QString &id, const QString &caption);
+void PickTextField1Value(QString &value, QString &id, const QString &caption);
+void PickTextField2Value(QString &value, QString &id, const QString &caption);
+void PickTextField3Value(QString &value, QString &id, const QString &caption);
+void PickTextField4Value(QString &value, QString &id, const QString &caption);
+void PickTextField5Value(QString &value, QString &id, const QString &caption);
+void PickTextField6Value(QString &value, QString &id, const QString &caption);
+void PickTextField7Value(QString &value, QString &id, const QString &caption);
+void PickTextField8Value(QString &value, QString &id, const QString &caption);
+void PickTextField9Value(QString &value, QString &id, const QString &caption);
+void PickTextField10Value(QString &value, QString &id, const QString &caption);
+void PickTextField11Value(QString &value, QString &id, const QString &caption);
+void PickTextField12Value(QString &value, QString &id, const QString &caption);
+
+// The picker of a slot column ("TEXT_FIELD1" … "TEXT_FIELD12", "DETAIL_TEXT_FIELD1" …
+// "DETAIL_TEXT_FIELD12"), for the search windows that choose it by the event's field name;
+// null for any other column.
+using TTextSlotPicker = void (*)(QString &value, QString &id, const QString &caption);
+TTextSlotPicker TextSlotPickerOf(const QString &column);
+
 // --- pictures -------------------------------------------------------------------------------
 // Shows the picture file in the viewer under `caption`, read by the kind the extension of
 // `name` gives; a picture that cannot be read shows "图片文件打开错误" and no window.

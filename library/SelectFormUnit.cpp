@@ -5,11 +5,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
+#include "library/QZNDBGridUnit.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Rounding.h"
@@ -18,20 +17,18 @@ namespace {
 
 // The grid of the window. Everything that depends on the kind of grid is in this function and
 // in applyColumnWidths().
-QTableView *makeGrid(QWidget *parent, TDataSetModel *model) {
-  auto *grid = new QTableView(parent);
+TQZNDBGrid *makeGrid(QWidget *parent, TDataSource *source) {
+  auto *grid = new TQZNDBGrid(parent);
   grid->setObjectName("DBGrid");
-  grid->setModel(model);
-  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->setTabKeyNavigation(true);
-  grid->setShowGrid(true);
-  grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
-  grid->verticalHeader()->hide();
+  grid->SetOptions(dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs |
+                   dgRowSelect | dgAlwaysShowSelection);
+  grid->FooterColor = qz::colors::clYellow;
+  grid->SetColWidthChange = false;
+  grid->ColorOnFocus = qz::colors::clBlack;
+  grid->SetShowEmptyRows(true);
+  grid->SetDataSource(source);
   // The titles take the height of their text (the model's size hint gives widths only).
   grid->horizontalHeader()->setFixedHeight(grid->fontMetrics().height() + 8);
-  grid->horizontalHeader()->setSectionsMovable(false);
   QPalette palette = grid->palette();
   // Selection always shown, also while the grid has no focus.
   palette.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -57,14 +54,12 @@ TSelectForm::TSelectForm(QWidget *parent)
   Source_Select = new TDataSource(this);
   Source_Select->setObjectName("Source_Select");
   Source_Select->SetDataSet(Query_Select);
-  model_ = new TDataSetModel(this);
-  model_->setDataSource(Source_Select);
 
   Panel_Select = new QFrame(this);
   Panel_Select->setObjectName("Panel_Select");
   Panel2 = new QFrame(Panel_Select);
   Panel2->setObjectName("Panel2");
-  DBGrid = makeGrid(Panel2, model_);
+  DBGrid = makeGrid(Panel2, Source_Select);
   Panel1 = new QFrame(Panel_Select);
   Panel1->setObjectName("Panel1");
   Panel1->setFixedHeight(46);
@@ -101,28 +96,12 @@ TSelectForm::TSelectForm(QWidget *parent)
   connect(Button_OK, &QPushButton::clicked, this, &TSelectForm::Button_OKClick);
   connect(Button_Cancel, &QPushButton::clicked, this, &TSelectForm::Button_CancelClick);
   connect(DBGrid, &QAbstractItemView::doubleClicked, this, &TSelectForm::DBGridDblClick);
-  connect(model_, &TDataSetModel::currentRowChanged, this, [this](int row) {
-    if (row >= 0 && DBGrid->currentIndex().row() != row)
-      DBGrid->setCurrentIndex(model_->index(row, qMax(0, DBGrid->currentIndex().column())));
-  });
-  connect(DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          &TSelectForm::followCurrentRow);
   DBGrid->installEventFilter(this);
 }
 
 TSelectForm::~TSelectForm() { Query_Select->Close(); }
 
-void TSelectForm::SetGridColor(TColor color) {
-  QPalette palette = DBGrid->palette();
-  palette.setColor(QPalette::Base, toQColor(color));
-  DBGrid->setPalette(palette);
-}
-
-void TSelectForm::followCurrentRow() {
-  const int row = DBGrid->currentIndex().row();
-  if (row >= 0 && Query_Select->Active() && Query_Select->CurrentRow() != row)
-    Query_Select->SetCurrentRow(row);
-}
+void TSelectForm::SetGridColor(TColor color) { DBGrid->SetColor(color); }
 
 void TSelectForm::SpreadDisplayWidths(TQuery *query) {
   const int n = query->FieldCount();
@@ -153,18 +132,18 @@ void TSelectForm::SpreadDisplayWidths(TQuery *query) {
 }
 
 void TSelectForm::applyColumnWidths() {
-  // A character of the display width is as wide as a digit of the grid's font.
-  const int unit = DBGrid->fontMetrics().horizontalAdvance('0');
-  for (int i = 0; i < Query_Select->FieldCount(); ++i)
-    DBGrid->setColumnWidth(i, Query_Select->Fields(i)->DisplayWidth() * unit + 4);
+  // The grid's columns take the fields' display widths as they change; only the current row is
+  // brought into view here.
+  if (!Query_Select->IsEmpty()) DBGrid->scrollTo(DBGrid->currentIndex());
 }
 
 void TSelectForm::showEvent(QShowEvent *event) {
   if (Query_Select->Active()) {
     SpreadDisplayWidths(Query_Select);
-    applyColumnWidths();
     if (!Query_Select->IsEmpty())
-      DBGrid->setCurrentIndex(model_->index(qMax(0, Query_Select->CurrentRow()), 0));
+      DBGrid->setCurrentIndex(
+          DBGrid->dataSetModel()->index(qMax(0, Query_Select->CurrentRow()), 0));
+    applyColumnWidths();
   }
   QDialog::showEvent(event);
   DBGrid->setFocus();

@@ -5,12 +5,11 @@
 #include <QDialog>
 #include <memory>
 
+#include "library/QZNDBGridUnit.h"
 #include "platform/ui/Colors.h"
 
 class QFrame;
 class QPushButton;
-class QTableView;
-class TDataSetModel;
 class TDataSource;
 class TQuery;
 
@@ -24,7 +23,7 @@ class TSelectForm : public QDialog {
   QFrame *Panel_Select;
   QFrame *Panel2;
   // The grid over Source_Select.
-  QTableView *DBGrid;
+  TQZNDBGrid *DBGrid;
   QFrame *Panel1;
   QPushButton *Button_OK;
   QPushButton *Button_Cancel;
@@ -49,7 +48,4 @@ class TSelectForm : public QDialog {
 
  private:
   void applyColumnWidths();
-  void followCurrentRow();
-
-  TDataSetModel *model_;
 };

@@ -166,9 +166,15 @@ TPrevForm::TPrevForm(QWidget *owner)
   Button_Excel->OnClick = [this](QObject *sender) { Button_ExcelClick(sender); };
   Button_Close->OnClick = [this](QObject *sender) { Button_CloseClick(sender); };
 
-  // The size it has when the user restores it; set before maximising, which a resize undoes.
+  // The size it takes when the user restores it.
   resize(1000, 720);
   setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TPrevForm::setVisible(bool visible) {
+  TForm::setVisible(visible);
+  // Placing a window over its owner would take it out of the maximised state.
+  if (visible && !isMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TPrevForm::FormCreate() { ExcelRowNumbers = false; }
@@ -176,7 +182,8 @@ void TPrevForm::FormCreate() { ExcelRowNumbers = false; }
 void TPrevForm::FormClose(TCloseAction &action) { action = caFree; }
 
 void TPrevForm::FormActivate() {
-  if (pos() != QPoint(0, 0)) move(0, 0);
+  // A maximised window is there already; moving it would restore it.
+  if (!isMaximized() && pos() != QPoint(0, 0)) move(0, 0);
 }
 
 void TPrevForm::pressIfEnabled(TToolButton *button) {

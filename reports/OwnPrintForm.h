@@ -64,6 +64,8 @@ class TPrevForm : public TForm {
   // The status bar's one text.
   QString StatusText() const;
 
+  void setVisible(bool visible) override;
+
  protected:
   void FormCreate() override;
   void FormClose(TCloseAction &action) override;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 
 #include "library/QZFun.h"
 #include "platform/ui/AppPaths.h"
@@ -13,6 +14,7 @@
 #include "shell/CompanyFormUnit.h"
 #include "shell/DataRebuildFormUnit.h"
 #include "shell/DatabaseBackup.h"
+#include "shell/DeleteDataFormUnit.h"
 #include "shell/MainFormUnit.h"
 #include "shell/PasswordChangeFormUnit.h"
 #include "shell/QZChildUnit.h"
@@ -214,7 +216,7 @@ void TMainForm::N22Click(QObject *) {
   RestoreDatabase();
 }
 
-void TMainForm::N7Click(QObject *sender) {
+void TMainForm::N7Click(QObject *) {
   if (anyChildWindowOpen()) {
     ShowPromptMessageFor(nullptr, kCloseOthers);
     return;
@@ -223,10 +225,9 @@ void TMainForm::N7Click(QObject *sender) {
     ShowPromptMessageFor(nullptr, NoRightMessage(QStringLiteral("过时数据删除")));
     return;
   }
-  // The deletion window TDeleteDataForm, owned by the application and shown modally.
-  auto *item = qobject_cast<QAction *>(sender);
-  ShowPromptMessageFor(
-      nullptr, FunctionNotAvailableMessage(item ? item->text() : QStringLiteral("过时数据删除")));
+  // Owned by the application, shown modally and freed here.
+  std::unique_ptr<TDeleteDataForm> form(TForm::Create<TDeleteDataForm>(nullptr));
+  form->ShowModal();
 }
 
 void TMainForm::N26Click(QObject *) {

@@ -27,7 +27,8 @@ bool XlsxWorkbook::WriteString(int row, int column, const QString &text, bool as
   if (asText) {
     if (!textFormat_) {
       textFormat_ = workbook_add_format(workbook_);
-      format_set_num_format(textFormat_, "@");
+      // The built-in text format "@".
+      format_set_num_format_index(textFormat_, 49);
     }
     format = textFormat_;
   }

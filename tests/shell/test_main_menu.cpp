@@ -259,8 +259,15 @@ TEST_F(MainMenuTest, MaintenanceWindowsOpenModallyWhenNothingElseIsOpen) {
   });
   main_->N26->trigger();
   EXPECT_EQ(shown, QString("TDataRebuildForm"));
-  responder().answer(FunctionNotAvailableMessage("过时数据删除"), qz::mrOk);
+  // The deletion window belongs to the application, not to the main window.
+  responder().onDialog([&](QDialog &dialog) {
+    shown = dialog.metaObject()->className();
+    EXPECT_EQ(dialog.parentWidget(), nullptr);
+    EXPECT_EQ(dialog.windowTitle(), QString("数据删除选择窗口"));
+    return int(qz::mrCancel);
+  });
   main_->N7->trigger();
+  EXPECT_EQ(shown, QString("TDeleteDataForm"));
   IsSystemAdmin = true;
   responder().onDialog([&](QDialog &dialog) {
     shown = dialog.metaObject()->className();

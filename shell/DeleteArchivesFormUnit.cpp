@@ -1,0 +1,479 @@
+#include "shell/DeleteArchivesFormUnit.h"
+
+#include <QHBoxLayout>
+
+#include "library/FindFormDialogUnit.h"
+#include "library/QZChoiceFun.h"
+#include "library/QZFun.h"
+#include "library/QZGlobals.h"
+#include "library/QZSettingFun.h"
+#include "library/SelectArchivesTypeFormUnit.h"
+#include "platform/db/Aliases.h"
+#include "platform/db/Database.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/Schema.h"
+#include "platform/ui/Application.h"
+#include "shell/QZ3DLABELUnit.h"
+
+namespace {
+
+const QString kDb = QString::fromLatin1(qz::db::MainDatabaseName);
+const QString kMasterTable = QStringLiteral("QZ_ARCHIVE_MASTER_TABLE");
+const QString kConditionHead = QStringLiteral("查找条件：");
+constexpr int kFieldsDataSize = 40;
+
+TFieldType fieldTypeOf(qz::db::ColumnType type) {
+  switch (type) {
+    case qz::db::ColumnType::Integer:
+      return TFieldType::ftInteger;
+    case qz::db::ColumnType::Float:
+      return TFieldType::ftFloat;
+    case qz::db::ColumnType::Date:
+      return TFieldType::ftDate;
+    case qz::db::ColumnType::Blob:
+      return TFieldType::ftBlob;
+    case qz::db::ColumnType::String:
+      break;
+  }
+  return TFieldType::ftString;
+}
+
+// A definition names a master column only when the archive table has it: nothing else may
+// reach the list's SQL as a column name.
+bool isMasterColumn(const QString &name) {
+  return !name.isEmpty() && qz::db::findColumn(kMasterTable, name) != nullptr;
+}
+
+QString kindOf(const QString &fieldType) {
+  if (fieldType == QLatin1String("Integer") || fieldType == QLatin1String("Float"))
+    return QStringLiteral("N");
+  if (fieldType == QLatin1String("Date")) return QStringLiteral("D");
+  return QStringLiteral("C");
+}
+
+TFieldsData entry(const QString &name, const QString &caption, const QString &kind,
+                  const QString &findCode, bool visible, int width = 0) {
+  TFieldsData e;
+  e.FieldName = name;
+  e.Caption = caption;
+  e.Kind = kind;
+  e.FindCode = findCode;
+  e.Visible = visible;
+  e.DisplayWidth = width;
+  return e;
+}
+
+}  // namespace
+
+TDeleteArchivesForm::TDeleteArchivesForm(QWidget *owner) : TQZAppPopForm(owner) {
+  setObjectName(QStringLiteral("DeleteArchivesForm"));
+  setWindowTitle(QStringLiteral("档案删除窗口"));
+  // As wide as the label line needs; the list grows with the window's height.
+  setMinimumSize(830, 360);
+  setMaximumSize(830, QWIDGETSIZE_MAX);
+  resize(830, 520);
+
+  Label24 = new TQZ3DLabel(Panel3);
+  Label24->setObjectName(QStringLiteral("Label24"));
+  Label24->SetAutoSize(false);
+  Label24->SetWordWrap(true);
+  Label24->SetAlignment(taCenter);
+  Label24->SetCaption(kConditionHead);
+  Label24->setFixedWidth(810);
+  Panel3->setFixedHeight(34);
+  auto *labelRow = new QHBoxLayout(Panel3);
+  labelRow->setContentsMargins(0, 4, 0, 4);
+  labelRow->addStretch();
+  labelRow->addWidget(Label24);
+  labelRow->addStretch();
+
+  button_Ok->setText(QStringLiteral("删除"));
+  // The three buttons left stand in one row: the search beside "删除" and "关闭".
+  if (auto *rows = qobject_cast<QBoxLayout *>(Panel2->layout())) {
+    if (auto *second = qobject_cast<QBoxLayout *>(rows->itemAt(1)->layout())) {
+      second->insertWidget(1, button_find);
+      second->insertSpacing(2, 12);
+    }
+  }
+  // A list to look over: no row is added, changed or deleted here.
+  for (QWidget *b : std::initializer_list<QWidget *>{button_add, button_edit, button_delete,
+                                                     button_save, button_cancel, Button_Print})
+    b->hide();
+
+  UpdateSQL2 = new TUpdateSQL(this);
+  UpdateSQL2->setObjectName(QStringLiteral("UpdateSQL2"));
+  UpdateSQL2->InsertSQL = {
+      "insert into SYS_ARCHIVE_FIELD_TABLE",
+      "  (FIELD_NAME, FIELD_DISPLAY_NAME, FIELD_TYPE, FIELD_WIDTH, FIELD_DISPLAY_WIDTH,",
+      "   FIELD_FIND_TYPE, FIELD_ORDER, FIELD_ORDER_TYPE)",
+      "values",
+      "  (:FIELD_NAME, :FIELD_DISPLAY_NAME, :FIELD_TYPE, :FIELD_WIDTH, :FIELD_DISPLAY_WIDTH,",
+      "   :FIELD_FIND_TYPE, :FIELD_ORDER, :FIELD_ORDER_TYPE)"};
+  UpdateSQL2->ModifySQL = {"update SYS_ARCHIVE_FIELD_TABLE",
+                           "set",
+                           "  FIELD_NAME = :FIELD_NAME,",
+                           "  FIELD_DISPLAY_NAME = :FIELD_DISPLAY_NAME,",
+                           "  FIELD_TYPE = :FIELD_TYPE,",
+                           "  FIELD_WIDTH = :FIELD_WIDTH,",
+                           "  FIELD_DISPLAY_WIDTH = :FIELD_DISPLAY_WIDTH,",
+                           "  FIELD_FIND_TYPE = :FIELD_FIND_TYPE,",
+                           "  FIELD_ORDER = :FIELD_ORDER,",
+                           "  FIELD_ORDER_TYPE = :FIELD_ORDER_TYPE",
+                           "where",
+                           "  FIELD_NAME = :OLD_FIELD_NAME"};
+  UpdateSQL2->DeleteSQL = {"delete from SYS_ARCHIVE_FIELD_TABLE", "where",
+                           "  FIELD_NAME = :OLD_FIELD_NAME"};
+  QyFieldName = new TQZQuery(this);
+  QyFieldName->setObjectName(QStringLiteral("QyFieldName"));
+  QyFieldName->DatabaseName = kDb;
+  QyFieldName->SqlType = urStandard;
+  QyFieldName->SetCachedUpdates(true);
+  QyFieldName->SetUpdateObject(UpdateSQL2);
+  QyFieldName->SetTableName(QStringLiteral("SYS_ARCHIVE_FIELD_TABLE"));
+
+  FindFormDialog = new TFindFormDialog(this);
+  FindFormDialog->setObjectName(QStringLiteral("FindFormDialog"));
+
+  Query->DatabaseName = kDb;
+  Query->LoadTableName(kMasterTable);
+  // Every master column, and the category's name looked up by its code: the category, the
+  // record id and the category code first, who made and who changed the archive last.
+  new TField(Query, QStringLiteral("ARCHIVE_TYPE_NAME"), TFieldType::ftString, 20);
+  const qz::db::TableDef *master = qz::db::findTable(kMasterTable);
+  const QStringList audit{QStringLiteral("CREATE_NAME"), QStringLiteral("CREATE_DATE"),
+                          QStringLiteral("EDIT_NAME"), QStringLiteral("EDIT_DATE")};
+  QStringList order{QStringLiteral("ARCHIVE_RECORD_ID"), QStringLiteral("ARCHIVE_TYPE_ID")};
+  for (const qz::db::ColumnDef &c : master->columns)
+    if (!order.contains(c.name) && !audit.contains(c.name)) order << c.name;
+  order << audit;
+  for (const QString &name : order) {
+    const qz::db::ColumnDef *c = master->column(name);
+    new TField(Query, c->name, fieldTypeOf(c->type), c->width);
+  }
+  Query->BeforeDelete = [this](TDataSet *dataSet) { QueryBeforeDelete(dataSet); };
+
+  button_find->OnClick = [this](QObject *sender) { button_findClick(sender); };
+  DBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(DBGrid, &QWidget::customContextMenuRequested, this,
+          [this] { qz::app::guarded(DBGrid, [this] { DBGridContextMenu(); }); });
+}
+
+TDeleteArchivesForm::~TDeleteArchivesForm() = default;
+
+const QList<TDeleteArchivesForm::DefaultDefinition> &TDeleteArchivesForm::DefaultDefinitions() {
+  static const QList<DefaultDefinition> rows = {
+      {"ARCHIVE_ID", "档案编号", "String", "T", 30, 20, 1},
+      {"ARCHIVE_NAME", "档案名称", "String", "T", 180, 60, 2},
+      {"DATE_FIELD1", "档案日期", "Date", "D", 0, 10, 5},
+      {"TEXT_FIELD1", "保密等级", "String", "DT", 50, 20, 6},
+      {"TEXT_FIELD2", "存放位置", "String", "DT", 50, 20, 7},
+      {"TEXT_NOTE", "档案备注", "String", "T", 255, 120, 21},
+  };
+  return rows;
+}
+
+QString TDeleteArchivesForm::NoArchiveCondition() {
+  return QStringLiteral("ARCHIVE_RECORD_ID = 'ARCHIVE_RECORD_ID'");
+}
+
+QString TDeleteArchivesForm::ListSql(const QString &condition, const QString &order) {
+  // The category's name as a column of the list, read by the category code of each row.
+  const QString lookup = QStringLiteral(
+      ",(SELECT ARCHIVE_TYPE_NAME FROM QZ_ARCHIVE_TYPE_TABLE WHERE "
+      "QZ_ARCHIVE_TYPE_TABLE.ARCHIVE_TYPE_ID = QZ_ARCHIVE_MASTER_TABLE.ARCHIVE_TYPE_ID) AS "
+      "ARCHIVE_TYPE_NAME");
+  if (condition.isEmpty())
+    return QStringLiteral("SELECT *") + lookup + QStringLiteral(" FROM QZ_ARCHIVE_MASTER_TABLE ") +
+           order;
+  return QStringLiteral("SELECT *") + lookup +
+         QStringLiteral(" FROM QZ_ARCHIVE_MASTER_TABLE WHERE ") + condition + order;
+}
+
+void TDeleteArchivesForm::FormCreate() {
+  TQZAppPopForm::FormCreate();
+  FieldsData.clear();
+  FieldsData.resize(kFieldsDataSize);
+
+  DBGrid->FormName = QStringLiteral("DeleteArchivesForm");
+  DBGrid->UserId = CurrentUserId;
+  DBGrid->DataBaseName = kDb;
+  DBGrid->LayoutTable = QStringLiteral("SYS_ARCHIVE_DBGRID_TABLE");
+  DBGrid->SaveOrder = true;
+  DBGrid->SetShowEmptyRows(true);
+  DBGrid->SetFooterRowCount(1);
+  Query->SetFieldsData(FieldsData);
+  DBGrid->SetFieldsData(FieldsData);
+
+  SortCaptions.clear();
+  SortFields.clear();
+
+  FindFormDialog->Caption = QStringLiteral("档案");
+  FindFormDialog->SqlType = urStandard;
+  FindFormDialog->AllDataSql = QStringLiteral("ARCHIVE_RECORD_TABLE");
+  FindFormDialog->ColorOnFocus = FocusColor;
+  FindFormDialog->ColorNotOnFocus = EditColor;
+  FindFormDialog->Color = EditColor;
+  FindFormDialog->PopupWindow = [this](QString &value, QString &id, const QString &fieldName) {
+    FindFormDialogPopupWindow(value, id, fieldName);
+  };
+}
+
+void TDeleteArchivesForm::FormShow() {
+  TQZAppPopForm::FormShow();
+  // 1. The definitions, written when there are none.
+  QyFieldName->CloseQuery();
+  QyFieldName->SetSQLText(
+      QStringLiteral("SELECT * FROM SYS_ARCHIVE_FIELD_TABLE  ORDER BY FIELD_ORDER"));
+  QyFieldName->OpenQuery();
+  if (QyFieldName->IsEmpty()) seedDefinitions();
+  // 2. and 3. The columns and their descriptions.
+  const QStringList definitionFields = buildFieldsData();
+  arrangeColumns(definitionFields);
+  FindFormDialog->SetFieldsData(FieldsData);
+  // 4. The archives to delete, found at once.
+  runSearch(true);
+  // 5.
+  ReloadList();
+}
+
+void TDeleteArchivesForm::seedDefinitions() {
+  for (const DefaultDefinition &d : DefaultDefinitions()) {
+    try {
+      QyFieldName->AppendRecord();
+      QyFieldName->FieldByName(QStringLiteral("FIELD_NAME"))
+          ->SetAsString(QString::fromLatin1(d.FieldName));
+      QyFieldName->FieldByName(QStringLiteral("FIELD_DISPLAY_NAME"))
+          ->SetAsString(QString::fromUtf8(d.DisplayName));
+      QyFieldName->FieldByName(QStringLiteral("FIELD_TYPE"))
+          ->SetAsString(QString::fromLatin1(d.Type));
+      QyFieldName->FieldByName(QStringLiteral("FIELD_FIND_TYPE"))
+          ->SetAsString(QString::fromLatin1(d.FindType));
+      QyFieldName->FieldByName(QStringLiteral("FIELD_WIDTH"))->SetAsInteger(d.Width);
+      QyFieldName->FieldByName(QStringLiteral("FIELD_DISPLAY_WIDTH"))->SetAsInteger(d.DisplayWidth);
+      QyFieldName->FieldByName(QStringLiteral("FIELD_ORDER"))->SetAsInteger(d.Order);
+      QyFieldName->FieldByName(QStringLiteral("FIELD_ORDER_TYPE"))
+          ->SetAsString(QStringLiteral("是"));
+      QyFieldName->PostRecord();
+    } catch (...) {
+      // The row being written is given up; the others are still written.
+      try {
+        QyFieldName->CancelRecord();
+      } catch (...) {
+      }
+    }
+  }
+  QyFieldName->First();
+}
+
+QStringList TDeleteArchivesForm::buildFieldsData() {
+  for (TFieldsData &e : FieldsData) e = TFieldsData();
+  SortCaptions.clear();
+  SortFields.clear();
+  QStringList definitionFields;
+
+  int next = 0;
+  auto add = [&](const TFieldsData &e) {
+    if (next < FieldsData.size()) FieldsData[next++] = e;
+  };
+  TFieldsData type = entry(QStringLiteral("ARCHIVE_TYPE_NAME"), QStringLiteral("档案类别"),
+                           QStringLiteral("C"), QStringLiteral("BS"), true, 20);
+  type.FooterText = QStringLiteral("合计");
+  add(type);
+
+  // The fixed entries that follow the definitions take their places in the array.
+  const int fixedCount = 6;
+  if (QyFieldName->Active()) {
+    QyFieldName->DisableControls();
+    QyFieldName->First();
+    while (!QyFieldName->Eof()) {
+      const QString name =
+          QyFieldName->FieldByName(QStringLiteral("FIELD_NAME"))->AsString().trimmed();
+      if (isMasterColumn(name) && next < FieldsData.size() - fixedCount) {
+        const QString caption =
+            QyFieldName->FieldByName(QStringLiteral("FIELD_DISPLAY_NAME"))->AsString();
+        TFieldsData e =
+            entry(name, caption,
+                  kindOf(QyFieldName->FieldByName(QStringLiteral("FIELD_TYPE"))->AsString()),
+                  QyFieldName->FieldByName(QStringLiteral("FIELD_FIND_TYPE"))->AsString(), true,
+                  QyFieldName->FieldByName(QStringLiteral("FIELD_DISPLAY_WIDTH"))->AsInteger());
+        if (name == QLatin1String("ARCHIVE_ID"))
+          e.FooterText = QStringLiteral("@Count");
+        else if (e.Kind == QLatin1String("N"))
+          e.FooterText = QStringLiteral("@Sum");
+        add(e);
+        definitionFields << name;
+        if (QyFieldName->FieldByName(QStringLiteral("FIELD_ORDER_TYPE"))->AsString() ==
+            QStringLiteral("是")) {
+          SortCaptions << caption;
+          SortFields << name;
+        }
+        const int slot = MasterCaptionIndex(name);
+        if (slot >= 0) MasterFieldCaptions[slot] = caption;
+      }
+      QyFieldName->Next();
+    }
+    QyFieldName->First();
+    QyFieldName->EnableControls();
+  }
+
+  add(entry(QStringLiteral("CREATE_NAME"), QStringLiteral("建档人员"), QStringLiteral("C"),
+            QStringLiteral("T"), true));
+  add(entry(QStringLiteral("CREATE_DATE"), QStringLiteral("建档日期"), QStringLiteral("D"),
+            QStringLiteral("D"), true));
+  add(entry(QStringLiteral("EDIT_NAME"), QStringLiteral("修改人员"), QStringLiteral("C"),
+            QStringLiteral("T"), true));
+  add(entry(QStringLiteral("EDIT_DATE"), QStringLiteral("修改日期"), QStringLiteral("D"),
+            QStringLiteral("D"), true));
+  add(entry(QStringLiteral("ARCHIVE_RECORD_ID"), QStringLiteral("记录编号"), QStringLiteral("C"),
+            QString(), false));
+  add(entry(QStringLiteral("ARCHIVE_TYPE_ID"), QStringLiteral("ARCHIVE_TYPE_ID"),
+            QStringLiteral("C"), QString(), false));
+  return definitionFields;
+}
+
+void TDeleteArchivesForm::arrangeColumns(const QStringList &definitionFields) {
+  Query->CloseQuery();
+  for (TField *f : Query->FieldList()) f->SetVisible(false);
+  if (!definitionFields.isEmpty()) {
+    int k = 0;
+    for (const QString &name : definitionFields) {
+      ++k;
+      if (TField *f = Query->FindField(name)) f->SetIndex(qMin(k + 2, Query->FieldCount() - 1));
+    }
+    for (const char *name :
+         {"ARCHIVE_ID", "ARCHIVE_NAME", "CREATE_NAME", "CREATE_DATE", "EDIT_NAME", "EDIT_DATE"})
+      Query->FieldByName(QString::fromLatin1(name))->SetVisible(true);
+  } else {
+    int position = 0;
+    for (const char *name :
+         {"ARCHIVE_ID", "ARCHIVE_NAME", "DATE_FIELD1", "TEXT_FIELD1", "TEXT_FIELD2", "TEXT_NOTE",
+          "CREATE_NAME", "CREATE_DATE", "EDIT_NAME", "EDIT_DATE"}) {
+      TField *f = Query->FieldByName(QString::fromLatin1(name));
+      f->SetIndex(++position);
+      f->SetVisible(true);
+    }
+  }
+}
+
+void TDeleteArchivesForm::setConditionLabel(const QString &text) {
+  Label24->SetCaption(text);
+  Label24->setFixedWidth(810);
+  Label24->SetAlignment(taCenter);
+}
+
+void TDeleteArchivesForm::runSearch(bool first) {
+  if (FindFormDialog->Execute()) {
+    if (FindFormDialog->IsAllData()) {
+      DeleteCondition.clear();
+      setConditionLabel(kConditionHead);
+      return;
+    }
+    if (!FindFormDialog->Conditions().isEmpty()) {
+      DeleteCondition =
+          QStringLiteral("(") + FindFormDialog->Conditions().join(QString()) + QStringLiteral(")");
+      setConditionLabel(kConditionHead + FindFormDialog->GetConditionText());
+      return;
+    }
+  }
+  if (first) {
+    // Nothing chosen yet: the list shows no archive.
+    DeleteCondition = NoArchiveCondition();
+  } else {
+    // Every archive, and the label says so rather than keeping the last condition.
+    DeleteCondition.clear();
+  }
+  setConditionLabel(kConditionHead);
+}
+
+void TDeleteArchivesForm::ReloadList() {
+  if (SortOrder.isEmpty() && !SortCaptions.isEmpty())
+    SortOrder =
+        ChooseSortOrder(SortCaptions, SortFields, QString(), QStringLiteral("排序方式选择"));
+  if (SortOrder.isEmpty()) SortOrder = QStringLiteral(" ORDER BY ARCHIVE_ID");
+  Query->CloseQuery();
+  Query->SetSQLText(ListSql(DeleteCondition, SortOrder));
+  Query->DisableControls();
+  try {
+    Query->OpenQuery();
+  } catch (...) {
+    // OpenQuery gives the controls back only when it opened.
+    Query->EnableControls();
+    throw;
+  }
+  DBGrid->LayoutApplied = false;
+  DBGrid->ApplyLayout();
+}
+
+void TDeleteArchivesForm::button_findClick(QObject *) {
+  runSearch(false);
+  ReloadList();
+}
+
+void TDeleteArchivesForm::button_OkClick(QObject *sender) {
+  if (!Query->Active() || Query->IsEmpty()) {
+    ShowPromptMessage(QStringLiteral("没有要被删除的档案记录"));
+    return;
+  }
+  const QString advice = QStringLiteral(
+      "(包括档案电子文档资料、档案借阅资料,建议删除前先做个数据备份,"
+      "在删除了不该删除的资料有用刚做的数据备份恢复)");
+  const QString question = DeleteCondition.isEmpty()
+                               ? QStringLiteral("是否要删除全部档案资料") + advice
+                               : QStringLiteral("是否要删除这些档案资料") + advice;
+  if (!AskYesNo(question)) return;
+  TQZAppPopForm::button_OkClick(sender);
+}
+
+void TDeleteArchivesForm::DBGridContextMenu() { DBGrid->RestoreDefaultLayout(); }
+
+TSelectArchivesTypeForm *TDeleteArchivesForm::ArchiveTypeForm() {
+  if (!typeForm_) typeForm_ = std::make_unique<TSelectArchivesTypeForm>(this);
+  return typeForm_.get();
+}
+
+void TDeleteArchivesForm::FindFormDialogPopupWindow(QString &value, QString &id,
+                                                    const QString &fieldName) {
+  if (fieldName == QLatin1String("ARCHIVE_TYPE_NAME")) {
+    PickArchiveType(ArchiveTypeForm(), value, id);
+    return;
+  }
+  // The pick list of a master text slot, under the slot's caption.
+  if (!fieldName.startsWith(QLatin1String("TEXT_FIELD"))) return;
+  if (TTextSlotPicker pick = TextSlotPickerOf(fieldName)) {
+    const int caption = MasterCaptionIndex(fieldName);
+    pick(value, id, caption >= 0 ? MasterFieldCaptions[caption] : QString());
+  }
+}
+
+void TDeleteArchivesForm::QueryBeforeDelete(TDataSet *dataSet) {
+  // The rows of this list are archives: without an item's id there is nothing of an item to
+  // clear.
+  TField *item = dataSet ? dataSet->FindField(QStringLiteral("DETAIL_RECORD_ID")) : nullptr;
+  if (!item) return;
+  TDatabase *db = TDatabase::FindDatabase(kDb);
+  if (!db) Abort();
+  const QString id = QuotedStr(item->AsString());
+  auto run = [&](const QStringList &statements, const QString &failure) {
+    db->StartTransaction();
+    for (const QString &sql : statements) {
+      if (!ExecSql(kDb, sql)) {
+        db->Rollback();
+        ShowErrorMessage(QStringLiteral("该") + DetailKindName + failure);
+        Abort();
+      }
+    }
+    db->Commit();
+  };
+  run({QStringLiteral("DELETE FROM QZ_DARCHIVE_MASTER_FILE_TABLE WHERE DETAIL_RECORD_ID = ") + id,
+       QStringLiteral("DELETE FROM QZ_DARCHIVE_DETAIL_FILE_TABLE WHERE NOT(FILE_RECORD_ID IN( "
+                      "SELECT FILE_RECORD_ID FROM QZ_DARCHIVE_MASTER_FILE_TABLE))")},
+      QStringLiteral("的电子文档记录删除过程发生错误"));
+  run({QStringLiteral("DELETE FROM QZ_DARCHIVE_MASTER_PICTURE_TABLE WHERE DETAIL_RECORD_ID = ") +
+           id,
+       QStringLiteral("DELETE FROM QZ_DARCHIVE_DETAIL_PICTURE_TABLE WHERE NOT(PICTURE_RECORD_ID "
+                      "IN( SELECT PICTURE_RECORD_ID FROM QZ_DARCHIVE_MASTER_PICTURE_TABLE))")},
+      QStringLiteral("的图片资料删除过程发生错误"));
+}
+
+// Compiled with this unit, so that its meta-object code links only with it.
+#include "moc_DeleteArchivesFormUnit.cpp"

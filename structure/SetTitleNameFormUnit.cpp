@@ -1,0 +1,118 @@
+#include "structure/SetTitleNameFormUnit.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "library/QZEditUnit.h"
+#include "library/QZFun.h"
+#include "library/QZGlobals.h"
+#include "platform/ui/Messages.h"
+#include "structure/DetailTitle.h"
+#include "structure/StructureWindows.h"
+
+using namespace qz::detailtitle;
+
+TSetTitleNameForm::TSetTitleNameForm(QWidget *owner)
+    : TForm(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("SetTitleNameForm"));
+  setWindowTitle(QStringLiteral("标题编辑修改窗口"));
+  setFont(QFont(QStringLiteral("宋体"), 9));
+
+  Panel1 = new QFrame(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  QZEdit1 = new TQZEdit(Panel1);
+  QZEdit1->setObjectName(QStringLiteral("QZEdit1"));
+  QZEdit1->SetMaxLength(18);
+  auto *inside = new QVBoxLayout(Panel1);
+  inside->setContentsMargins(16, 0, 16, 0);
+  inside->addStretch(1);
+  inside->addWidget(QZEdit1);
+  inside->addStretch(1);
+
+  Button_ok = new TBitBtn(QStringLiteral("保存"), this);
+  Button_ok->setObjectName(QStringLiteral("Button_ok"));
+  Button_Close = new TBitBtn(QStringLiteral("关闭"), this);
+  Button_Close->setObjectName(QStringLiteral("Button_Close"));
+  for (TBitBtn *button : {Button_ok, Button_Close}) button->setFixedSize(75, 25);
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(Button_ok);
+  buttons->addSpacing(16);
+  buttons->addWidget(Button_Close);
+  buttons->addStretch(1);
+
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 10);
+  layout->setSpacing(10);
+  layout->addWidget(Panel1, 1);
+  layout->addLayout(buttons);
+  setFixedSize(301, 153);
+
+  Button_ok->OnClick = [this](QObject *sender) { Button_okClick(sender); };
+  Button_Close->OnClick = [this](QObject *sender) { Button_CloseClick(sender); };
+}
+
+void TSetTitleNameForm::FormCreate() {
+  TForm::FormCreate();
+  // The title box keeps the edit colour, focused or not.
+  QZEdit1->SetColor(EditColor);
+  QZEdit1->NormalColor = EditColor;
+  QZEdit1->ColorOnFocus = EditColor;
+}
+
+void TSetTitleNameForm::showEvent(QShowEvent *event) {
+  TForm::showEvent(event);
+  if (event->spontaneous()) return;
+  qz::centreOnScreen(this);
+  FormShow();
+}
+
+void TSetTitleNameForm::keyPressEvent(QKeyEvent *event) {
+  // "保存" is the window's cancel button: Esc presses it.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    Button_ok->click();
+    return;
+  }
+  TForm::keyPressEvent(event);
+}
+
+void TSetTitleNameForm::FormShow() {
+  QZEdit1->SetText(DetailKindName);
+  qz::bringToFront(this);
+  QZEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TSetTitleNameForm::Button_okClick(QObject *) {
+  const QString title = QZEdit1->Text().trimmed();
+  if (title.isEmpty()) {
+    ShowPromptMessage(QStringLiteral("必须输入标题"));
+    QZEdit1->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  // Two programs of one name would share their rights.
+  const QString taken = conflictingProgramName(title);
+  if (!taken.isEmpty()) {
+    ShowPromptMessage(QStringLiteral("程序名称重复：") + taken);
+    QZEdit1->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  const TitleRename done = renameDetailTitle(title);
+  qz::showDetailTitleInMainWindow(done.QueryRenamed, done.FileRenamed);
+  if (!done.QueryRenamed || !done.FileRenamed) {
+    ShowPromptMessage(QStringLiteral("标题保存错误"));
+    QZEdit1->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  SetModalResult(qz::mrOk);
+}
+
+void TSetTitleNameForm::Button_CloseClick(QObject *) { SetModalResult(qz::mrCancel); }
+
+// Compiled with this unit, so that its meta-object code links only with it.
+#include "moc_SetTitleNameFormUnit.cpp"
