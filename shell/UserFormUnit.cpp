@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,7 +17,9 @@
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
+#include "platform/print/QRPrinter.h"
 #include "platform/ui/Colors.h"
+#include "shell/ListPreview.h"
 #include "shell/Passwords.h"
 #include "shell/QZPageControlUnit.h"
 
@@ -472,8 +475,24 @@ void TUserForm::button_printClick(QObject *) {
 }
 
 void TUserForm::RepUserPreview() {
-  // The grid print preview of the printing subsystem shows RepUser here, with its spreadsheet
-  // export bound to Query (TUserListReport::ExportColumns, running numbers on) once it exists.
+  // The pages paint from a copy of the report, so that the preview, which outlives this window
+  // when the user closes it first, never reads a report that is gone.
+  auto report = std::make_shared<TUserListReport>(RepUser);
+  auto printer = std::make_shared<TQRPrinter>();
+  printer->PageLayout = report->PageLayout;
+  printer->Title = report->Title;
+  printer->SetPagePainter(report->PageCount(),
+                          [report](QPainter &painter, const QRectF &pageRect, int page) {
+                            report->PaintPage(painter, pageRect, page);
+                          });
+  TListPreviewRequest request;
+  request.Owner = nullptr;  // the application
+  request.Printer = printer;
+  request.ExportDataSet = Query;
+  request.ReportName = report->Title;
+  request.ExportFields = TUserListReport::ExportColumns();
+  request.ExportRowNumbers = true;
+  OpenListPreview(request);
 }
 
 void TUserForm::DBGrid1ApplyCellAttr(QObject *, TField *, TCanvas &canvas, TGridDrawState state) {

@@ -49,6 +49,23 @@ class EInvalidOperation : public Exception {
   QString ClassName() const override { return QStringLiteral("EInvalidOperation"); }
 };
 
+// A file that cannot be created or written (a file stream's failure); the message names it.
+class EStreamError : public Exception {
+ public:
+  using Exception::Exception;
+  QString ClassName() const override { return QStringLiteral("EStreamError"); }
+};
+class EFCreateError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+  QString ClassName() const override { return QStringLiteral("EFCreateError"); }
+};
+class EWriteError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+  QString ClassName() const override { return QStringLiteral("EWriteError"); }
+};
+
 // A dataset error of the data layer itself (wrong state, unknown field, bad SQL text).
 class EDatabaseError : public Exception {
  public:

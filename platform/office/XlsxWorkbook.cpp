@@ -1,0 +1,61 @@
+#include "platform/office/XlsxWorkbook.h"
+
+#include <xlsxwriter.h>
+
+#include <QFile>
+
+namespace qz::office {
+
+XlsxWorkbook::XlsxWorkbook(const QString &fileName) {
+  const QByteArray path = QFile::encodeName(fileName);
+  workbook_ = workbook_new(path.constData());
+}
+
+XlsxWorkbook::~XlsxWorkbook() { Close(); }
+
+bool XlsxWorkbook::AddSheet(const QString &name) {
+  if (!workbook_ || name.isEmpty()) return false;
+  const QByteArray utf8 = name.toUtf8();
+  if (workbook_validate_sheet_name(workbook_, utf8.constData()) != LXW_NO_ERROR) return false;
+  sheet_ = workbook_add_worksheet(workbook_, utf8.constData());
+  return sheet_ != nullptr;
+}
+
+bool XlsxWorkbook::WriteString(int row, int column, const QString &text, bool asText) {
+  if (!sheet_ || row < 0 || column < 0) return false;
+  lxw_format *format = nullptr;
+  if (asText) {
+    if (!textFormat_) {
+      textFormat_ = workbook_add_format(workbook_);
+      // The built-in text format "@".
+      format_set_num_format_index(textFormat_, 49);
+    }
+    format = textFormat_;
+  }
+  const QByteArray utf8 = text.toUtf8();
+  if (utf8.isEmpty()) {
+    // An empty text leaves the cell blank but keeps its format.
+    return worksheet_write_blank(sheet_, lxw_row_t(row), lxw_col_t(column), format) == LXW_NO_ERROR;
+  }
+  return worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), utf8.constData(),
+                                format) == LXW_NO_ERROR;
+}
+
+bool XlsxWorkbook::WriteNumber(int row, int column, double value) {
+  if (!sheet_ || row < 0 || column < 0) return false;
+  return worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(column), value, nullptr) ==
+         LXW_NO_ERROR;
+}
+
+bool XlsxWorkbook::Close() {
+  if (!workbook_) return false;
+  // A workbook without a sheet cannot be opened by a spreadsheet.
+  if (!sheet_) workbook_add_worksheet(workbook_, nullptr);
+  const lxw_error result = workbook_close(workbook_);
+  workbook_ = nullptr;
+  sheet_ = nullptr;
+  textFormat_ = nullptr;
+  return result == LXW_NO_ERROR;
+}
+
+}  // namespace qz::office

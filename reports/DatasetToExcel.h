@@ -1,0 +1,66 @@
+#pragma once
+// The rows of an open dataset written as a spreadsheet file of one worksheet in BIFF records,
+// without any spreadsheet program: optional header lines, a row of column titles, one row per
+// record and optional footer lines. The stream holds only cell records between a worksheet BOF
+// and EOF (no dimensions, code page, fonts or formats); texts are GBK bytes, as the spreadsheet
+// programs of the system's users read them.
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "library/QZFun.h"
+#include "platform/db/DataSet.h"
+
+class QFile;
+
+class TDatasetToExcel : public QObject {
+  Q_OBJECT
+
+ public:
+  // The last row a worksheet of this format can address (rows count from 0).
+  static constexpr int MaxRow = 0xFFFF;
+  // The longest text a LABEL record can carry, in bytes (its record length is 16-bit too).
+  static constexpr int MaxLabelBytes = 0xFFFF - 8;
+
+  explicit TDatasetToExcel(QObject *owner = nullptr);
+  ~TDatasetToExcel() override;
+
+  // The dataset to export; not owned.
+  QPointer<TDataSet> Dataset;
+  // A leading column "序号" with the record number.
+  bool ID = false;
+
+  // Columns (Name = field name, Caption = title; an entry without a field name is skipped),
+  // header and footer lines (Name = the text, Caption = when set, a text one row above it; an
+  // entry without a text is skipped). Replaces an existing file of that name. A file that
+  // cannot be created or written raises EFCreateError or EWriteError; the file is closed also
+  // when writing fails.
+  void SaveToFile(const QString &fileName, const TExcelFieldArray &columns,
+                  const TExcelFieldArray &headers, const TExcelFieldArray &footers);
+  // Writes the records into the open file.
+  void WriteSheet();
+
+ private:
+  void writeRecord(quint16 type, const QByteArray &data);
+  void writeBOF();
+  void writeEOF();
+  // At a given place; the column does not move.
+  void writeLabelAt(quint16 row, quint16 column, const QString &text);
+  // At the next cell of the row; the column moves one to the right.
+  void writeLabel(const QString &text);
+  void writeNumber(double value);
+  void writeInteger(qint64 value);
+  void writeBlank();
+  void writeField(TField *field);
+  int headerHeight() const;
+
+  quint16 column_ = 0;
+  quint16 row_ = 0;
+  QFile *stream_ = nullptr;
+  TBookmark bookmark_;
+  QString fileName_;
+  TExcelFieldArray columns_;
+  TExcelFieldArray headers_;
+  TExcelFieldArray footers_;
+};

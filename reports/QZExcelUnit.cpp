@@ -1,0 +1,171 @@
+#include "reports/QZExcelUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/Gbk.h"
+#include "platform/office/XlsxWorkbook.h"
+#include "platform/ui/DesktopOpen.h"
+
+namespace {
+
+// A plain number as the spreadsheet reads a typed value: it becomes a number cell.
+bool readsAsNumber(const QString &text, double *value) {
+  static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+  if (!number.match(text).hasMatch()) return false;
+  bool ok = false;
+  *value = text.toDouble(&ok);
+  return ok;
+}
+
+// Writes a value as the spreadsheet takes a typed one: text-formatted when the rule asks for
+// it, a number when it reads as one, else a text.
+bool writeValue(qz::office::XlsxWorkbook &book, int row, int column, const QString &value,
+                bool textRule) {
+  if (textRule && TQZExcel::NeedsTextFormat(value))
+    return book.WriteString(row, column, value, true);
+  double number = 0;
+  if (readsAsNumber(value, &number)) return book.WriteNumber(row, column, number);
+  return book.WriteString(row, column, value);
+}
+
+}  // namespace
+
+TQZExcel::TQZExcel(QObject *owner) : QObject(owner) {}
+
+QString TQZExcel::startFailureMessage() {
+  return QStringLiteral("必须安装Microsoft Excel才能将数据导出到Excel中 ");
+}
+
+QString TQZExcel::fillFailureMessage() { return QStringLiteral("Excel打开过程发生错误"); }
+
+bool TQZExcel::NeedsTextFormat(const QString &value) {
+  const int bytes = qz::gbk::byteLength(value);
+  return bytes > 10 || ((bytes == 9 || bytes == 10) && !value.contains(QLatin1Char('.')));
+}
+
+QString TQZExcel::workbookPath() const {
+  QString folder = OutputFolder;
+  if (folder.isEmpty()) folder = TempDir;
+  if (folder.isEmpty()) folder = GetTempDir();
+  QDir().mkpath(folder);
+  // The report's name is a sheet name, never a path.
+  QString name = ReportName.trimmed();
+  name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")),
+               QStringLiteral("_"));
+  if (name.startsWith(QLatin1Char('.'))) name.prepend(QLatin1Char('_'));
+  const QDir dir(folder);
+  QString path = dir.filePath(name + QStringLiteral(".xlsx"));
+  // Each export is a new workbook: an earlier one, perhaps still open in the spreadsheet
+  // program or saved there with the user's changes, keeps its file.
+  for (int n = 2; QFileInfo::exists(path); ++n)
+    path = dir.filePath(name + QStringLiteral("(%1).xlsx").arg(n));
+  return path;
+}
+
+void TQZExcel::ExportToExcel(const TExcelFieldArray &fields, const TExcelFieldArray &headerLines,
+                             const TExcelFieldArray &footerLines) {
+  lastFileName_.clear();
+  TDataSet *data = DataSet;
+  if (!data || !data->Active()) {
+    ShowPromptMessage(QStringLiteral("没有数据源"));
+    return;
+  }
+  if (ReportName.trimmed().isEmpty()) {
+    ShowPromptMessage(QStringLiteral("没有报表名称"));
+    return;
+  }
+  if (data->RecordCount() <= 0) {
+    ShowPromptMessage(QStringLiteral("没有数据"));
+    return;
+  }
+
+  // Starting: the workbook file and its sheet.
+  const QString path = workbookPath();
+  {
+    QFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly)) {
+      ShowPromptMessage(startFailureMessage());
+      return;
+    }
+    probe.close();
+    probe.remove();
+  }
+  qz::office::XlsxWorkbook book(path);
+  if (!book.IsOpen() || !book.AddSheet(ReportName)) {
+    book.Close();
+    QFile::remove(path);
+    ShowPromptMessage(startFailureMessage());
+    return;
+  }
+
+  // Filling; cells count from 1 here as the layout is described, from 0 in the workbook.
+  bool filled = true;
+  auto cell = [&](int row, int column, const QString &value, bool textRule) {
+    if (filled && !writeValue(book, row - 1, column - 1, value, textRule)) filled = false;
+  };
+  int r = 1;
+  for (int i = 0; i < headerLines.size(); ++i) {
+    const TExcelFieldName &line = headerLines[i];
+    if (line.Name.isEmpty()) continue;
+    // The tallest line decides where the title row goes, so that it covers no header text.
+    if (!line.Caption.isEmpty()) {
+      cell(1, i + 1, line.Caption, false);
+      cell(2, i + 1, line.Name, true);
+      r = 3;
+    } else {
+      cell(1, i + 1, line.Name, true);
+      r = qMax(r, 2);
+    }
+  }
+  const int offset = ID ? 1 : 0;
+  if (ID) cell(r, 1, QStringLiteral("序号"), false);
+  for (int j = 0; j < fields.size(); ++j) cell(r, j + 1 + offset, fields[j].Caption, false);
+
+  int d = r + 1;
+  data->DisableControls();
+  try {
+    int n = 1;
+    for (data->First(); filled && !data->Eof(); data->Next(), ++n, ++d) {
+      for (int j = 0; j < fields.size() && filled; ++j) {
+        if (fields[j].Name.isEmpty()) continue;
+        if (ID && filled && !book.WriteNumber(d - 1, 0, n)) filled = false;
+        TField *field = data->FindField(fields[j].Name);
+        if (!field) {
+          filled = false;
+          break;
+        }
+        cell(d, j + 1 + offset, field->AsString().trimmed(), true);
+      }
+    }
+  } catch (...) {
+    filled = false;
+  }
+  data->EnableControls();
+  if (filled) {
+    for (int i = 0; i < footerLines.size(); ++i) {
+      const TExcelFieldName &line = footerLines[i];
+      if (line.Name.isEmpty()) continue;
+      if (!line.Caption.isEmpty()) {
+        cell(d, i + 2, line.Caption, false);
+        cell(d + 1, i + 2, line.Name, true);
+      } else {
+        cell(d, i + 2, line.Name, true);
+      }
+    }
+  }
+
+  // What was written is kept and shown, also after a failure while filling.
+  const bool written = book.Close();
+  if (!filled || !written) ShowPromptMessage(fillFailureMessage());
+  if (!written) return;
+  lastFileName_ = path;
+  if (!qz::desktop::openTarget(path)) ShowPromptMessage(startFailureMessage());
+}
+
+// Compiled with this unit, so that its meta-object code links only with it.
+#include "moc_QZExcelUnit.cpp"

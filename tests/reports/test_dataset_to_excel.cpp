@@ -1,0 +1,443 @@
+// The .XLS writer: the bytes of a small export derived by hand from the record layouts, the
+// cells a spreadsheet reader finds in them, every kind of field, header and footer lines, the
+// messages, the dataset's position, and files that cannot be written.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <cstring>
+#include <functional>
+
+#include "platform/db/Gbk.h"
+#include "reports/DatasetToExcel.h"
+#include "tests/platform/db/MemoryDataSet.h"
+#include "tests/reports/support/Workbooks.h"
+#include "tests/support/SessionTest.h"
+
+namespace {
+
+using qz::test::biffRecord;
+using qz::test::BiffRecord;
+using qz::test::CellMap;
+using qz::test::le16;
+using qz::test::le32;
+using qz::test::leDouble;
+using qz::test::MemoryDataSet;
+using qz::test::ReadCell;
+using Column = MemoryDataSet::ColumnInfo;
+
+// The records as written by hand: every cell starts with row, column and format index.
+QByteArray bof() { return biffRecord(0x0809, QByteArray::fromHex("0000100000000000")); }
+QByteArray eof() { return biffRecord(0x000A, {}); }
+QByteArray label(int row, int column, const QString &text) {
+  const QByteArray bytes = qz::gbk::encode(text);
+  return biffRecord(0x0204,
+                    le16(row) + le16(column) + le16(0) + le16(quint16(bytes.size())) + bytes);
+}
+QByteArray number(int row, int column, double value) {
+  return biffRecord(0x0203, le16(row) + le16(column) + le16(0) + leDouble(value));
+}
+QByteArray rk(int row, int column, quint32 value) {
+  return biffRecord(0x027E, le16(row) + le16(column) + le16(0) + le32(value));
+}
+QByteArray blank(int row, int column) {
+  return biffRecord(0x0201, le16(row) + le16(column) + le16(0x0017));
+}
+
+ReadCell text(const QString &t) {
+  ReadCell c;
+  c.kind = ReadCell::Text;
+  c.text = t;
+  return c;
+}
+ReadCell integer(qint64 v) {
+  ReadCell c;
+  c.kind = ReadCell::Integer;
+  c.integer = v;
+  return c;
+}
+ReadCell real(double v) {
+  ReadCell c;
+  c.kind = ReadCell::Double;
+  c.number = v;
+  return c;
+}
+
+// A cell of a parsed stream: "LABEL 序号", "RK 22", "NUMBER 12.5", "BLANK 23".
+struct CellRecord {
+  int row, column;
+  QString what;
+};
+QList<CellRecord> cellsOf(const QList<BiffRecord> &records) {
+  QList<CellRecord> cells;
+  for (const BiffRecord &r : records) {
+    if (r.type == 0x0809 || r.type == 0x000A || r.data.size() < 6) continue;
+    const int row = qFromLittleEndian<quint16>(r.data.constData());
+    const int column = qFromLittleEndian<quint16>(r.data.constData() + 2);
+    const int format = qFromLittleEndian<quint16>(r.data.constData() + 4);
+    QString what;
+    switch (r.type) {
+      case 0x0204: {
+        const int n = qFromLittleEndian<quint16>(r.data.constData() + 6);
+        what = "LABEL " + qz::gbk::decode(r.data.mid(8, n));
+        break;
+      }
+      case 0x027E:
+        what = "RK " + QString::number(qFromLittleEndian<qint32>(r.data.constData() + 6));
+        break;
+      case 0x0203: {
+        double v = 0;
+        const quint64 bits = qFromLittleEndian<quint64>(r.data.constData() + 6);
+        std::memcpy(&v, &bits, 8);
+        what = "NUMBER " + QString::number(v, 'g', 17);
+        break;
+      }
+      case 0x0201:
+        what = "BLANK " + QString::number(format);
+        break;
+      default:
+        what = "?" + QString::number(r.type, 16);
+    }
+    cells << CellRecord{row, column, what};
+  }
+  return cells;
+}
+QString at(const QList<CellRecord> &cells, int row, int column) {
+  QStringList found;
+  for (const CellRecord &c : cells)
+    if (c.row == row && c.column == column) found << c.what;
+  return found.join(" & ");
+}
+
+class DatasetToExcelTest : public qz::test::SessionTest {
+ protected:
+  QString file(const QString &name = "export.xls") { return QDir(tempPath()).filePath(name); }
+  QByteArray bytes(const QString &path) { return qz::test::readFileBytes(path); }
+  QList<CellRecord> cellsIn(const QString &path) {
+    bool ok = false;
+    const QList<BiffRecord> records = qz::test::parseBiff(bytes(path), &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(records.isEmpty());
+    if (!records.isEmpty()) {
+      EXPECT_EQ(records.first().type, 0x0809);
+      EXPECT_EQ(records.last().type, 0x000A);
+    }
+    return cellsOf(records);
+  }
+  CellMap readBack(const QString &path) {
+    CellMap cells;
+    int error = 0;
+    EXPECT_TRUE(
+        qz::test::readSheetStreamWithFreexl(bytes(path), file("readback.xls"), &cells, &error))
+        << "freexl error " << error;
+    return cells;
+  }
+  void expectSaved(TDatasetToExcel &writer, const QString &path, const TExcelFieldArray &columns,
+                   const TExcelFieldArray &headers = {}, const TExcelFieldArray &footers = {}) {
+    responder().answer(QStringLiteral("数据成功导出到：") + path, 1);
+    writer.SaveToFile(path, columns, headers, footers);
+    responder().verifyAllUsed();
+  }
+};
+
+TEST_F(DatasetToExcelTest, TwoRecordsWithRowNumbersAreTheRecordsOfTheFormat) {
+  MemoryDataSet data;
+  data.columns = {Column{"NAME", TFieldType::ftString, 20, {}, {}},
+                  Column{"AMOUNT", TFieldType::ftFloat, 0, {}, {}}};
+  data.table = {{QString("甲方档案"), 12.5}, {QString("B-2"), -0.25}};
+  data.Open();
+  TDatasetToExcel writer;
+  writer.Dataset = &data;
+  writer.ID = true;
+  const QString path = file();
+  expectSaved(writer, path, {{"NAME", "", "名称"}, {"AMOUNT", "", "金额"}});
+
+  const QByteArray expected = bof() + label(0, 0, "序号") + label(0, 1, "名称") +
+                              label(0, 2, "金额") + rk(1, 0, 1 * 4 + 2) + label(1, 1, "甲方档案") +
+                              number(1, 2, 12.5) + rk(2, 0, 2 * 4 + 2) + label(2, 1, "B-2") +
+                              number(2, 2, -0.25) + eof();
+  EXPECT_EQ(bytes(path).toHex(' '), expected.toHex(' '));
+  // The BOF and a label spelt out, as the format gives them.
+  EXPECT_EQ(bytes(path).left(12).toHex(' '), QByteArray("09 08 08 00 00 00 10 00 00 00 00 00"));
+  EXPECT_EQ(bytes(path).mid(12, 16).toHex(' '),
+            QByteArray("04 02 0c 00 00 00 00 00 00 00 04 00 d0 f2 ba c5"));
+
+  const CellMap cells = readBack(path);
+  EXPECT_EQ(cells.size(), 9);
+  EXPECT_EQ(cells.value({0, 0}), text("序号"));
+  EXPECT_EQ(cells.value({0, 2}), text("金额"));
+  EXPECT_EQ(cells.value({1, 0}), integer(1));
+  EXPECT_EQ(cells.value({1, 1}), text("甲方档案"));
+  EXPECT_EQ(cells.value({1, 2}), real(12.5));
+  EXPECT_EQ(cells.value({2, 0}), integer(2));
+  EXPECT_EQ(cells.value({2, 2}), real(-0.25));
+}
+
+TEST_F(DatasetToExcelTest, EachKindOfFieldHasItsRecord) {
+  const QString longText = QString(40000, QChar(0x4E2D));  // 80000 GBK bytes
+  MemoryDataSet data;
+  data.columns = {Column{"S", TFieldType::ftString, 50, {}, {}},
+                  Column{"SMALL", TFieldType::ftSmallint, 0, {}, {}},
+                  Column{"INT", TFieldType::ftInteger, 0, {}, {}},
+                  Column{"WORD", TFieldType::ftWord, 0, {}, {}},
+                  Column{"BIG", TFieldType::ftLargeint, 0, {}, {}},
+                  Column{"F", TFieldType::ftFloat, 0, {}, {}},
+                  Column{"CUR", TFieldType::ftCurrency, 0, {}, {}},
+                  Column{"D", TFieldType::ftDate, 0, {}, {}},
+                  Column{"B", TFieldType::ftBoolean, 0, {}, {}},
+                  Column{"MEMO", TFieldType::ftMemo, 0, {}, {}},
+                  Column{"LONG", TFieldType::ftString, 0, {}, {}}};
+  data.table = {
+      {QString("档案"), qlonglong(5), qlonglong(-3), qlonglong(7), qlonglong(1) << 29, 1e-3,
+       1234.56, QDate(2024, 1, 2), true, QString("备忘录的内容"), longText},
+      {QVariant(), QVariant(), qlonglong((1 << 29) - 1), qlonglong(-(1 << 29)),
+       -(qlonglong(1) << 29) - 1, QVariant(), 0.0, QVariant(), false, QVariant(), QString("x")},
+  };
+  data.Open();
+  TDatasetToExcel writer;
+  writer.Dataset = &data;
+  TExcelFieldArray columns;
+  for (const Column &c : data.columns) columns << TExcelFieldName{c.name, "", c.name.toLower()};
+  const QString path = file();
+  expectSaved(writer, path, columns);
+
+  const QList<CellRecord> cells = cellsIn(path);
+  struct Case {
+    int row, column;
+    QString what;
+  } cases[] = {
+      {0, 0, "LABEL s"},
+      {0, 10, "LABEL long"},
+      {1, 0, "LABEL 档案"},
+      {1, 1, "RK 22"},  // 5 × 4 + 2
+      {1, 2, "RK -10"},
+      {1, 3, "RK 30"},
+      {1, 4, "NUMBER 536870912"},  // past the RK range: the value is kept
+      {1, 5, "NUMBER 0.001"},
+      {1, 6, "NUMBER 1234.5599999999999"},
+      {1, 7, "LABEL 2024-01-02"},
+      {1, 8, "LABEL True"},
+      {1, 9, "LABEL "},  // a memo gives an empty text, not its content
+      {2, 0, "BLANK 23"},
+      {2, 1, "BLANK 23"},
+      {2, 2, QString("RK %1").arg(qint32(((1 << 29) - 1) * 4 + 2))},
+      {2, 3, QString("RK %1").arg(qint32(-(1 << 29)) * 4 + 2)},
+      {2, 4, "NUMBER -536870913"},
+      {2, 5, "BLANK 23"},
+      {2, 6, "NUMBER 0"},
+      {2, 7, "BLANK 23"},
+      {2, 8, "LABEL False"},
+      {2, 9, "BLANK 23"},
+      {2, 10, "LABEL x"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(at(cells, c.row, c.column), c.what) << c.row << "," << c.column;
+  // A text longer than a record can carry is cut between two characters.
+  const QString cut = at(cells, 1, 10);
+  EXPECT_EQ(cut, "LABEL " + QString((0xFFFF - 8) / 2, QChar(0x4E2D)));
+  EXPECT_EQ(cells.size(), 11 * 3);
+}
+
+TEST_F(DatasetToExcelTest, ChineseTextNumbersDatesAndBlanksReadBack) {
+  MemoryDataSet data;
+  data.columns = {Column{"ID", TFieldType::ftString, 16, {}, {}},
+                  Column{"NAME", TFieldType::ftString, 50, {}, {}},
+                  Column{"PAGES", TFieldType::ftInteger, 0, {}, {}},
+                  Column{"WEIGHT", TFieldType::ftFloat, 0, {}, {}},
+                  Column{"FILED", TFieldType::ftDate, 0, {}, {}}};
+  data.table = {{QString("A-001"), QString("会计凭证（二〇二四年）"), qlonglong(120), 3.75,
+                 QDate(2024, 3, 5)},
+                {QString("A-002"), QVariant(), QVariant(), -2.0, QVariant()}};
+  data.Open();
+  TDatasetToExcel writer;
+  writer.Dataset = &data;
+  writer.ID = true;
+  const QString path = file();
+  expectSaved(writer, path,
+              {{"ID", "", "档案编号"},
+               {"NAME", "", "档案名称"},
+               {"PAGES", "", "页数"},
+               {"WEIGHT", "", "重量"},
+               {"FILED", "", "归档日期"}});
+  const CellMap cells = readBack(path);
+  EXPECT_EQ(cells.value({0, 0}), text("序号"));
+  EXPECT_EQ(cells.value({0, 2}), text("档案名称"));
+  EXPECT_EQ(cells.value({0, 5}), text("归档日期"));
+  EXPECT_EQ(cells.value({1, 2}), text("会计凭证（二〇二四年）"));
+  EXPECT_EQ(cells.value({1, 3}), integer(120));
+  EXPECT_EQ(cells.value({1, 4}), real(3.75));
+  EXPECT_EQ(cells.value({1, 5}), text("2024-03-05"));
+  EXPECT_EQ(cells.value({2, 0}), integer(2));
+  EXPECT_EQ(cells.value({2, 1}), text("A-002"));
+  EXPECT_FALSE(cells.contains({2, 2}));
+  EXPECT_FALSE(cells.contains({2, 3}));
+  EXPECT_EQ(cells.value({2, 4}), real(-2.0));
+  EXPECT_FALSE(cells.contains({2, 5}));
+}
+
+TEST_F(DatasetToExcelTest, HeaderAndFooterLinesWithAndWithoutTheirCaptions) {
+  MemoryDataSet data;
+  data.fill(2);
+  data.Open();
+  TDatasetToExcel writer;
+  writer.Dataset = &data;
+  writer.ID = true;
+  const QString path = file();
+  // Headers: a text with its caption above it, an entry without text (skipped, its column
+  // stays empty), a text alone. Footers likewise, one column to the right for the numbers.
+  expectSaved(writer, path, {{"ID", "", "编号"}, {"", "", "空列"}, {"NAME", "", "名称"}},
+              {{"A-001", "", "档案编号"}, {"", "", "无内容"}, {"会计档案", "", ""}},
+              {{"合计2条", "", ""}, {"张三", "", "制表人"}, {"", "", "无内容"}});
+  const QList<CellRecord> cells = cellsIn(path);
+  struct Case {
+    int row, column;
+    QString what;
+  } cases[] = {
+      {0, 0, "LABEL 档案编号"},
+      {1, 0, "LABEL A-001"},
+      {0, 1, ""},
+      {0, 2, "LABEL 会计档案"},
+      {1, 2, ""},
+      {2, 0, "LABEL 序号"},
+      {2, 1, "LABEL 编号"},
+      {2, 2, "LABEL 名称"},
+      {2, 3, ""},
+      {3, 0, "RK 6"},
+      {3, 1, "RK 6"},
+      {3, 2, "LABEL n1"},
+      {4, 0, "RK 10"},
+      {4, 1, "RK 10"},
+      {4, 2, "LABEL n2"},
+      {5, 0, ""},
+      {5, 1, "LABEL 合计2条"},
+      {5, 2, "LABEL 制表人"},
+      {6, 2, "LABEL 张三"},
+      {5, 3, ""},
+      {6, 1, ""},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(at(cells, c.row, c.column), c.what) << c.row << "," << c.column;
+  EXPECT_EQ(cells.size(), 3 + 3 + 3 + 3 + 3);
+
+  // A one-line header after a two-line one: the title row still goes below both lines.
+  const QString second = file("second.xls");
+  writer.ID = false;
+  expectSaved(writer, second, {{"NAME", "", "名称"}}, {{"A-001", "", "档案编号"}, {"卷", "", ""}});
+  const QList<CellRecord> again = cellsIn(second);
+  EXPECT_EQ(at(again, 1, 0), "LABEL A-001");
+  EXPECT_EQ(at(again, 0, 1), "LABEL 卷");
+  EXPECT_EQ(at(again, 2, 0), "LABEL 名称");
+  EXPECT_EQ(at(again, 3, 0), "LABEL n1");
+
+  // Without any header or footer line, and without columns: the sheet holds nothing.
+  const QString empty = file("empty.xls");
+  expectSaved(writer, empty, {});
+  EXPECT_EQ(bytes(empty), bof() + eof());
+}
+
+TEST_F(DatasetToExcelTest, WithoutDataNothingIsWrittenAndTheFileIsEmpty) {
+  TDatasetToExcel writer;
+  const QString path = file();
+  QFile old(path);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("an older export");
+  old.close();
+
+  struct Case {
+    const char *name;
+    std::function<void(MemoryDataSet &)> setUp;
+    bool attach;
+    QString message;
+  } cases[] = {
+      {"no dataset", [](MemoryDataSet &) {}, false, "没有数据源"},
+      {"closed", [](MemoryDataSet &d) { d.fill(3); }, true, "没有数据源"},
+      {"no rows",
+       [](MemoryDataSet &d) {
+         d.fill(0);
+         d.Open();
+       },
+       true, "没有数据"},
+  };
+  for (const Case &c : cases) {
+    MemoryDataSet data;
+    c.setUp(data);
+    writer.Dataset = c.attach ? &data : nullptr;
+    responder().answer(c.message, 1);
+    writer.SaveToFile(path, {{"NAME", "", "名称"}}, {{"头", "", ""}}, {{"尾", "", ""}});
+    responder().verifyAllUsed();
+    EXPECT_TRUE(QFile::exists(path)) << c.name;
+    EXPECT_EQ(QFileInfo(path).size(), 0) << c.name;
+  }
+}
+
+TEST_F(DatasetToExcelTest, TheDatasetGoesBackToItsRowAlsoWhenAFieldIsMissing) {
+  MemoryDataSet data;
+  data.fill(5);
+  data.Open();
+  data.SetRecNo(3);
+  TDatasetToExcel writer;
+  writer.Dataset = &data;
+  const QString path = file();
+  expectSaved(writer, path, {{"NAME", "", "名称"}});
+  EXPECT_EQ(data.RecNo(), 3);
+  EXPECT_FALSE(data.ControlsDisabled());
+
+  data.SetRecNo(4);
+  EXPECT_THROW(writer.SaveToFile(path, {{"NAME", "", "名称"}, {"MISSING", "", "缺少"}}, {}, {}),
+               EDatabaseError);
+  responder().verifyAllUsed();  // no success message
+  EXPECT_EQ(data.RecNo(), 4);
+  EXPECT_FALSE(data.ControlsDisabled());
+  // The file is closed with what was written before the missing field.
+  bool ok = false;
+  const QList<BiffRecord> records = qz::test::parseBiff(bytes(path), &ok);
+  EXPECT_TRUE(ok);
+  const QList<CellRecord> cells = cellsOf(records);
+  EXPECT_EQ(records.first().type, 0x0809);
+  EXPECT_EQ(at(cells, 0, 0), "LABEL 名称");
+  EXPECT_EQ(at(cells, 0, 1), "LABEL 缺少");
+  EXPECT_EQ(at(cells, 1, 0), "LABEL n1");
+  EXPECT_EQ(cells.size(), 3);
+  EXPECT_NE(records.last().type, 0x000A);
+}
+
+TEST_F(DatasetToExcelTest, AFileThatCannotBeCreatedRaisesAndWritesNothing) {
+  MemoryDataSet data;
+  data.fill(2);
+  data.Open();
+  TDatasetToExcel writer;
+  writer.Dataset = &data;
+  const QString path = QDir(tempPath()).filePath("no-such-folder/export.xls");
+  try {
+    writer.SaveToFile(path, {{"NAME", "", "名称"}}, {}, {});
+    FAIL() << "no exception";
+  } catch (const EFCreateError &e) {
+    EXPECT_EQ(e.Message, "Excel文件创建过程发生错误：" + QDir::toNativeSeparators(path));
+  }
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_FALSE(data.ControlsDisabled());
+}
+
+TEST_F(DatasetToExcelTest, RowsPastTheLastRowOfASheetAreLeftOutAndTheUserIsTold) {
+  const int rows = TDatasetToExcel::MaxRow + 3;  // the title row and 65535 records fit
+  MemoryDataSet data;
+  data.columns = {Column{"N", TFieldType::ftInteger, 0, {}, {}}};
+  for (int i = 1; i <= rows; ++i) data.table << QVariantList{qlonglong(i)};
+  data.Open();
+  TDatasetToExcel writer;
+  writer.Dataset = &data;
+  const QString path = file();
+  responder().answer("导出的数据超过了Excel文件的65536行，后面的记录没有导出", 1);
+  responder().answer("数据成功导出到：" + path, 1);
+  writer.SaveToFile(path, {{"N", "", "号"}}, {}, {{"合计", "", ""}});
+  responder().verifyAllUsed();
+  bool ok = false;
+  const QList<BiffRecord> records = qz::test::parseBiff(bytes(path), &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(records.size(), 1 + 1 + TDatasetToExcel::MaxRow + 1);  // no footer: no room
+  const QList<CellRecord> last = cellsOf({records[records.size() - 2]});
+  EXPECT_EQ(last[0].row, TDatasetToExcel::MaxRow);
+  EXPECT_EQ(last[0].what, QString("RK %1").arg(TDatasetToExcel::MaxRow * 4 + 2));
+}
+
+}  // namespace
