@@ -170,6 +170,93 @@ QString decode(const QByteArray &bytes) {
 }
 
 namespace {
+// One character outside GBK as its four GB18030 bytes; empty when the converter refuses it.
+QByteArray gb18030Of(char32_t cp) {
+  iconv_t cd = iconv_open("GB18030", "UTF-32LE");
+  if (cd == iconv_t(-1)) return {};
+  unsigned char in[4] = {uint8_t(cp), uint8_t(cp >> 8), uint8_t(cp >> 16), uint8_t(cp >> 24)};
+  char out[8];
+  char *inp = reinterpret_cast<char *>(in), *outp = out;
+  size_t inLeft = 4, outLeft = sizeof out;
+  const bool ok = iconv(cd, &inp, &inLeft, &outp, &outLeft) != size_t(-1);
+  iconv_close(cd);
+  return ok ? QByteArray(out, int(sizeof out - outLeft)) : QByteArray();
+}
+
+// The character of a two- or four-byte GB18030 code; 0 when it is none.
+char32_t codePointOfGb18030(const char *bytes, int length) {
+  iconv_t cd = iconv_open("UTF-32LE", "GB18030");
+  if (cd == iconv_t(-1)) return 0;
+  char in[4] = {bytes[0], bytes[1], length > 2 ? bytes[2] : '\0', length > 2 ? bytes[3] : '\0'};
+  unsigned char out[8];
+  char *inp = in, *outp = reinterpret_cast<char *>(out);
+  size_t inLeft = size_t(length), outLeft = sizeof out;
+  const bool ok = iconv(cd, &inp, &inLeft, &outp, &outLeft) != size_t(-1) && outLeft == 4;
+  iconv_close(cd);
+  return ok ? char32_t(out[0] | out[1] << 8 | out[2] << 16 | uint32_t(out[3]) << 24) : 0;
+}
+}  // namespace
+
+QByteArray encodeGb18030(const QString &text) {
+  QByteArray out;
+  out.reserve(text.size() * 2);
+  for (auto it = text.cbegin(); it != text.cend(); ++it) {
+    char32_t cp = it->unicode();
+    if (it->isHighSurrogate() && it + 1 != text.cend() && (it + 1)->isLowSurrogate()) {
+      cp = QChar::surrogateToUcs4(*it, *(it + 1));
+      ++it;
+    }
+    const uint16_t code = detail::gbkCode(cp);
+    if (code == 0 && cp != 0) {
+      const QByteArray four = gb18030Of(cp);
+      out.append(four.isEmpty() ? QByteArray("?") : four);
+    } else if (code < 0x80) {
+      out.append(char(code));
+    } else {
+      out.append(char(code >> 8));
+      out.append(char(code & 0xFF));
+    }
+  }
+  return out;
+}
+
+QString decodeGb18030(const QByteArray &bytes) {
+  QString out;
+  out.reserve(bytes.size());
+  const auto &from = detail::tables().fromGbk;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const uint8_t c = uint8_t(bytes[i]);
+    if (c < 0x80) {
+      out.append(QChar(c));
+      continue;
+    }
+    if (i + 3 < bytes.size() && c >= 0x81 && c <= 0xFE && uint8_t(bytes[i + 1]) >= 0x30 &&
+        uint8_t(bytes[i + 1]) <= 0x39) {
+      if (const char32_t cp = codePointOfGb18030(bytes.constData() + i, 4)) {
+        out.append(QString::fromUcs4(&cp, 1));
+        i += 3;
+        continue;
+      }
+    }
+    if (i + 1 < bytes.size()) {
+      const uint16_t code = uint16_t(c << 8 | uint8_t(bytes[i + 1]));
+      if (const uint16_t cp = from[code]) {
+        out.append(QChar(cp));
+        ++i;
+        continue;
+      }
+      if (const char32_t cp = codePointOfGb18030(bytes.constData() + i, 2)) {
+        out.append(QString::fromUcs4(&cp, 1));
+        ++i;
+        continue;
+      }
+    }
+    out.append(QChar(0xFFFD));
+  }
+  return out;
+}
+
+namespace {
 // GBK bytes of one character (a surrogate pair counts as one character with no GBK code).
 inline int charBytes(char32_t cp) {
   if (cp < 0x80) return 1;

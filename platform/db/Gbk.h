@@ -8,6 +8,11 @@ namespace qz::gbk {
 
 QByteArray encode(const QString &text);  // characters outside GBK become '?'
 QString decode(const QByteArray &bytes);
+// GB18030: the GBK bytes for every character GBK holds, four-byte codes for the others, so no
+// character is lost. Use where the stored bytes must stay GBK for GBK texts (backup names,
+// template texts).
+QByteArray encodeGb18030(const QString &text);
+QString decodeGb18030(const QByteArray &bytes);
 int byteLength(const QString &text);
 // The longest prefix of `text` that fits in `maxBytes` GBK bytes; never splits a character.
 QString cutToBytes(const QString &text, int maxBytes);

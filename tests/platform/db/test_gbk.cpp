@@ -93,3 +93,33 @@ TEST(Gbk, OrdersByGbkBytesAndKeepsDistinctTextsApart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Gbk18030, GbkTextsKeepTheirBytesAndOtherCharactersSurvive) {
+  struct Case {
+    const char *utf8;
+    QByteArray bytes;  // empty: only the round trip is checked
+  };
+  const Case cases[] = {
+      {"a.txt", "a.txt"},
+      {"档案.txt", QByteArray("\xB5\xB5\xB0\xB8.txt")},
+      {"한글.txt", {}},
+      {"😀😀.txt", {}},
+      {"€", {}},
+  };
+  for (const Case &c : cases) {
+    const QString text = QString::fromUtf8(c.utf8);
+    const QByteArray stored = qz::gbk::encodeGb18030(text);
+    if (!c.bytes.isEmpty()) {
+      EXPECT_EQ(stored, c.bytes) << c.utf8;
+      EXPECT_EQ(stored, qz::gbk::encode(text)) << c.utf8;
+    }
+    EXPECT_FALSE(stored.contains('?')) << c.utf8;
+    EXPECT_EQ(qz::gbk::decodeGb18030(stored), text) << c.utf8;
+  }
+  EXPECT_NE(qz::gbk::encodeGb18030(QString::fromUtf8("한글")),
+            qz::gbk::encodeGb18030(QString::fromUtf8("😀😀")));
+}
+
+}  // namespace
