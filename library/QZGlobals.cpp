@@ -1,6 +1,7 @@
 #include "library/QZGlobals.h"
 
 #include <QDate>
+#include <QScopeGuard>
 
 #include "library/QZFun.h"
 #include "platform/db/Aliases.h"
@@ -122,14 +123,11 @@ void RefreshToday() {
   dates.separator = QLatin1Char('/');
   dates.shortDateFormat = QStringLiteral("yyyy-mm-dd");
   dates.twoDigitYearWindow = 70;
-  struct RestoreDates {
-    qz::dates::DateSettings &dates;
-    ~RestoreDates() {
-      dates.separator = QLatin1Char('-');
-      dates.shortDateFormat = QStringLiteral("yyyy-mm-dd");
-      dates.twoDigitYearWindow = 70;
-    }
-  } restore{dates};
+  const auto restore = qScopeGuard([&dates] {
+    dates.separator = QLatin1Char('-');
+    dates.shortDateFormat = QStringLiteral("yyyy-mm-dd");
+    dates.twoDigitYearWindow = 70;
+  });
   const QString serverDate = GetSqlValue(QString::fromLatin1(qz::db::MainDatabaseName),
                                          "SELECT convert(char(10),getdate(),111) As GDATE ");
   if (serverDate.isEmpty()) {

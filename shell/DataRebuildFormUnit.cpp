@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "library/OpenDirDialogUnit.h"
@@ -139,13 +140,10 @@ void TDataRebuildForm::Button_okClick() {
   // Nothing else may start from this window while a copy or a repair is under way.
   Button_ok->setEnabled(false);
   Button_Close->setEnabled(false);
-  struct Enable {
-    TDataRebuildForm *form;
-    ~Enable() {
-      form->Button_ok->setEnabled(true);
-      form->Button_Close->setEnabled(true);
-    }
-  } enable{this};
+  const auto enable = qScopeGuard([this] {
+    Button_ok->setEnabled(true);
+    Button_Close->setEnabled(true);
+  });
   if (BackupBeforeRepair()) RepairTables();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/Schema.h"
+#include "platform/db/ScopedTransaction.h"
 #include "platform/ui/Application.h"
 #include "shell/QZ3DLABELUnit.h"
 
@@ -454,15 +455,15 @@ void TDeleteArchivesForm::QueryBeforeDelete(TDataSet *dataSet) {
   if (!db) Abort();
   const QString id = QuotedStr(item->AsString());
   auto run = [&](const QStringList &statements, const QString &failure) {
-    db->StartTransaction();
+    qz::ScopedTransaction transaction(db);
     for (const QString &sql : statements) {
       if (!ExecSql(kDb, sql)) {
-        db->Rollback();
+        transaction.rollback();
         ShowErrorMessage(QStringLiteral("该") + DetailKindName + failure);
         Abort();
       }
     }
-    db->Commit();
+    transaction.commit();
   };
   run({QStringLiteral("DELETE FROM QZ_DARCHIVE_MASTER_FILE_TABLE WHERE DETAIL_RECORD_ID = ") + id,
        QStringLiteral("DELETE FROM QZ_DARCHIVE_DETAIL_FILE_TABLE WHERE NOT(FILE_RECORD_ID IN( "

@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <memory>
+#include <optional>
 
 #include "library/QZFun.h"
 #include "library/QZGlobals.h"
@@ -14,6 +16,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/ScopedTransaction.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/RadioGroup.h"
 #include "shell/DeleteArchivesFormUnit.h"
@@ -205,26 +208,18 @@ bool TDeleteDataForm::runDeletion(const QList<Step> &steps,
     return false;
   }
   setBusy(true);
-  struct Idle {
-    TDeleteDataForm *form;
-    ~Idle() {
-      form->QZThread->Finish();
-      form->setBusy(false);
-    }
-  } idle{this};
+  const auto idle = qScopeGuard([this] {
+    QZThread->Finish();
+    setBusy(false);
+  });
   // Each step may be stopped before it starts; nothing is done until the last one succeeded.
   QZThread->ShowStopButton = true;
   QZThread->SetProgressBar1(true);
   QZThread->SetMax(int(steps.size()));
   QZThread->Start();
-  auto undo = [db] {
-    try {
-      if (db->InTransaction()) db->Rollback();
-    } catch (...) {
-    }
-  };
+  std::optional<qz::ScopedTransaction> transaction;
   try {
-    db->StartTransaction();
+    transaction.emplace(db);
   } catch (...) {
     QZThread->Finish();
     ShowErrorMessage(kFailed);
@@ -233,7 +228,7 @@ bool TDeleteDataForm::runDeletion(const QList<Step> &steps,
   for (int i = 0; i < steps.size(); ++i) {
     if (BeforeStep) BeforeStep(i);
     if (QZThread->Stopped()) {
-      undo();
+      transaction->rollback();
       QZThread->Finish();
       ShowPromptMessage(kStopped);
       return false;
@@ -246,16 +241,16 @@ bool TDeleteDataForm::runDeletion(const QList<Step> &steps,
       ok = false;
     }
     if (!ok) {
-      undo();
+      transaction->rollback();
       QZThread->Finish();
       ShowErrorMessage(kFailed);
       return false;
     }
   }
   try {
-    db->Commit();
+    transaction->commit();
   } catch (...) {
-    undo();
+    transaction->rollback();
     QZThread->Finish();
     ShowErrorMessage(kFailed);
     return false;

@@ -8,7 +8,7 @@
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "structure/ScopedTransaction.h"
+#include "platform/db/ScopedTransaction.h"
 
 namespace qz::detailfields {
 
