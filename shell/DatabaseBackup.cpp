@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "library/QZChoiceFun.h"
@@ -146,13 +147,10 @@ bool DatabaseBackup::exclusively(const std::function<bool()> &operation) {
   if (busy_) return false;
   busy_ = true;
   emit busyChanged(true);
-  struct Done {
-    DatabaseBackup *self;
-    ~Done() {
-      self->busy_ = false;
-      emit self->busyChanged(false);
-    }
-  } done{this};
+  const auto done = qScopeGuard([this] {
+    busy_ = false;
+    emit busyChanged(false);
+  });
   return operation();
 }
 
@@ -182,17 +180,13 @@ bool DatabaseBackup::restoreDatabase() {
 
 bool DatabaseBackup::runBackup(bool atStartup) {
   TDatabase &db = database();
-  struct End {
-    DatabaseBackup *self;
-    TDatabase &db;
-    ~End() {
-      self->QZThread->Finish();
-      // As the engine did without a kept connection: with no dataset open it closes, and the
-      // journal the pack left goes with it.
-      db.KeepConnection = false;
-      if (db.DataSets().isEmpty() && !db.InTransaction()) db.Close();
-    }
-  } end{this, db};
+  const auto end = qScopeGuard([this, &db] {
+    QZThread->Finish();
+    // As the engine did without a kept connection: with no dataset open it closes, and the
+    // journal the pack left goes with it.
+    db.KeepConnection = false;
+    if (db.DataSets().isEmpty() && !db.InTransaction()) db.Close();
+  });
   // The backup reads a closed database file: complete, with every committed row and no
   // journal beside it. The connection comes back for the pack.
   auto closeDatabase = [&] {
@@ -281,10 +275,7 @@ bool DatabaseBackup::runRestore() {
   // No table file may be held open while the files are replaced.
   db.CloseDataSets();
   db.Close();
-  struct End {
-    TQZThread *progress;
-    ~End() { progress->Finish(); }
-  } end{QZThread};
+  const auto end = qScopeGuard([this] { QZThread->Finish(); });
 
   QFileDialog dialog;
   dialog.setFileMode(QFileDialog::ExistingFile);
