@@ -1,7 +1,5 @@
 #include "shell/DeleteDataFormUnit.h"
 
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -9,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "library/DataFileStore.h"
 #include "library/QZFun.h"
 #include "library/QZGlobals.h"
 #include "library/QZThreadUnit.h"
@@ -189,17 +188,6 @@ void TDeleteDataForm::Button_okClick() {
   }
 }
 
-QString TDeleteDataForm::DataFilePath(const QString &recordId) {
-  if (DataRootDir.trimmed().isEmpty()) return QString();
-  // Record ids are the program's own ("A" and a time stamp): anything that could name another
-  // folder is no stored file.
-  if (recordId.isEmpty() || recordId == QLatin1String(".") || recordId == QLatin1String("..") ||
-      recordId.contains(QLatin1Char('/')) || recordId.contains(QLatin1Char('\\')) ||
-      recordId.contains(QChar(0)))
-    return QString();
-  return QDir(QDir(DataRootDir).filePath(QStringLiteral("DataFile"))).filePath(recordId);
-}
-
 bool TDeleteDataForm::runDeletion(const QList<Step> &steps,
                                   const std::function<void()> &afterCommit, bool pack) {
   TDatabase *db = database();
@@ -321,10 +309,7 @@ bool TDeleteDataForm::DeleteArchives(const QString &condition) {
   };
   // A file that cannot be removed stays where it is, without a message.
   auto removeFiles = [files] {
-    for (const QString &id : *files) {
-      const QString path = DataFilePath(id);
-      if (!path.isEmpty()) QFile::remove(path);
-    }
+    for (const QString &id : *files) qz::datafiles::removeStoredFile(id);
   };
   return runDeletion(steps, removeFiles, false);
 }
@@ -338,12 +323,9 @@ bool TDeleteDataForm::DeleteAllArchives() {
     const QString sql = QStringLiteral("DELETE FROM ") + QString::fromLatin1(table);
     steps << [sql] { return runSql(sql); };
   }
-  auto removeStore = [] {
-    // Only the store of the installation folder, never a folder named by an empty path.
-    if (DataRootDir.trimmed().isEmpty()) return;
-    DeleteFolder(QDir(DataRootDir).filePath(QStringLiteral("DataFile")));
-  };
-  return runDeletion(steps, removeStore, true);
+  // Only the store of the installation folder, never a folder named by an empty path.
+  return runDeletion(
+      steps, [] { qz::datafiles::removeStore(); }, true);
 }
 
 // Compiled with this unit, so that its meta-object code links only with it.

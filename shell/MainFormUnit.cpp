@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "library/DataFileStore.h"
 #include "library/ImesFormUnit.h"
 #include "library/QZChoiceFun.h"
 #include "library/QZFun.h"
@@ -176,7 +177,7 @@ TDataFolders DataFoldersOf(const QString &aliasPath) {
   TDataFolders folders;
   folders.DatabaseDir = QDir::cleanPath(QDir(aliasPath).absolutePath());
   folders.DataRootDir = QFileInfo(folders.DatabaseDir).path();
-  folders.DataFileDir = QDir(folders.DataRootDir).filePath(QStringLiteral("DataFile"));
+  folders.DataFileDir = qz::datafiles::storeFolder(folders.DataRootDir);
   return folders;
 }
 
