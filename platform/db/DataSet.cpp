@@ -97,6 +97,9 @@ struct TDataSet::Impl {
   // ApplyUpdates: the change being written.
   const Change *applying = nullptr;
 
+  // Look-up fields: the look-up dataset's rows, result by key text, read on first need.
+  QHash<const TField *, QHash<QString, QVariant>> lookups;
+
   // Memo of the current row's values, so that reading many fields of one row looks it up once.
   quint64 memoKey = ~quint64(0);
   quint64 memoGen = ~quint64(0);
@@ -448,6 +451,12 @@ void TDataSet::Impl::bindFields(const QList<ColumnInfo> &columns) {
         delete f;
         continue;
       }
+      if (f->FieldKind == TFieldKind::fkLookup) {
+        // No column of the result: the value comes through its key field.
+        f->column_ = -1;
+        kept << f;
+        continue;
+      }
       int column = int(names.indexOf(f->FieldName()));
       if (column < 0) {
         for (int i = 0; i < names.size(); ++i)
@@ -458,6 +467,14 @@ void TDataSet::Impl::bindFields(const QList<ColumnInfo> &columns) {
       kept << f;
     }
     fields = kept;
+    for (TField *f : fields) {
+      if (f->FieldKind != TFieldKind::fkLookup) continue;
+      f->lookupKey_ = nullptr;
+      for (TField *key : fields)
+        if (key->FieldKind != TFieldKind::fkLookup && key->FieldName() == f->KeyFields)
+          f->lookupKey_ = key;
+      if (!f->lookupKey_) fail(QStringLiteral("Field '%1' not found").arg(f->KeyFields));
+    }
   } else {
     // Default fields: one per column; a field of an earlier open with the same name stays, with
     // its display settings, and so does their order when the columns are the same.
@@ -497,6 +514,7 @@ void TDataSet::Impl::bindFields(const QList<ColumnInfo> &columns) {
     fields = result;
   }
   rebuildNames();
+  lookups.clear();
 }
 
 // --- TDataSet ----------------------------------------------------------------------------------
@@ -1002,8 +1020,33 @@ void TDataSet::UpdateRecord() {
   notify(TDataEvent::deUpdateRecord);
 }
 
+QVariant TDataSet::lookupValue(const TField *field, const QVariant &key) const {
+  TDataSet *source = field->LookupDataSet;
+  if (key.isNull() || !source || !source->Active()) return QVariant();
+  auto it = d_->lookups.find(field);
+  if (it == d_->lookups.end()) {
+    QHash<QString, QVariant> values;
+    TField *keyField = source->FindField(field->LookupKeyFields);
+    TField *resultField = source->FindField(field->LookupResultField);
+    if (keyField && resultField) {
+      // The first row of a key wins, as a search from the top would find it.
+      source->ScanRows({keyField->Index(), resultField->Index()}, [&](const QVariant *v) {
+        const QString k = keyField->textOf(v[0]);
+        if (!values.contains(k)) values.insert(k, v[1]);
+      });
+    }
+    it = d_->lookups.insert(field, values);
+  }
+  return it->value(field->lookupKey_->textOf(key));
+}
+
+void TDataSet::RefreshLookupLists() { d_->lookups.clear(); }
+
 QVariant TDataSet::fieldValue(const TField *field) const {
-  if (!Active() || field->column_ < 0) return QVariant();
+  if (!Active()) return QVariant();
+  if (field->FieldKind == TFieldKind::fkLookup)
+    return field->lookupKey_ ? lookupValue(field, fieldValue(field->lookupKey_)) : QVariant();
+  if (field->column_ < 0) return QVariant();
   const int row = d_->paintRow;
   if (row >= 0 && row != d_->cur && row < int(d_->rows.size()))
     return d_->rowValues(row).value(field->column_);
@@ -1017,6 +1060,8 @@ int TDataSet::PaintRow() const { return d_->paintRow; }
 void TDataSet::setFieldValue(TField *field, const QVariant &value) {
   Impl &d = *d_;
   d.checkActive();
+  // A look-up field shows what its key gives; it holds no value of its own.
+  if (field->FieldKind == TFieldKind::fkLookup) return;
   if (field->column_ < 0) d.fail(QStringLiteral("Field '%1' not found").arg(field->FieldName()));
   if (field->ReadOnly)
     d.fail(QStringLiteral("Field '%1' cannot be modified").arg(field->DisplayLabel()));
@@ -1313,6 +1358,8 @@ QVariant TDataSet::RowValue(int row, int fieldIndex) {
   Impl &d = *d_;
   TField *f = d.fields.value(fieldIndex);
   if (!Active() || !f || row < 0) return QVariant();
+  if (f->FieldKind == TFieldKind::fkLookup)
+    return f->lookupKey_ ? lookupValue(f, RowValue(row, f->lookupKey_->Index())) : QVariant();
   d.fetchTo(row);
   if (row >= int(d.rows.size())) return QVariant();
   if (row == d.cur) return d.currentValue(f->column_);
