@@ -12,9 +12,9 @@
 #include <functional>
 #include <vector>
 
+#include "platform/core/GbkTables.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Database.h"
-#include "platform/db/GbkTables.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SqlTranslator.h"
 

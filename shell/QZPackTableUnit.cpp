@@ -1,7 +1,7 @@
 #include "shell/QZPackTableUnit.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/db/Database.h"
-#include "platform/db/Exceptions.h"
 #include "platform/db/TableUtility.h"
 
 namespace {

@@ -7,10 +7,11 @@
 #include <limits>
 #include <vector>
 
+#include "platform/core/Exceptions.h"
+#include "platform/core/GbkTables.h"
 #include "platform/db/Database.h"
-#include "platform/db/Exceptions.h"
-#include "platform/db/GbkTables.h"
 #include "platform/db/Schema.h"
+#include "platform/db/SqliteErrors.h"
 
 namespace qz::db {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "library/QZChoiceFun.h"
 #include "library/QZThreadUnit.h"
-#include "platform/db/Gbk.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Gbk.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Clock.h"
 #include "shell/DatabaseBackup.h"
 #include "shell/QZMainUnit.h"
 #include "shell/QZbackupUnit.h"

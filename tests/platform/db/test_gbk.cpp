@@ -5,7 +5,7 @@
 #include <QStringEncoder>
 #include <QStringList>
 
-#include "platform/db/Gbk.h"
+#include "platform/core/Gbk.h"
 #include "platform/db/Schema.h"
 
 namespace {

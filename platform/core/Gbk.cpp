@@ -1,4 +1,4 @@
-#include "platform/db/Gbk.h"
+#include "platform/core/Gbk.h"
 
 #include <iconv.h>
 
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/db/GbkTables.h"
+#include "platform/core/GbkTables.h"
 
 // The tables are built once from the C library's GBK converter (always present with glibc,
 // unlike Qt's, which needs ICU), so that every later conversion and comparison is a lookup.
