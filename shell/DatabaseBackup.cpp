@@ -226,7 +226,7 @@ bool DatabaseBackup::runBackup(bool atStartup) {
   }
 
   try {
-    QZPackTable->PackAll();
+    QZPackTable->PackAllWhenPagesFree();
   } catch (const Exception &) {
     const QString text = backedUpTo + backupName + QStringLiteral("\n\r") +
                          QStringLiteral("但是数据库整理过程发生错误");

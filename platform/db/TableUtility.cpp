@@ -374,4 +374,8 @@ void packDatabase(TDatabase &database) {
   exec(db, QStringLiteral("VACUUM"));
 }
 
+int freePageCount(TDatabase &database) {
+  return texts(openHandle(database), QStringLiteral("PRAGMA freelist_count")).value(0).toInt();
+}
+
 }  // namespace qz::db
