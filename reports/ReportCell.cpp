@@ -2,20 +2,15 @@
 
 #include <QPainter>
 #include <QPen>
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "reports/CellText.h"
 
 namespace {
 
-// Stored values are 32-bit; sums of them are taken in 64 bits and kept within range, so that
-// no template, however odd its numbers, makes the arithmetic overflow.
-qint32 clampInt(qint64 value) {
-  return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
-                                   std::numeric_limits<qint32>::max()));
-}
+// Sums of stored values are taken in 64 bits and kept within a page, so that no template,
+// however odd its numbers, makes the arithmetic overflow or gives a page no reader takes.
+qint32 clampInt(qint64 value) { return qz::report::clampToPage(value); }
 
 // Trunc(value / 2 + 0.5), the rounding of the layout rules.
 qint64 halfRounded(qint64 value) { return qint64(std::trunc(double(value) / 2.0 + 0.5)); }
@@ -32,6 +27,12 @@ TReportCell::~TReportCell() {
   if (ownerCell_) ownerCell_->slaveCells_.removeAll(this);
   for (TReportCell *slave : std::as_const(slaveCells_))
     if (slave->ownerCell_ == this) slave->ownerCell_ = nullptr;
+}
+
+QByteArray TReportCell::ReadBitmapBytes() const {
+  if (readBitmap_.isEmpty() || CellBitmap.isNull() || CellBitmap.cacheKey() != readBitmapKey_)
+    return {};
+  return readBitmap_;
 }
 
 void TReportCell::SetOwnerLine(TReportLine *line) {

@@ -34,6 +34,13 @@ class ReportLineOwner {
 };
 
 namespace qz::report {
+// No coordinate, size or height of a page lies beyond this many pixels (about four
+// kilometres): templates holding more are refused, and sums the layout takes stop there.
+inline constexpr qint32 MaxPagePixels = 1 << 24;
+inline qint32 clampToPage(qint64 value) {
+  return qint32(value < -MaxPagePixels ? -MaxPagePixels
+                                       : (value > MaxPagePixels ? MaxPagePixels : value));
+}
 // The longest text or display format a cell keeps in a template, in GBK bytes.
 inline constexpr int MaxCellTextBytes = 3000;
 // Diagonal bits (drawn inside the cell, from the corner named first).
@@ -67,6 +74,9 @@ class TReportCell {
   qint32 VertAlign = 1;         // 0 top, 1 centre, 2 bottom
   QImage CellBitmap;            // the picture; drawn by the control and the run time
   bool HasBitmap = false;       // CellBitmap holds a picture to keep and store
+  // The picture's bytes as a template held them, while CellBitmap is still that picture;
+  // else empty. A picture read is written back as it came.
+  QByteArray ReadBitmapBytes() const;
 
   TReportLine *OwnerLine() const { return ownerLine_; }
   void SetOwnerLine(TReportLine *line);  // a null line is ignored
@@ -158,6 +168,8 @@ class TReportCell {
   QString cellText_;
   QString cellDispFormt_;
   LogFont logFont_ = LogFont::defaultCellFont();
+  QByteArray readBitmap_;
+  qint64 readBitmapKey_ = 0;
 };
 
 class TReportLine {

@@ -45,8 +45,7 @@ void ReportPage::UpdateLines() {
   for (int i = 0; i < LineCount(); ++i) {
     TReportLine *line = Lines[size_t(i)].get();
     line->LineIndex = i;
-    line->SetLineTop(qint32(std::clamp<qint64>(top, std::numeric_limits<qint32>::min(),
-                                               std::numeric_limits<qint32>::max())));
+    line->SetLineTop(qz::report::clampToPage(top));
     line->GetLineRect();
     top += line->GetLineHeight();
   }
@@ -189,7 +188,11 @@ QByteArray templateBytes(const ReportPage &page) {
       w.text(cell->CellText());
       w.text(cell->CellDispFormt());
       // The picture byte says that a picture follows, never more.
-      const QByteArray picture = cell->HasBitmap ? encodeBmp(cell->CellBitmap) : QByteArray();
+      QByteArray picture;
+      if (cell->HasBitmap) {
+        picture = cell->ReadBitmapBytes();
+        if (picture.isEmpty()) picture = encodeBmp(cell->CellBitmap);
+      }
       w.u8(picture.isEmpty() ? 0 : 1);
       w.out.append(picture);
       w.out.append(cell->GetLogFont().toBytes());
@@ -246,7 +249,7 @@ struct Malformed {
 };
 
 // Pixel and millimetre values beyond this are no page's: the template is damaged.
-constexpr qint64 MaxMagnitude = qint64(1) << 24;
+constexpr qint64 MaxMagnitude = qz::report::MaxPagePixels;
 
 class Cursor {
  public:
@@ -424,8 +427,10 @@ class ReportTemplateReader {
     if (version == qz::report::TemplateMark && in_.u8() != 0) {
       const qz::report::BmpRead picture = qz::report::decodeBmp(in_.here(), in_.remaining());
       if (!picture.ok) throw Malformed{QString::fromUtf8(picture.problem)};
+      cell.readBitmap_ = QByteArray(in_.here(), picture.length);
       in_.skip(picture.length);
       cell.CellBitmap = picture.image;
+      cell.readBitmapKey_ = cell.CellBitmap.cacheKey();
       cell.HasBitmap = true;
     }
     in_.need(LogFont::Size);
@@ -459,8 +464,8 @@ class ReportTemplateReader {
     for (const auto &line : page.Lines) {
       for (const auto &cell : line->Cells) {
         const Reference &owner = owners[n];
-        // A negative index on either side means: no owner.
-        if (owner.line >= 0 && owner.cell >= 0) cell->ownerCell_ = cellOf(page, owner);
+        // Writers mark "no owner" with -1 on both sides; anything else names a cell.
+        if (owner.line != -1 || owner.cell != -1) cell->ownerCell_ = cellOf(page, owner);
         for (const Reference &r : slaves[n]) {
           TReportCell *slave = cellOf(page, r);
           cell->slaveCells_.append(slave);

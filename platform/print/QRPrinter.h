@@ -74,6 +74,8 @@ struct TPrinterEntry {
 class TPrinterService {
  public:
   struct Settings {
+    Settings() = default;
+    explicit Settings(const QPageSize &size) : PageSize(size) {}
     QPageSize PageSize;  // invalid when the printer does not say: A4
     QPageLayout::Orientation Orientation = QPageLayout::Portrait;
     QMarginsF MinimumMargins;  // millimetres the printer cannot print on

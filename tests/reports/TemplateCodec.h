@@ -31,7 +31,7 @@ struct DecodedCell {
   qint32 ownerLine = -1, ownerCell = -1;
   QList<QPair<qint32, qint32>> slaves;
   // Offsets of the fields a damaged template changes.
-  qint64 textLengthAt = -1, formatLengthAt = -1, ownerAt = -1, slaveCountAt = -1;
+  qint64 textLengthAt = -1, formatLengthAt = -1, bitmapAt = -1, ownerAt = -1, slaveCountAt = -1;
   QList<qint64> slaveAt;
 };
 
@@ -39,6 +39,7 @@ struct DecodedLine {
   qint32 index = 0, neededHeight = 0, dragHeight = 0, top = 0;
   qint32 rect[4] = {};
   QList<DecodedCell> cells;
+  qint64 recordAt = -1;
 };
 
 struct DecodedTemplate {
@@ -80,6 +81,7 @@ class TemplateDecoder {
     }
     for (qint32 count : counts) {
       DecodedLine line;
+      line.recordAt = pos_;
       line.index = i32();
       line.neededHeight = i32();
       line.dragHeight = i32();
@@ -126,6 +128,7 @@ class TemplateDecoder {
     }
     if (mark == 0xAA57) {
       c.hasBitmap = u8();
+      c.bitmapAt = pos_;
       if (c.hasBitmap) c.bitmap = bitmap();
     }
     c.font = bytes(60);
