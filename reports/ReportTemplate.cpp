@@ -1,13 +1,10 @@
 #include "reports/ReportTemplate.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QHash>
 #include <QIODevice>
 #include <QSaveFile>
 #include <QSet>
-#include <algorithm>
-#include <limits>
 
 #include "platform/db/Gbk.h"
 #include "reports/ReportBitmap.h"
@@ -17,8 +14,23 @@
 
 ReportPage::ReportPage() = default;
 ReportPage::~ReportPage() = default;
-ReportPage::ReportPage(ReportPage &&) noexcept = default;
-ReportPage &ReportPage::operator=(ReportPage &&) noexcept = default;
+ReportPage::ReportPage(ReportPage &&other) noexcept
+    : Settings(other.Settings), Lines(std::move(other.Lines)) {
+  adoptLines(&other);
+}
+
+ReportPage &ReportPage::operator=(ReportPage &&other) noexcept {
+  if (this == &other) return *this;
+  Settings = other.Settings;
+  Lines = std::move(other.Lines);
+  adoptLines(&other);
+  return *this;
+}
+
+void ReportPage::adoptLines(const ReportLineOwner *previous) {
+  for (const auto &line : Lines)
+    if (line->OwnerControl == previous) line->OwnerControl = this;
+}
 
 TReportLine *ReportPage::Line(int index) const {
   return index >= 0 && index < LineCount() ? Lines[size_t(index)].get() : nullptr;
@@ -530,7 +542,7 @@ TemplateRead readTemplate(const QByteArray &bytes, qint64 position, ReportPage &
 
 TemplateRead readTemplate(QIODevice &device, qint64 position, ReportPage &page,
                           ReportLineOwner *lineOwner) {
-  if (!device.seek(position)) {
+  if (device.pos() != position && !device.seek(position)) {
     TemplateRead result;
     result.problem = QStringLiteral("the template ends early");
     return result;

@@ -51,8 +51,9 @@ class ReportPage : public ReportLineOwner {
  public:
   ReportPage();
   ~ReportPage() override;
-  ReportPage(ReportPage &&) noexcept;
-  ReportPage &operator=(ReportPage &&) noexcept;
+  // Lines that the page held as their control are held by the page they move to.
+  ReportPage(ReportPage &&other) noexcept;
+  ReportPage &operator=(ReportPage &&other) noexcept;
 
   ReportPageSettings Settings;
   // Top to bottom; owned.
@@ -70,6 +71,9 @@ class ReportPage : public ReportLineOwner {
   void UpdateLines();
 
   int LeftMarginPixels() const override { return Settings.LeftMargin; }
+
+ private:
+  void adoptLines(const ReportLineOwner *previous);
 };
 
 namespace qz::report {

@@ -642,6 +642,27 @@ TEST(ReportLines, CreateCalcAndRectangle) {
   EXPECT_EQ(line.Cell(1)->CellLeft(), 137);
 }
 
+TEST(ReportLines, APageThatMovesTakesItsLinesAlong) {
+  FixedMeasurer measurer;
+  MeasurerScope scope(measurer);
+  ReportPage page;
+  page = oneCellPage();
+  page.Settings.LeftMargin = 40;
+  page.UpdateLines();
+  EXPECT_EQ(page.Line(0)->OwnerControl, &page);
+  EXPECT_EQ(page.CellAt(0, 0)->CellLeft(), 40);
+  ReportPage moved(std::move(page));
+  moved.Settings.LeftMargin = 50;
+  moved.UpdateLines();
+  EXPECT_EQ(moved.Line(0)->OwnerControl, &moved);
+  EXPECT_EQ(moved.CellAt(0, 0)->CellLeft(), 50);
+  // Lines held by another control stay with it.
+  ReportPage control;
+  moved.Line(0)->OwnerControl = &control;
+  ReportPage again(std::move(moved));
+  EXPECT_EQ(again.Line(0)->OwnerControl, &control);
+}
+
 TEST(ReportLines, ANewCellHasTheDefaults) {
   const TReportCell cell;
   EXPECT_EQ(cell.CellLeftMargin, 5);
