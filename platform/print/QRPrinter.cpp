@@ -183,14 +183,9 @@ class SystemPrinterService : public TPrinterService {
     Settings settings;
     settings.PageSize = info.defaultPageSize();
     settings.Resolution = printer.resolution();
-    const QPageLayout layout = printer.pageLayout();
-    const QMarginsF minimum = layout.minimumMargins();
-    const double toMm = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                    QMarginsF(1, 1, 1, 1), layout.units())
-                            .margins(QPageLayout::Millimeter)
-                            .left();
-    settings.MinimumMargins = QMarginsF(minimum.left() * toMm, minimum.top() * toMm,
-                                        minimum.right() * toMm, minimum.bottom() * toMm);
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Millimeter);
+    settings.MinimumMargins = layout.minimumMargins();
     return settings;
   }
 };

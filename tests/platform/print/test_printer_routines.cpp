@@ -152,6 +152,14 @@ TEST_F(PrinterRoutines, OneTableOverTheSeam) {
   }
 }
 
+TEST_F(PrinterRoutines, TheSystemsServiceEndsWithThePdfPrinter) {
+  const QList<TPrinterEntry> list = TQRPrinter::Printers();
+  ASSERT_FALSE(list.isEmpty());
+  EXPECT_TRUE(list.last().IsPdf);
+  EXPECT_TRUE(TQRPrinter::IsPrinterInstalled());
+  EXPECT_NO_THROW(TQRPrinter::InitPrinterDevMode());
+}
+
 TEST_F(PrinterRoutines, TheCurrentPrinterIsProgramWide) {
   service.printers = {{"Office"}, {"Hall"}};
   service.defaultName = "Hall";
