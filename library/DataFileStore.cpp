@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "library/QZGlobals.h"
-#include "platform/ui/FileOperations.h"
+#include "platform/core/FileOperations.h"
 
 namespace qz::datafiles {
 

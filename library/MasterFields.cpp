@@ -5,9 +5,9 @@
 #include "library/FieldSlots.h"
 #include "library/QZGlobals.h"
 #include "library/QZQueryUnit.h"
+#include "platform/core/Rounding.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Schema.h"
-#include "platform/ui/Rounding.h"
 
 namespace qz::masterfields {
 

@@ -4,10 +4,10 @@
 #include <QScopeGuard>
 
 #include "library/QZFun.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateFormats.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Aliases.h"
-#include "platform/db/Exceptions.h"
-#include "platform/ui/Clock.h"
-#include "platform/ui/DateFormats.h"
 
 QString CurrentUserId;
 QString CurrentUserName;

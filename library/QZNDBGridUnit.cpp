@@ -5,9 +5,9 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 
+#include "platform/core/Rounding.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldText.h"
-#include "platform/ui/Rounding.h"
 
 namespace {
 

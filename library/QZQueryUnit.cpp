@@ -7,12 +7,12 @@
 #include <exception>
 
 #include "library/QZDataSourceUnit.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateFormats.h"
+#include "platform/core/Rounding.h"
 #include "platform/db/Database.h"
 #include "platform/db/ScopedTransaction.h"
 #include "platform/db/UpdateSQL.h"
-#include "platform/ui/Clock.h"
-#include "platform/ui/DateFormats.h"
-#include "platform/ui/Rounding.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "library/QZFun.h"
 #include "library/QZGlobals.h"
 #include "library/QZThreadUnit.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Database.h"
-#include "platform/db/Exceptions.h"
 #include "platform/db/TableUtility.h"
-#include "platform/ui/Clock.h"
 #include "platform/ui/Messages.h"
 #include "shell/QZMainUnit.h"
 #include "shell/QZPackTableUnit.h"
@@ -226,7 +226,7 @@ bool DatabaseBackup::runBackup(bool atStartup) {
   }
 
   try {
-    QZPackTable->PackAll();
+    QZPackTable->PackAllWhenPagesFree();
   } catch (const Exception &) {
     const QString text = backedUpTo + backupName + QStringLiteral("\n\r") +
                          QStringLiteral("但是数据库整理过程发生错误");

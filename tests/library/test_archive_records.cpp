@@ -7,7 +7,7 @@
 
 #include "library/ArchiveRecords.h"
 #include "library/MasterFields.h"
-#include "platform/ui/Clock.h"
+#include "platform/core/Clock.h"
 #include "tests/library/support/QueryTest.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ui/AppPaths.h"
+#include "platform/core/AppPaths.h"
 
 #include <QDir>
 

@@ -1,15 +1,13 @@
-// Decimal rounding, the format function, the session's date settings and the object tag.
+// Decimal rounding, the format function and the session's date settings.
 #include <gtest/gtest.h>
 
-#include <QObject>
 #include <cmath>
 
-#include "platform/db/Exceptions.h"
-#include "platform/ui/Clock.h"
-#include "platform/ui/DateFormats.h"
-#include "platform/ui/Rounding.h"
-#include "platform/ui/Tag.h"
-#include "platform/ui/TextFormat.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateFormats.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Rounding.h"
+#include "platform/core/TextFormat.h"
 
 namespace {
 
@@ -153,17 +151,6 @@ TEST_F(DateFormatsTest, FormatsByFormatText) {
   EXPECT_EQ(qz::dates::formatDate(d, "yy-m-d"), QString("24-3-5"));
   qz::dates::settings().separator = '.';
   EXPECT_EQ(qz::dates::formatDate(d, "yyyy/mm/dd"), QString("2024.03.05"));
-}
-
-TEST(Tag, AnyObjectCarriesOne) {
-  QObject object;
-  EXPECT_EQ(qz::tag(&object), 0);
-  EXPECT_FALSE(qz::hasTag(&object));
-  qz::setTag(&object, 300);
-  EXPECT_EQ(qz::tag(&object), 300);
-  EXPECT_TRUE(qz::hasTag(&object));
-  EXPECT_EQ(object.property("Tag").toInt(), 300);
-  EXPECT_EQ(qz::tag(nullptr), 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/db/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 Exception::Exception(QString message) : Message(std::move(message)) {
   utf8_ = Message.toStdString();

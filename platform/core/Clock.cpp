@@ -1,4 +1,4 @@
-#include "platform/ui/Clock.h"
+#include "platform/core/Clock.h"
 
 #include <optional>
 

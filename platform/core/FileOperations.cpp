@@ -1,4 +1,4 @@
-#include "platform/ui/FileOperations.h"
+#include "platform/core/FileOperations.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -108,11 +108,6 @@ inline constexpr Code ChangedByOther{10763, 42, 11};  // row changed by another 
 
 namespace qz::db {
 
-// The engine error for an SQLite result (primary or extended code) and SQLite's own message.
-// The first stack entry carries the mapped (code, category, subcode) with native error 0, so
-// that the start-up handler shows its prompt; a second entry keeps SQLite's extended result
-// code as the native error. Codes without a counterpart map to (result, 0, 0).
-EDBEngineError engineError(int sqliteResult, const QString &sqliteMessage);
 EDBEngineError engineError(const engine::Code &code, const QString &message);
 
 // Conversion failures, worded with the markers that the start-up handler looks for.

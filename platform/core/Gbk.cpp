@@ -1,14 +1,15 @@
-#include "platform/db/Gbk.h"
+#include "platform/core/Gbk.h"
 
 #include <iconv.h>
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include "platform/db/GbkTables.h"
+#include "platform/core/GbkTables.h"
 
 // The tables are built once from the C library's GBK converter (always present with glibc,
 // unlike Qt's, which needs ICU), so that every later conversion and comparison is a lookup.
@@ -21,7 +22,13 @@ struct Tables {
   std::vector<uint16_t> toGbk = std::vector<uint16_t>(0x10000, 0);
   // GBK double-byte code -> BMP code point; 0 = not a character.
   std::vector<uint16_t> fromGbk = std::vector<uint16_t>(0x10000, 0);
+  // BMP code point -> its place in GBK order (see orderKey), one lookup per character.
+  std::vector<uint32_t> order = std::vector<uint32_t>(0x10000, 0);
 };
+
+// A character without a GBK code comes after every GBK character, by its code point: never
+// equal to one, and the code point is the same place whichever text holds it.
+constexpr uint32_t outsideGbk(char32_t cp) { return 0x10000u + cp; }
 
 Tables *buildTables() {
   auto *t = new Tables;
@@ -29,26 +36,31 @@ Tables *buildTables() {
     t->toGbk[c] = uint16_t(c);
   }
   iconv_t cd = iconv_open("UTF-16LE", "GBK");
-  if (cd == iconv_t(-1)) return t;  // ASCII only; byteLength still counts two per other char
-  for (int lead = 0x81; lead <= 0xFE; ++lead) {
-    for (int trail = 0x40; trail <= 0xFE; ++trail) {
-      if (trail == 0x7F) continue;
-      char in[2] = {char(lead), char(trail)};
-      char out[8];
-      char *inp = in;
-      char *outp = out;
-      size_t inLeft = 2, outLeft = sizeof out;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == size_t(-1)) continue;
-      if (sizeof out - outLeft != 2) continue;  // outside the BMP: not used by GBK
-      const uint16_t cp = uint16_t(uint8_t(out[0]) | (uint8_t(out[1]) << 8));
-      const uint16_t code = uint16_t(lead << 8 | trail);
-      if (cp < 0x80) continue;
-      t->fromGbk[code] = cp;
-      if (t->toGbk[cp] == 0) t->toGbk[cp] = code;
+  if (cd != iconv_t(-1)) {
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        char in[2] = {char(lead), char(trail)};
+        char out[8];
+        char *inp = in;
+        char *outp = out;
+        size_t inLeft = 2, outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == size_t(-1)) continue;
+        if (sizeof out - outLeft != 2) continue;  // outside the BMP: not used by GBK
+        const uint16_t cp = uint16_t(uint8_t(out[0]) | (uint8_t(out[1]) << 8));
+        const uint16_t code = uint16_t(lead << 8 | trail);
+        if (cp < 0x80) continue;
+        t->fromGbk[code] = cp;
+        if (t->toGbk[cp] == 0) t->toGbk[cp] = code;
+      }
     }
+    iconv_close(cd);
   }
-  iconv_close(cd);
+  // Without the converter: ASCII only; byteLength still counts two per other character.
+  for (uint32_t cp = 0; cp < 0x10000; ++cp) {
+    t->order[cp] = cp < 0x80 ? cp : t->toGbk[cp] ? t->toGbk[cp] : outsideGbk(cp);
+  }
   return t;
 }
 
@@ -67,9 +79,7 @@ uint16_t gbkCode(char32_t cp) {
 
 uint32_t orderKey(char32_t cp) {
   if (cp < 0x80) return cp;
-  const uint16_t code = cp <= 0xFFFF ? tables().toGbk[cp] : 0;
-  if (code) return code;
-  return 0x10000u + cp;  // no GBK code: after every GBK text, by code point
+  return cp <= 0xFFFF ? tables().order[cp] : outsideGbk(cp);
 }
 
 namespace {
@@ -98,28 +108,54 @@ inline char32_t nextCodePoint(const unsigned char *&p, const unsigned char *end)
   }
   return cp;
 }
+
+// The number of equal leading bytes of a and b (both at least n long), eight at a time.
+inline int commonPrefix(const char *a, const char *b, int n) {
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) return i + (std::countr_zero(x ^ y) >> 3);
+    }
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
 }  // namespace
 
-int compareUtf8(const char *a, int aLen, const char *b, int bLen) {
-  const int n = aLen < bLen ? aLen : bLen;
-  int i = 0;
-  // Equal leading bytes are equal characters in both orders; only the first difference counts.
-  while (i < n && a[i] == b[i]) ++i;
-  if (i == n) return aLen == bLen ? 0 : (aLen < bLen ? -1 : 1);
+namespace {
+// The order from the character that holds byte i of a onwards, for texts equal before it.
+[[gnu::noinline]] int compareFrom(int i, const char *a, int aLen, const char *b, int bLen) {
   // Back to the start of the character that differs.
   while (i > 0 && (uint8_t(a[i]) & 0xC0) == 0x80) --i;
+  const uint32_t *order = tables().order.data();
+  auto key = [order](char32_t cp) { return cp <= 0xFFFF ? order[cp] : outsideGbk(cp); };
   const auto *pa = reinterpret_cast<const unsigned char *>(a) + i;
   const auto *pb = reinterpret_cast<const unsigned char *>(b) + i;
   const auto *ea = reinterpret_cast<const unsigned char *>(a) + aLen;
   const auto *eb = reinterpret_cast<const unsigned char *>(b) + bLen;
   while (pa < ea && pb < eb) {
-    const uint32_t ka = orderKey(nextCodePoint(pa, ea));
-    const uint32_t kb = orderKey(nextCodePoint(pb, eb));
+    const uint32_t ka = key(nextCodePoint(pa, ea));
+    const uint32_t kb = key(nextCodePoint(pb, eb));
     if (ka != kb) return ka < kb ? -1 : 1;
   }
   if (pa < ea) return 1;
   if (pb < eb) return -1;
   return 0;
+}
+}  // namespace
+
+int compareUtf8(const char *a, int aLen, const char *b, int bLen) {
+  const int n = aLen < bLen ? aLen : bLen;
+  // Equal leading bytes are equal characters in both orders; only the first difference counts.
+  const int i = commonPrefix(a, b, n);
+  if (i == n) return aLen == bLen ? 0 : (aLen < bLen ? -1 : 1);
+  // Two ASCII characters: GBK keeps ASCII as it is, so the bytes decide.
+  const uint8_t ca = uint8_t(a[i]), cb = uint8_t(b[i]);
+  if ((ca | cb) < 0x80) return ca < cb ? -1 : 1;
+  return compareFrom(i, a, aLen, b, bLen);
 }
 
 }  // namespace detail

@@ -1,6 +1,6 @@
-#include <sqlite3.h>
+#include "platform/db/SqliteErrors.h"
 
-#include "platform/db/Exceptions.h"
+#include <sqlite3.h>
 
 namespace qz::db {
 namespace {
@@ -55,27 +55,6 @@ EDBEngineError engineError(int sqliteResult, const QString &sqliteMessage) {
   }
   stack << TDBError{0, 0, 0, sqliteResult, message};
   return EDBEngineError(stack.first().Message, stack);
-}
-
-EDBEngineError engineError(const engine::Code &code, const QString &message) {
-  return EDBEngineError(message,
-                        {TDBError{code.errorCode, code.category, code.subCode, 0, message}});
-}
-
-EConvertError invalidDateError(const QString &text) {
-  return EConvertError("'" + text + "' is not a valid date");
-}
-
-EConvertError invalidIntegerError(const QString &text) {
-  return EConvertError("'" + text + "' is not a valid integer value");
-}
-
-EConvertError invalidFloatError(const QString &text) {
-  return EConvertError("'" + text + "' is not a valid floating point value");
-}
-
-EConvertError formatMismatchError(const QString &format) {
-  return EConvertError("Format '" + format + "' invalid or incompatible with argument");
 }
 
 }  // namespace qz::db

@@ -1,9 +1,9 @@
-#include "platform/ui/TextFormat.h"
+#include "platform/core/TextFormat.h"
 
 #include <algorithm>
 
-#include "platform/db/Exceptions.h"
-#include "platform/ui/Rounding.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Rounding.h"
 
 namespace qz {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ui/Rounding.h"
+#include "platform/core/Rounding.h"
 
 #include <algorithm>
 #include <cfenv>

@@ -1,9 +1,9 @@
-#include "platform/ui/DateFormats.h"
+#include "platform/core/DateFormats.h"
 
 #include <QList>
 #include <algorithm>
 
-#include "platform/ui/Clock.h"
+#include "platform/core/Clock.h"
 
 namespace qz::dates {
 
