@@ -1,5 +1,6 @@
 #include "app/FunctionWindows.h"
 
+#include "records/ArchiveFormUnit.h"
 #include "shell/MainFormUnit.h"
 
 // The one place where a window of structure/, records/, queries/ or import/ joins the main
@@ -23,4 +24,13 @@
 //   });
 // The menu checks the right before it calls the factory and shows and registers the window
 // after it.
-void InstallFunctionWindows() {}
+void InstallFunctionWindows() {
+  InstallFunctionWindow(QStringLiteral("ArchiveForm"),
+                        [](QWidget *owner, const TWindowPreset &preset) -> QWidget * {
+                          auto *form = TForm::Create<TArchiveForm>(owner);
+                          form->UsePresetCondition = preset.UsePresetCondition;
+                          form->PresetCondition = preset.PresetCondition;
+                          form->PresetConditionCaption = preset.PresetConditionCaption;
+                          return form;
+                        });
+}

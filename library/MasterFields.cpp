@@ -8,6 +8,7 @@
 #include "platform/core/Rounding.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Schema.h"
+#include "platform/db/UpdateSQL.h"
 
 namespace qz::masterfields {
 
@@ -66,6 +67,32 @@ TPrintFields printEntry(const TFieldsData &e, const QString &letter, const Print
 
 QString definitionsSql(const QString &table) {
   return QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY FIELD_ORDER");
+}
+
+void setDefinitionUpdateTexts(TUpdateSQL &update, const QString &table) {
+  update.InsertSQL = {
+      QStringLiteral("insert into ") + table,
+      QStringLiteral("  (FIELD_NAME, FIELD_DISPLAY_NAME, FIELD_TYPE, FIELD_WIDTH, "
+                     "FIELD_DISPLAY_WIDTH,"),
+      QStringLiteral("   FIELD_FIND_TYPE, FIELD_ORDER, FIELD_ORDER_TYPE)"),
+      QStringLiteral("values"),
+      QStringLiteral("  (:FIELD_NAME, :FIELD_DISPLAY_NAME, :FIELD_TYPE, :FIELD_WIDTH, "
+                     ":FIELD_DISPLAY_WIDTH,"),
+      QStringLiteral("   :FIELD_FIND_TYPE, :FIELD_ORDER, :FIELD_ORDER_TYPE)")};
+  update.ModifySQL = {QStringLiteral("update ") + table,
+                      QStringLiteral("set"),
+                      QStringLiteral("  FIELD_NAME = :FIELD_NAME,"),
+                      QStringLiteral("  FIELD_DISPLAY_NAME = :FIELD_DISPLAY_NAME,"),
+                      QStringLiteral("  FIELD_TYPE = :FIELD_TYPE,"),
+                      QStringLiteral("  FIELD_WIDTH = :FIELD_WIDTH,"),
+                      QStringLiteral("  FIELD_DISPLAY_WIDTH = :FIELD_DISPLAY_WIDTH,"),
+                      QStringLiteral("  FIELD_FIND_TYPE = :FIELD_FIND_TYPE,"),
+                      QStringLiteral("  FIELD_ORDER = :FIELD_ORDER,"),
+                      QStringLiteral("  FIELD_ORDER_TYPE = :FIELD_ORDER_TYPE"),
+                      QStringLiteral("where"),
+                      QStringLiteral("  FIELD_NAME = :OLD_FIELD_NAME")};
+  update.DeleteSQL = {QStringLiteral("delete from ") + table, QStringLiteral("where"),
+                      QStringLiteral("  FIELD_NAME = :OLD_FIELD_NAME")};
 }
 
 // --- default rows -------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 class TDataSet;
 class TQZQuery;
+class TUpdateSQL;
 
 namespace qz::masterfields {
 
@@ -24,6 +25,9 @@ inline const QString SortKeyFlag = QStringLiteral("是");
 
 // The reader's text of a definition table: its rows in FIELD_ORDER order.
 QString definitionsSql(const QString &table);
+// The update texts of a query on a definition table: the eight columns a window writes,
+// rows found by the old FIELD_NAME.
+void setDefinitionUpdateTexts(TUpdateSQL &update, const QString &table);
 
 // --- default rows -----------------------------------------------------------------------------
 struct DefaultDefinition {

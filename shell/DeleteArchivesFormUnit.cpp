@@ -62,27 +62,7 @@ TDeleteArchivesForm::TDeleteArchivesForm(QWidget *owner) : TQZAppPopForm(owner) 
 
   UpdateSQL2 = new TUpdateSQL(this);
   UpdateSQL2->setObjectName(QStringLiteral("UpdateSQL2"));
-  UpdateSQL2->InsertSQL = {
-      "insert into SYS_ARCHIVE_FIELD_TABLE",
-      "  (FIELD_NAME, FIELD_DISPLAY_NAME, FIELD_TYPE, FIELD_WIDTH, FIELD_DISPLAY_WIDTH,",
-      "   FIELD_FIND_TYPE, FIELD_ORDER, FIELD_ORDER_TYPE)",
-      "values",
-      "  (:FIELD_NAME, :FIELD_DISPLAY_NAME, :FIELD_TYPE, :FIELD_WIDTH, :FIELD_DISPLAY_WIDTH,",
-      "   :FIELD_FIND_TYPE, :FIELD_ORDER, :FIELD_ORDER_TYPE)"};
-  UpdateSQL2->ModifySQL = {"update SYS_ARCHIVE_FIELD_TABLE",
-                           "set",
-                           "  FIELD_NAME = :FIELD_NAME,",
-                           "  FIELD_DISPLAY_NAME = :FIELD_DISPLAY_NAME,",
-                           "  FIELD_TYPE = :FIELD_TYPE,",
-                           "  FIELD_WIDTH = :FIELD_WIDTH,",
-                           "  FIELD_DISPLAY_WIDTH = :FIELD_DISPLAY_WIDTH,",
-                           "  FIELD_FIND_TYPE = :FIELD_FIND_TYPE,",
-                           "  FIELD_ORDER = :FIELD_ORDER,",
-                           "  FIELD_ORDER_TYPE = :FIELD_ORDER_TYPE",
-                           "where",
-                           "  FIELD_NAME = :OLD_FIELD_NAME"};
-  UpdateSQL2->DeleteSQL = {"delete from SYS_ARCHIVE_FIELD_TABLE", "where",
-                           "  FIELD_NAME = :OLD_FIELD_NAME"};
+  qz::masterfields::setDefinitionUpdateTexts(*UpdateSQL2, qz::masterfields::MasterDefinitionTable);
   QyFieldName = new TQZQuery(this);
   QyFieldName->setObjectName(QStringLiteral("QyFieldName"));
   QyFieldName->DatabaseName = kDb;
