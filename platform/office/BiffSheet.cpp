@@ -305,6 +305,7 @@ WorkbookStatus BiffSheet::readSharedStrings(qsizetype at, qsizetype *next) {
     if (!sst.unicodeString(2, &text)) return WorkbookStatus::Damaged;
     strings_.append(text);
   }
+  strings_.squeeze();
   return WorkbookStatus::Ok;
 }
 

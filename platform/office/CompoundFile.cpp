@@ -106,10 +106,11 @@ class Reader {
   static WorkbookStatus chain(const std::vector<quint32> &table, quint32 start, quint32 limit,
                               quint64 needed, std::vector<quint32> *out) {
     out->clear();
+    std::vector<bool> seen(qMin<size_t>(limit, table.size()), false);
     quint32 at = start;
     while (at != kEndOfChain && (needed == 0 || out->size() < needed)) {
-      if (at >= limit || at >= table.size() || out->size() >= table.size())
-        return WorkbookStatus::Damaged;
+      if (at >= seen.size() || seen[at]) return WorkbookStatus::Damaged;
+      seen[at] = true;
       out->push_back(at);
       at = table[at];
     }

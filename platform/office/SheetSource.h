@@ -30,8 +30,9 @@ class SheetSource {
 // cost a million allocations.
 class StringTable {
  public:
-  void append(QStringView text) {
-    bytes_ += text.toUtf8();
+  void append(QStringView text) { appendUtf8(text.toUtf8()); }
+  void appendUtf8(QByteArrayView utf8) {
+    bytes_ += utf8;
     ends_.push_back(quint32(bytes_.size()));
   }
   qsizetype size() const { return qsizetype(ends_.size()); }
@@ -43,6 +44,11 @@ class StringTable {
   void clear() {
     bytes_.clear();
     ends_.clear();
+  }
+  // Gives back what growing left spare, once the table is complete.
+  void squeeze() {
+    bytes_.squeeze();
+    ends_.shrink_to_fit();
   }
 
  private:

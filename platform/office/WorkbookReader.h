@@ -41,6 +41,9 @@ struct WorkbookLimits {
   // its compressed size: a bomb is refused early instead of being read to the bound.
   qint64 maxInflateRatio = 200;
   qint64 ratioFromBytes = qint64(16) << 20;
+  // The longest run of XML without markup (a text, or a tag with its attributes): a cell's
+  // text is far shorter, and the XML reader holds such a run whole.
+  qint64 maxTextRunBytes = qint64(4) << 20;
   qint64 maxCellRecords = qint64(65536) * 256;  // cell records of an .xls sheet
 };
 

@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <charconv>
+
+#include "platform/office/XmlScanner.h"
 
 namespace qz::office::detail {
 
@@ -11,29 +14,46 @@ constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 
 // Digits only, at most `max`.
-bool parseNumber(QStringView text, qint64 max, qint64 *out) {
+bool parseNumber(QByteArrayView text, qint64 max, qint64 *out) {
   if (text.isEmpty() || text.size() > 18) return false;
   qint64 value = 0;
-  for (const QChar c : text) {
-    if (c < u'0' || c > u'9') return false;
-    value = value * 10 + (c.unicode() - u'0');
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
   }
   if (value > max) return false;
   *out = value;
   return true;
 }
 
+QByteArrayView trimmed(QByteArrayView text) {
+  while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\n' || text.front() == '\t'))
+    text = text.sliced(1);
+  while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\t'))
+    text.chop(1);
+  return text;
+}
+
+// A number as the value of a cell: the XML form of a double ("12", "-1.5E-3").
+bool parseDouble(QByteArrayView text, double *out) {
+  text = trimmed(text);
+  if (!text.isEmpty() && text.front() == '+') text = text.sliced(1);
+  if (text.isEmpty()) return false;
+  const std::from_chars_result done = std::from_chars(text.begin(), text.end(), *out);
+  return done.ec == std::errc() && done.ptr == text.end();
+}
+
 // "C12" as row 11, column 2 (from 0); false for anything else ("$C$12", "C0", "XFE1", "12").
-bool parseCellReference(QStringView ref, int *row, int *column) {
+bool parseCellReference(QByteArrayView ref, int *row, int *column) {
   qsizetype i = 0;
   int letters = 0;
   qint64 col = 0;
   while (i < ref.size() && letters < 4) {
-    const char16_t c = ref[i].unicode();
-    if (c >= u'A' && c <= u'Z')
-      col = col * 26 + (c - u'A' + 1);
-    else if (c >= u'a' && c <= u'z')
-      col = col * 26 + (c - u'a' + 1);
+    const char c = ref[i];
+    if (c >= 'A' && c <= 'Z')
+      col = col * 26 + (c - 'A' + 1);
+    else if (c >= 'a' && c <= 'z')
+      col = col * 26 + (c - 'a' + 1);
     else
       break;
     ++letters;
@@ -48,26 +68,26 @@ bool parseCellReference(QStringView ref, int *row, int *column) {
   return true;
 }
 
-int hexDigit(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= u'0' && u <= u'9') return u - u'0';
-  if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-  if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
 // The package format writes characters that XML cannot carry as "_xHHHH_".
-void decodeEscapes(QString *text) {
-  if (!text->contains(u"_x")) return;
+QString textOf(const QByteArray &utf8) {
+  QString text = QString::fromUtf8(utf8);
+  if (!utf8.contains("_x")) return text;
   QString out;
-  out.reserve(text->size());
-  const QString &in = *text;
-  for (qsizetype i = 0; i < in.size(); ++i) {
-    if (in[i] == u'_' && i + 6 < in.size() && in[i + 1] == u'x' && in[i + 6] == u'_') {
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
       int code = 0;
       bool hex = true;
       for (int k = 2; k < 6 && hex; ++k) {
-        const int digit = hexDigit(in[i + k]);
+        const char16_t c = text[i + k].unicode();
+        const int digit = c < 128 ? hexDigit(char(c)) : -1;
         hex = digit >= 0;
         code = code * 16 + digit;
       }
@@ -77,9 +97,9 @@ void decodeEscapes(QString *text) {
         continue;
       }
     }
-    out += in[i];
+    out += text[i];
   }
-  *text = out;
+  return out;
 }
 
 QString folderOf(const QString &partName) {
@@ -93,8 +113,8 @@ QString relationshipsPartOf(const QString &partName) {
          QStringLiteral(".rels");
 }
 
-bool isTrue(QStringView value) {
-  return value == u"1" || value.compare(u"true", Qt::CaseInsensitive) == 0;
+bool isTrue(QByteArrayView value) {
+  return value == "1" || value.toByteArray().toLower() == "true";
 }
 
 // A date of the "d" cell type: ISO 8601 text.
@@ -119,48 +139,35 @@ QString isoDateText(const QString &value, bool *ok) {
 
 class XlsxSheet::XmlPart {
  public:
-  explicit XmlPart(std::unique_ptr<ZipPartDevice> device) : device_(std::move(device)) {
-    xml.setDevice(device_.get());
-  }
+  XmlPart(std::unique_ptr<ZipPartDevice> device, qint64 maxRun)
+      : device_(std::move(device)), xml_(device_.get(), maxRun) {}
 
   // The next token; false at the end of the document and on a failure.
   bool next() {
-    const QXmlStreamReader::TokenType token = xml.readNext();
-    // A DTD could declare entities that expand without end; a part of a package never needs
-    // one.
-    if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference) {
-      failure_ = WorkbookStatus::Damaged;
-      return false;
-    }
-    if (token == QXmlStreamReader::Invalid) return checked();
-    return token != QXmlStreamReader::EndDocument;
+    const XmlScanner::Token token = xml_.next();
+    return token != XmlScanner::Token::EndDocument && token != XmlScanner::Token::Invalid;
   }
-  // After reading an element's text or passing over an element: false on a failure.
-  bool checked() {
-    if (failure_ == WorkbookStatus::Ok && xml.hasError())
-      failure_ =
-          device_->failure() != WorkbookStatus::Ok ? device_->failure() : WorkbookStatus::Damaged;
-    return failure_ == WorkbookStatus::Ok;
+  bool isStart() const { return xml_.token() == XmlScanner::Token::StartElement; }
+  bool isStart(QByteArrayView name) const { return xml_.isStart(name); }
+  bool isEnd(QByteArrayView name) const { return xml_.isEnd(name); }
+  QByteArrayView name() const { return xml_.name(); }
+  // An attribute's value, empty when the element has none; false when it is malformed.
+  bool attribute(QByteArrayView name, QByteArray *value, bool prefixed = false) {
+    if (!xml_.attribute(name, value, prefixed)) value->clear();
+    return xml_.failure() == WorkbookStatus::Ok;
   }
-  bool isStart(QStringView name) const { return xml.isStartElement() && xml.name() == name; }
-  bool isEnd(QStringView name) const { return xml.isEndElement() && xml.name() == name; }
-  // The text of the element just started, with its "_xHHHH_" escapes undone.
-  bool text(QString *out) {
-    *out = xml.readElementText();
-    decodeEscapes(out);
-    return checked();
+  bool text(QByteArray *out) { return xml_.readElementText(out); }
+  bool skip() { return xml_.skipElement(); }
+  // The rest of the part unread, for its checksum.
+  bool drain() { return device_->drain(); }
+  // What ended the part early: a bound or damage of the stream itself first, then the XML.
+  WorkbookStatus failure() const {
+    return device_->failure() != WorkbookStatus::Ok ? device_->failure() : xml_.failure();
   }
-  bool skip() {
-    xml.skipCurrentElement();
-    return checked();
-  }
-  WorkbookStatus failure() const { return failure_; }
-
-  QXmlStreamReader xml;
 
  private:
   std::unique_ptr<ZipPartDevice> device_;
-  WorkbookStatus failure_ = WorkbookStatus::Ok;
+  XmlScanner xml_;
 };
 
 XlsxSheet::XlsxSheet(std::unique_ptr<QIODevice> device, const WorkbookLimits &limits)
@@ -171,6 +178,13 @@ XlsxSheet::~XlsxSheet() = default;
 bool XlsxSheet::fail(WorkbookStatus status) {
   if (status_ == WorkbookStatus::Ok) status_ = status;
   return false;
+}
+
+std::unique_ptr<XlsxSheet::XmlPart> XlsxSheet::openXml(const QString &partName, qint64 maxBytes,
+                                                       WorkbookStatus *status) {
+  std::unique_ptr<ZipPartDevice> device = package_.openPart(partName, maxBytes, status);
+  if (!device) return nullptr;
+  return std::make_unique<XmlPart>(std::move(device), limits_.maxTextRunBytes);
 }
 
 WorkbookStatus XlsxSheet::open() {
@@ -198,25 +212,25 @@ WorkbookStatus XlsxSheet::readRelationships(const QString &partName, QList<Relat
   out->clear();
   if (!package_.contains(partName)) return WorkbookStatus::Ok;
   WorkbookStatus status = WorkbookStatus::Ok;
-  XmlPart part(package_.openPart(partName, limits_.maxPartBytes, &status));
-  if (status != WorkbookStatus::Ok) return status;
+  const std::unique_ptr<XmlPart> part = openXml(partName, limits_.maxPartBytes, &status);
+  if (!part) return status;
   // Targets are relative to the folder of the part that the relationships belong to.
   const QString sourceFolder = folderOf(folderOf(partName).chopped(6));
-  while (part.next()) {
-    if (!part.isStart(u"Relationship")) continue;
-    const QXmlStreamAttributes attributes = part.xml.attributes();
-    if (attributes.value(QLatin1String("TargetMode")).compare(u"External", Qt::CaseInsensitive) ==
-        0)
-      continue;
+  QByteArray mode, id, type, target;
+  while (part->next()) {
+    if (!part->isStart("Relationship")) continue;
+    if (!part->attribute("TargetMode", &mode) || !part->attribute("Id", &id) ||
+        !part->attribute("Type", &type) || !part->attribute("Target", &target))
+      break;
+    if (mode.toLower() == "external") continue;
     Relationship rel;
-    rel.id = attributes.value(QLatin1String("Id")).toString();
-    rel.type = attributes.value(QLatin1String("Type")).toString();
-    rel.partName =
-        resolvePartName(sourceFolder, attributes.value(QLatin1String("Target")).toString());
+    rel.id = QString::fromUtf8(id);
+    rel.type = QString::fromUtf8(type);
+    rel.partName = resolvePartName(sourceFolder, QString::fromUtf8(target));
     if (rel.partName.isEmpty()) return WorkbookStatus::Damaged;
     *out << rel;
   }
-  return part.failure();
+  return part->failure();
 }
 
 WorkbookStatus XlsxSheet::readWorkbook(const QString &partName, QString *sheetPart) {
@@ -229,28 +243,26 @@ WorkbookStatus XlsxSheet::readWorkbook(const QString &partName, QString *sheetPa
   };
   QList<Sheet> sheets;
   {
-    XmlPart part(package_.openPart(partName, limits_.maxPartBytes, &status));
-    if (status != WorkbookStatus::Ok) return status;
+    const std::unique_ptr<XmlPart> part = openXml(partName, limits_.maxPartBytes, &status);
+    if (!part) return status;
     bool root = true;
-    while (part.next()) {
-      if (!part.xml.isStartElement()) continue;
-      if (root && part.xml.name() != u"workbook") return WorkbookStatus::NotAWorkbook;
+    QByteArray value, name, relId;
+    while (part->next()) {
+      if (!part->isStart()) continue;
+      if (root && part->name() != "workbook") return WorkbookStatus::NotAWorkbook;
       root = false;
-      if (part.isStart(u"workbookPr")) {
-        date1904_ = isTrue(part.xml.attributes().value(QLatin1String("date1904")));
-      } else if (part.isStart(u"definedNames")) {
+      if (part->isStart("workbookPr")) {
+        if (!part->attribute("date1904", &value)) break;
+        date1904_ = isTrue(value);
+      } else if (part->isStart("definedNames")) {
         // Named ranges are never listed as tables.
-        if (!part.skip()) break;
-      } else if (part.isStart(u"sheet")) {
-        Sheet sheet;
-        for (const QXmlStreamAttribute &a : part.xml.attributes()) {
-          if (a.name() == u"name" && a.namespaceUri().isEmpty()) sheet.name = a.value().toString();
-          if (a.name() == u"id" && !a.namespaceUri().isEmpty()) sheet.relId = a.value().toString();
-        }
-        sheets << sheet;
+        if (!part->skip()) break;
+      } else if (part->isStart("sheet")) {
+        if (!part->attribute("name", &name) || !part->attribute("id", &relId, true)) break;
+        sheets << Sheet{QString::fromUtf8(name), QString::fromUtf8(relId)};
       }
     }
-    if (part.failure() != WorkbookStatus::Ok) return part.failure();
+    if (part->failure() != WorkbookStatus::Ok) return part->failure();
     if (root) return WorkbookStatus::NotAWorkbook;
   }
 
@@ -288,44 +300,40 @@ WorkbookStatus XlsxSheet::readWorkbook(const QString &partName, QString *sheetPa
 
 WorkbookStatus XlsxSheet::readStyles(const QString &partName) {
   WorkbookStatus status = WorkbookStatus::Ok;
-  XmlPart part(package_.openPart(partName, limits_.maxPartBytes, &status));
-  if (status != WorkbookStatus::Ok) return status;
+  const std::unique_ptr<XmlPart> part = openXml(partName, limits_.maxPartBytes, &status);
+  if (!part) return status;
   QHash<qint64, QString> codes;
   QList<qint64> xfFormats;
   bool inFormats = false, inCellXfs = false;
-  while (part.next()) {
-    if (part.xml.isEndElement()) {
-      if (part.xml.name() == u"numFmts") inFormats = false;
-      if (part.xml.name() == u"cellXfs") inCellXfs = false;
-      continue;
-    }
-    if (!part.xml.isStartElement()) continue;
-    const QStringView name = part.xml.name();
-    if (name == u"numFmts") {
+  QByteArray id, code;
+  while (part->next()) {
+    if (part->isEnd("numFmts")) inFormats = false;
+    if (part->isEnd("cellXfs")) inCellXfs = false;
+    if (!part->isStart()) continue;
+    if (part->isStart("numFmts")) {
       inFormats = true;
-    } else if (name == u"cellXfs") {
+    } else if (part->isStart("cellXfs")) {
       inCellXfs = true;
-    } else if (name == u"numFmt" && inFormats) {
-      const QXmlStreamAttributes attributes = part.xml.attributes();
-      qint64 id = 0;
-      if (!parseNumber(attributes.value(QLatin1String("numFmtId")), 0xFFFFFFFF, &id))
-        return WorkbookStatus::Damaged;
-      codes.insert(id, attributes.value(QLatin1String("formatCode")).toString());
-    } else if (name == u"xf" && inCellXfs) {
-      const QXmlStreamAttributes attributes = part.xml.attributes();
-      const QStringView id = attributes.value(QLatin1String("numFmtId"));
+    } else if (inFormats && part->isStart("numFmt")) {
+      qint64 number = 0;
+      if (!part->attribute("numFmtId", &id) || !part->attribute("formatCode", &code)) break;
+      if (!parseNumber(trimmed(id), 0xFFFFFFFF, &number)) return WorkbookStatus::Damaged;
+      codes.insert(number, QString::fromUtf8(code));
+    } else if (inCellXfs && part->isStart("xf")) {
       qint64 format = 0;
-      if (!id.isEmpty() && !parseNumber(id, 0xFFFFFFFF, &format)) return WorkbookStatus::Damaged;
+      if (!part->attribute("numFmtId", &id)) break;
+      if (!id.isEmpty() && !parseNumber(trimmed(id), 0xFFFFFFFF, &format))
+        return WorkbookStatus::Damaged;
       xfFormats << format;
-      if (!part.skip()) break;
+      if (!part->skip()) break;
     }
   }
-  if (part.failure() != WorkbookStatus::Ok) return part.failure();
+  if (part->failure() != WorkbookStatus::Ok) return part->failure();
   xfKinds_.clear();
   for (const qint64 format : xfFormats) {
-    const auto code = codes.constFind(format);
-    xfKinds_ << (code != codes.constEnd() ? classifyFormatCode(*code)
-                                          : builtInFormatKind(int(format)));
+    const auto found = codes.constFind(format);
+    xfKinds_ << (found != codes.constEnd() ? classifyFormatCode(*found)
+                                           : builtInFormatKind(int(format)));
   }
   hasStyles_ = true;
   return WorkbookStatus::Ok;
@@ -333,27 +341,31 @@ WorkbookStatus XlsxSheet::readStyles(const QString &partName) {
 
 WorkbookStatus XlsxSheet::readSharedStrings(const QString &partName) {
   WorkbookStatus status = WorkbookStatus::Ok;
-  XmlPart part(package_.openPart(partName, limits_.maxPartBytes, &status));
-  if (status != WorkbookStatus::Ok) return status;
+  const std::unique_ptr<XmlPart> part = openXml(partName, limits_.maxPartBytes, &status);
+  if (!part) return status;
   strings_.clear();
-  QString item, piece;
+  QByteArray item, piece;
   bool inItem = false;
-  while (part.next()) {
-    if (part.isStart(u"si")) {
+  while (part->next()) {
+    if (part->isStart("si")) {
       inItem = true;
       item.clear();
-    } else if (inItem && part.isStart(u"t")) {
-      if (!part.text(&piece)) break;
+    } else if (inItem && part->isStart("t")) {
+      if (!part->text(&piece)) break;
       item += piece;
-    } else if (inItem && part.isStart(u"rPh")) {
+    } else if (inItem && part->isStart("rPh")) {
       // A phonetic guide is shown above the text, not part of it.
-      if (!part.skip()) break;
-    } else if (inItem && part.isEnd(u"si")) {
-      strings_.append(item);
+      if (!part->skip()) break;
+    } else if (inItem && part->isEnd("si")) {
+      if (item.contains("_x"))
+        strings_.append(textOf(item));
+      else
+        strings_.appendUtf8(item);
       inItem = false;
     }
   }
-  if (part.failure() != WorkbookStatus::Ok) return part.failure();
+  if (part->failure() != WorkbookStatus::Ok) return part->failure();
+  strings_.squeeze();
   hasStrings_ = true;
   return WorkbookStatus::Ok;
 }
@@ -366,10 +378,8 @@ WorkbookStatus XlsxSheet::rewind() {
   lastRow_ = -1;
   package_.setTotalInflated(metadataBytes_);
   WorkbookStatus status = WorkbookStatus::Ok;
-  std::unique_ptr<ZipPartDevice> device =
-      package_.openPart(sheetPart_, limits_.maxSheetPartBytes, &status);
-  if (status != WorkbookStatus::Ok) return status_ = status;
-  sheet_ = std::make_unique<XmlPart>(std::move(device));
+  sheet_ = openXml(sheetPart_, limits_.maxSheetPartBytes, &status);
+  if (!sheet_) return status_ = status;
   return WorkbookStatus::Ok;
 }
 
@@ -378,16 +388,17 @@ bool XlsxSheet::nextRow(int *row, QList<SheetCell> *cells, bool texts) {
   if (!sheet_ || sheetDone_ || status_ != WorkbookStatus::Ok) return false;
   XmlPart &part = *sheet_;
   while (part.next()) {
-    if (part.xml.isEndElement() && part.xml.name() == u"sheetData") {
+    if (part.isEnd("sheetData")) {
+      // What follows the cells is not read, but a damaged part is still told by its checksum.
       sheetDone_ = true;
-      return false;
+      return part.drain() ? false : fail(part.failure());
     }
-    if (!part.xml.isStartElement()) continue;
+    if (!part.isStart()) continue;
     if (!inSheetData_) {
-      inSheetData_ = part.xml.name() == u"sheetData";
+      inSheetData_ = part.name() == "sheetData";
       continue;
     }
-    if (part.xml.name() == u"row") return readRow(row, cells, texts);
+    if (part.isStart("row")) return readRow(row, cells, texts);
     if (!part.skip()) break;
   }
   if (part.failure() != WorkbookStatus::Ok) return fail(part.failure());
@@ -397,11 +408,11 @@ bool XlsxSheet::nextRow(int *row, QList<SheetCell> *cells, bool texts) {
 
 bool XlsxSheet::readRow(int *row, QList<SheetCell> *cells, bool texts) {
   XmlPart &part = *sheet_;
-  const QXmlStreamAttributes attributes = part.xml.attributes();
-  const QStringView number = attributes.value(QLatin1String("r"));
+  QByteArray number;
+  if (!part.attribute("r", &number)) return fail(part.failure());
   qint64 r = lastRow_ + 1;
   if (!number.isEmpty()) {
-    if (!parseNumber(number, kMaxRows, &r) || r == 0) return fail(WorkbookStatus::Damaged);
+    if (!parseNumber(trimmed(number), kMaxRows, &r) || r == 0) return fail(WorkbookStatus::Damaged);
     --r;
   }
   // Rows stand in ascending order; a row out of order would make the stream skip rows.
@@ -410,9 +421,9 @@ bool XlsxSheet::readRow(int *row, QList<SheetCell> *cells, bool texts) {
   *row = lastRow_;
   int nextColumn = 0;
   while (part.next()) {
-    if (part.isEnd(u"row")) return true;
-    if (!part.xml.isStartElement()) continue;
-    if (part.xml.name() == u"c") {
+    if (part.isEnd("row")) return true;
+    if (!part.isStart()) continue;
+    if (part.isStart("c")) {
       if (!readCell(lastRow_, &nextColumn, cells, texts)) return false;
     } else if (!part.skip()) {
       break;
@@ -425,19 +436,17 @@ bool XlsxSheet::readCell(int row, int *nextColumn, QList<SheetCell> *cells, bool
   XmlPart &part = *sheet_;
   int column = *nextColumn;
   qint64 style = 0;
-  QString type;
-  for (const QXmlStreamAttribute &a : part.xml.attributes()) {
-    const QStringView name = a.name();
-    if (name == u"r") {
-      int refRow = 0;
-      if (!parseCellReference(a.value(), &refRow, &column) || refRow != row)
-        return fail(WorkbookStatus::Damaged);
-    } else if (name == u"s") {
-      if (!parseNumber(a.value(), 0xFFFFFFFF, &style)) return fail(WorkbookStatus::Damaged);
-    } else if (name == u"t") {
-      type = a.value().toString();
-    }
+  QByteArray ref, styleIndex, type;
+  if (!part.attribute("r", &ref) || !part.attribute("s", &styleIndex) ||
+      !part.attribute("t", &type))
+    return fail(part.failure());
+  if (!ref.isEmpty()) {
+    int refRow = 0;
+    if (!parseCellReference(ref, &refRow, &column) || refRow != row)
+      return fail(WorkbookStatus::Damaged);
   }
+  if (!styleIndex.isEmpty() && !parseNumber(trimmed(styleIndex), 0xFFFFFFFF, &style))
+    return fail(WorkbookStatus::Damaged);
   if (column >= kMaxColumns) return fail(WorkbookStatus::Damaged);
   *nextColumn = column + 1;
   // A style index points into the cell formats when the workbook has styles; without them
@@ -445,29 +454,28 @@ bool XlsxSheet::readCell(int row, int *nextColumn, QList<SheetCell> *cells, bool
   if (hasStyles_ && style >= xfKinds_.size() && !(style == 0 && xfKinds_.isEmpty()))
     return fail(WorkbookStatus::Damaged);
 
-  QString value, inlineText, piece;
+  QByteArray value, inlineText, piece;
   bool hasValue = false, hasInline = false;
   while (part.next()) {
-    if (part.isEnd(u"c")) {
+    if (part.isEnd("c")) {
       QString text;
       bool used = false;
-      if (!cellText(type, int(style), value, hasValue, inlineText, hasInline, texts, &text, &used))
+      if (!cellText(type, style, value, hasValue, inlineText, hasInline, texts, &text, &used))
         return false;
       if (used) cells->append(SheetCell{column, text});
       return true;
     }
-    if (!part.xml.isStartElement()) continue;
-    const QStringView name = part.xml.name();
-    if (name == u"v") {
+    if (!part.isStart()) continue;
+    if (part.isStart("v")) {
       if (!part.text(&value)) break;
       hasValue = true;
-    } else if (name == u"is") {
+    } else if (part.isStart("is")) {
       hasInline = true;
-      while (part.next() && !part.isEnd(u"is")) {
-        if (part.isStart(u"t")) {
+      while (part.next() && !part.isEnd("is")) {
+        if (part.isStart("t")) {
           if (!part.text(&piece)) break;
           inlineText += piece;
-        } else if (part.isStart(u"rPh") && !part.skip()) {
+        } else if (part.isStart("rPh") && !part.skip()) {
           break;
         }
       }
@@ -479,45 +487,42 @@ bool XlsxSheet::readCell(int row, int *nextColumn, QList<SheetCell> *cells, bool
   return fail(part.failure() != WorkbookStatus::Ok ? part.failure() : WorkbookStatus::Damaged);
 }
 
-bool XlsxSheet::cellText(QStringView type, int style, const QString &value, bool hasValue,
-                         const QString &inlineText, bool hasInline, bool texts, QString *text,
+bool XlsxSheet::cellText(QByteArrayView type, qint64 style, const QByteArray &value, bool hasValue,
+                         const QByteArray &inlineText, bool hasInline, bool texts, QString *text,
                          bool *used) {
   *used = false;
-  if (type == u"inlineStr") {
+  if (type == "inlineStr") {
     *used = hasInline;
-    *text = inlineText;
+    if (texts) *text = textOf(inlineText);
     return true;
   }
   if (!hasValue) return true;
   *used = true;
-  if (type.isEmpty() || type == u"n") {
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok) return fail(WorkbookStatus::Damaged);
+  if (type.isEmpty() || type == "n") {
+    double number = 0;
+    if (!parseDouble(value, &number)) return fail(WorkbookStatus::Damaged);
     if (texts)
       *text =
           serialText(number, style < xfKinds_.size() ? xfKinds_[style] : DateKind::None, date1904_);
-  } else if (type == u"s") {
+  } else if (type == "s") {
     qint64 index = 0;
-    if (!parseNumber(QStringView(value).trimmed(), 0xFFFFFFFF, &index))
-      return fail(WorkbookStatus::Damaged);
+    if (!parseNumber(trimmed(value), 0xFFFFFFFF, &index)) return fail(WorkbookStatus::Damaged);
     // Without a shared-strings part the text is absent.
     if (hasStrings_ && index >= strings_.size()) return fail(WorkbookStatus::Damaged);
     if (texts && hasStrings_) *text = strings_.at(index);
-  } else if (type == u"str") {
-    *text = value;
-  } else if (type == u"b") {
-    const QStringView v = QStringView(value).trimmed();
-    if (v != u"0" && v != u"1" && v.compare(u"true", Qt::CaseInsensitive) != 0 &&
-        v.compare(u"false", Qt::CaseInsensitive) != 0)
-      return fail(WorkbookStatus::Damaged);
+  } else if (type == "str") {
+    if (texts) *text = textOf(value);
+  } else if (type == "b") {
+    const QByteArray v = trimmed(value).toByteArray().toLower();
+    if (v != "0" && v != "1" && v != "true" && v != "false") return fail(WorkbookStatus::Damaged);
     *text = booleanText(isTrue(v));
-  } else if (type == u"e") {
+  } else if (type == "e") {
     text->clear();  // an error reads empty
-  } else if (type == u"d") {
+  } else if (type == "d") {
     bool ok = false;
-    const QString date = isoDateText(value.trimmed(), &ok);
-    *text = ok ? date : value;
+    const QString raw = QString::fromUtf8(trimmed(value));
+    const QString date = isoDateText(raw, &ok);
+    *text = ok ? date : raw;
   } else {
     return fail(WorkbookStatus::Damaged);
   }

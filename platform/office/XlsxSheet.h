@@ -4,7 +4,6 @@
 // then the worksheet's XML as a stream of rows.
 #include <QIODevice>
 #include <QList>
-#include <QXmlStreamReader>
 #include <memory>
 
 #include "platform/office/CellText.h"
@@ -33,6 +32,8 @@ class XlsxSheet : public SheetSource {
   };
   // A part read as XML tokens; a DTD, a bound or malformed XML ends it with a failure.
   class XmlPart;
+  std::unique_ptr<XmlPart> openXml(const QString &partName, qint64 maxBytes,
+                                   WorkbookStatus *status);
 
   WorkbookStatus readRelationships(const QString &partName, QList<Relationship> *out);
   WorkbookStatus readWorkbook(const QString &partName, QString *sheetPart);
@@ -40,8 +41,9 @@ class XlsxSheet : public SheetSource {
   WorkbookStatus readSharedStrings(const QString &partName);
   bool readRow(int *row, QList<SheetCell> *cells, bool texts);
   bool readCell(int row, int *nextColumn, QList<SheetCell> *cells, bool texts);
-  bool cellText(QStringView type, int style, const QString &value, bool hasValue,
-                const QString &inlineText, bool hasInline, bool texts, QString *text, bool *used);
+  bool cellText(QByteArrayView type, qint64 style, const QByteArray &value, bool hasValue,
+                const QByteArray &inlineText, bool hasInline, bool texts, QString *text,
+                bool *used);
   bool fail(WorkbookStatus status);
 
   std::unique_ptr<QIODevice> device_;

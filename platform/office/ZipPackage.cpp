@@ -76,9 +76,17 @@ QString resolvePartName(const QString &baseFolder, const QString &target) {
   return out.join(u'/');
 }
 
+bool ZipPartDevice::drain() {
+  char buffer[65536];
+  while (readData(buffer, sizeof buffer) > 0) {
+  }
+  return failure_ == WorkbookStatus::Ok;
+}
+
 ZipPartDevice::ZipPartDevice(ZipPackage *package, qint64 compressed, qint64 maxBytes)
     : package_(package), compressed_(compressed), maxBytes_(maxBytes) {
-  open(QIODevice::ReadOnly);
+  // The XML reader keeps a buffer of its own.
+  open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 ZipPartDevice::~ZipPartDevice() {
@@ -96,7 +104,7 @@ void ZipPartDevice::finish() {
 
 qint64 ZipPartDevice::readData(char *data, qint64 maxSize) {
   if (failure_ != WorkbookStatus::Ok) return -1;
-  if (finished_) return 0;
+  if (finished_ || maxSize <= 0) return 0;  // a read of nothing is not the end of the part
   const unsigned chunk = unsigned(qMin<qint64>(maxSize, 1 << 20));
   const int n = unzReadCurrentFile(asZip(package_->zip_), data, chunk);
   if (n < 0) {

@@ -19,6 +19,9 @@ class ZipPartDevice : public QIODevice {
   ~ZipPartDevice() override;
   WorkbookStatus failure() const { return failure_; }
   bool isSequential() const override { return true; }
+  // Inflates the rest of the part unread, so that its checksum is checked; false when the part
+  // is damaged or passes a bound.
+  bool drain();
 
  protected:
   qint64 readData(char *data, qint64 maxSize) override;

@@ -2,6 +2,7 @@
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <xlsxwriter.h>
 #include <zlib.h>
 
 #include <QDir>
@@ -259,6 +260,83 @@ QList<ZipPart> xlsxWithRows(const QString &rows, const QString &sharedStrings,
   options.sharedStrings = sharedStrings;
   options.styles = styles;
   return xlsxParts(options);
+}
+
+// ---- the typed cells
+
+QStringList typedTitles() {
+  return {"名称", "整数", "小数", "和",       "日期", "日期时间", "时间",
+          "真假", "错误", "公式", "文字公式", "空",   ""};
+}
+
+QList<QStringList> typedCsvRows() {
+  return {typedTitles(),
+          {"中文文本", "12", "1.5", "=0.1+0.2", "2024-03-05", "2024-03-05 14:30:15", "08:15:30",
+           "TRUE", "=1/0", "=2*3", "=\"甲\"&\"乙\"", "", "尾"}};
+}
+
+// The typed workbook as libxlsxwriter writes it; the error cell, which libxlsxwriter cannot
+// cache, is given its cached error afterwards.
+bool writeTypedWorkbook(const QString &path) {
+  const QByteArray name = QFile::encodeName(path);
+  lxw_workbook *book = workbook_new(name.constData());
+  lxw_worksheet *sheet = workbook_add_worksheet(book, "typed");
+  lxw_format *date = workbook_add_format(book);
+  format_set_num_format(date, "yyyy-mm-dd");
+  lxw_format *dateTime = workbook_add_format(book);
+  format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
+  lxw_format *time = workbook_add_format(book);
+  format_set_num_format(time, "hh:mm:ss");
+  const QStringList titles = typedTitles();
+  for (int c = 0; c < titles.size(); ++c)
+    if (!titles[c].isEmpty())
+      worksheet_write_string(sheet, 0, lxw_col_t(c), titles[c].toUtf8().constData(), nullptr);
+  worksheet_write_string(sheet, 1, 0, "中文文本", nullptr);
+  worksheet_write_number(sheet, 1, 1, 12, nullptr);
+  worksheet_write_number(sheet, 1, 2, 1.5, nullptr);
+  worksheet_write_formula_num(sheet, 1, 3, "=0.1+0.2", nullptr, 0.1 + 0.2);
+  lxw_datetime day{2024, 3, 5, 0, 0, 0};
+  worksheet_write_datetime(sheet, 1, 4, &day, date);
+  lxw_datetime moment{2024, 3, 5, 14, 30, 15};
+  worksheet_write_datetime(sheet, 1, 5, &moment, dateTime);
+  lxw_datetime clock{0, 0, 0, 8, 15, 30};
+  worksheet_write_datetime(sheet, 1, 6, &clock, time);
+  worksheet_write_boolean(sheet, 1, 7, 1, nullptr);
+  worksheet_write_formula_num(sheet, 1, 8, "=1/0", nullptr, 0);
+  worksheet_write_formula_num(sheet, 1, 9, "=2*3", nullptr, 6);
+  worksheet_write_formula_str(sheet, 1, 10, "=\"甲\"&\"乙\"", nullptr, "甲乙");
+  worksheet_write_string(sheet, 1, 12, "尾", nullptr);
+  if (workbook_close(book) != LXW_NO_ERROR) return false;
+
+  QList<ZipPart> parts = unzipParts(readBytes(path));
+  for (ZipPart &part : parts) {
+    if (part.name != "xl/worksheets/sheet1.xml") continue;
+    const QByteArray before = "<c r=\"I2\"><f>1/0</f><v>0</v></c>";
+    if (!part.data.contains(before)) return false;
+    part.data.replace(before, "<c r=\"I2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>");
+  }
+  return writeBytes(path, zipBytes(parts));
+}
+
+// A workbook of the 1904 date system: libxlsxwriter writes the serial, the workbook part is
+// told the date system.
+bool write1904Workbook(const QString &path) {
+  const QByteArray name = QFile::encodeName(path);
+  lxw_workbook *book = workbook_new(name.constData());
+  lxw_worksheet *sheet = workbook_add_worksheet(book, "mac");
+  lxw_format *date = workbook_add_format(book);
+  format_set_num_format(date, "yyyy-mm-dd");
+  worksheet_write_string(sheet, 0, 0, "日期", nullptr);
+  lxw_datetime day{2024, 3, 5, 0, 0, 0};
+  worksheet_write_number(sheet, 1, 0, lxw_datetime_to_excel_date_epoch(&day, LXW_EPOCH_1904), date);
+  if (workbook_close(book) != LXW_NO_ERROR) return false;
+  QList<ZipPart> parts = unzipParts(readBytes(path));
+  for (ZipPart &part : parts) {
+    if (part.name != "xl/workbook.xml") continue;
+    if (!part.data.contains("<workbookPr ")) return false;
+    part.data.replace("<workbookPr ", "<workbookPr date1904=\"1\" ");
+  }
+  return writeBytes(path, zipBytes(parts));
 }
 
 // ---- BIFF records and compound files

@@ -61,6 +61,18 @@ QString sharedStringsXml(const QStringList &strings);
 // Styles whose cell formats use these number format ids, with the given own codes.
 QString stylesXml(const QList<int> &cellFormatIds, const QList<QPair<int, QString>> &codes = {});
 
+// ---- the typed cells of the value tests
+
+// Titles (the last one empty) and one row of a text, numbers, a sum, a date, a date with a
+// time, a time, a boolean, an error, formulas, an empty cell and a text under the empty title.
+QStringList typedTitles();
+// The same as CSV rows, with formulas for LibreOffice to compute.
+QList<QStringList> typedCsvRows();
+// The same cells as libxlsxwriter writes them, the error cell given its cached error.
+bool writeTypedWorkbook(const QString &path);
+// A workbook of the 1904 date system with one date under "日期".
+bool write1904Workbook(const QString &path);
+
 // ---- BIFF records and compound files
 
 QByteArray le16(quint16 value);
