@@ -89,7 +89,12 @@ bool XmlScanner::fill() {
 qsizetype XmlScanner::find(char c, qsizetype from) {
   for (;;) {
     const void *hit = std::memchr(buffer_.constData() + pos_ + from, c, size_t(end_ - pos_ - from));
-    if (hit) return static_cast<const char *>(hit) - buffer_.constData();
+    if (hit) {
+      const qsizetype at = static_cast<const char *>(hit) - buffer_.constData();
+      if (at - pos_ <= maxRun_) return at;
+      setFailure(WorkbookStatus::TooLarge);
+      return -1;
+    }
     from = end_ - pos_;
     if (end_ - pos_ > maxRun_) {
       setFailure(WorkbookStatus::TooLarge);
@@ -103,6 +108,10 @@ qsizetype XmlScanner::findText(QByteArrayView text, qsizetype from) {
   for (;;) {
     const qsizetype hit =
         QByteArrayView(buffer_.constData() + pos_, end_ - pos_).indexOf(text, from);
+    if (hit > maxRun_) {
+      setFailure(WorkbookStatus::TooLarge);
+      return -1;
+    }
     if (hit >= 0) return pos_ + hit;
     from = qMax<qsizetype>(0, end_ - pos_ - text.size() + 1);
     if (end_ - pos_ > maxRun_) {
@@ -121,11 +130,12 @@ XmlScanner::Token XmlScanner::next() {
     pendingEnd_ = false;
     return token_ = Token::EndElement;
   }
-  // After the root element nothing is read.
-  if (started_ && openLengths_.empty()) return token_ = Token::EndDocument;
   for (;;) {
+    // After the root element only blanks, comments and processing instructions may follow.
+    const bool after = started_ && openLengths_.empty();
     if (pos_ >= end_ && !fill()) {
       if (failure_ != WorkbookStatus::Ok) return Token::Invalid;
+      if (after) return token_ = Token::EndDocument;
       return fail(WorkbookStatus::Damaged);  // the document ends inside an element
     }
     if (buffer_[pos_] == '<') {
@@ -136,12 +146,16 @@ XmlScanner::Token XmlScanner::next() {
     const qsizetype lt = find('<', 0);
     if (lt < 0) {
       if (failure_ != WorkbookStatus::Ok) return Token::Invalid;
-      return fail(WorkbookStatus::Damaged);
+      if (!after) return fail(WorkbookStatus::Damaged);
+      for (qsizetype i = pos_; i < end_; ++i)
+        if (!isSpace(buffer_[i])) return fail(WorkbookStatus::Damaged);
+      pos_ = end_;
+      return token_ = Token::EndDocument;
     }
     textBegin_ = pos_;
     textEnd_ = lt;
     pos_ = lt;
-    if (!started_) {
+    if (!started_ || after) {
       for (qsizetype i = textBegin_; i < textEnd_; ++i)
         if (!isSpace(buffer_[i])) return fail(WorkbookStatus::Damaged);
       continue;
@@ -228,6 +242,7 @@ XmlScanner::Token XmlScanner::readTag(qsizetype at) {
     }
     ++offset;
   }
+  if (offset > maxRun_) return fail(WorkbookStatus::TooLarge);
   const char *b = buffer_.constData();
   const qsizetype close = pos_ + offset;
   const bool empty = b[close - 1] == '/';
@@ -360,6 +375,14 @@ bool XmlScanner::attribute(QByteArrayView localName, QByteArray *value, bool pre
     }
     return true;
   }
+  return false;
+}
+
+bool XmlScanner::text(QByteArray *out) {
+  out->clear();
+  if (token_ != Token::Text) return false;
+  if (decode(textBegin_, textEnd_, false, out)) return true;
+  setFailure(WorkbookStatus::Damaged);
   return false;
 }
 

@@ -39,6 +39,8 @@ class XmlScanner {
   // with `prefixed`, only one with a namespace prefix), with references undone. False when it
   // has none, or with failure() set when the value is malformed.
   bool attribute(QByteArrayView localName, QByteArray *value, bool prefixed = false);
+  // The text of the Text token just read, with references undone.
+  bool text(QByteArray *out);
   // The text of the element that just started, up to its end; an element inside it fails.
   bool readElementText(QByteArray *text);
   // Passes over the rest of the element that just started.
