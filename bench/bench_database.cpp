@@ -1,7 +1,8 @@
 // The database layer against the SQLite C API on a data directory with 1,000,000 archives:
 // filling it (named, typed parameters against plain positional inserts, one transaction each),
 // then a COUNT, a category-prefix SELECT and a LIKE '%x%' search, each run through the layer
-// and straight on the C API on the same connection.
+// and straight on the C API on the same connection; and sorts by a text column in GBK order
+// against the same sorts in byte order.
 #include <sqlite3.h>
 
 #include <QDir>
@@ -10,11 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
+#include "platform/core/GbkTables.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Database.h"
-#include "platform/db/GbkTables.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SqlTranslator.h"
 
@@ -171,30 +173,51 @@ long long straight(sqlite3 *db, const QByteArray &sql) {
   return sum;
 }
 
-void compare(TDatabase &db, const char *name, const QString &sql, int rounds) {
-  const QByteArray sqliteText = qz::db::translateSql(sql).sql.toUtf8();
-  std::vector<double> layer, direct;
-  long long a = 0, b = 0;
-  // One warm-up of each, then rounds that alternate which runs first; the fastest run of each
-  // counts, as the one least disturbed by the rest of the machine.
-  a = throughLayer(db, sql);
-  b = straight(db.handle(), sqliteText);
+// The fastest run of each of two sides, after one warm-up each, in rounds that alternate which
+// runs first: the runs least disturbed by the rest of the machine. `same` tells whether both
+// sides read the same rows.
+std::pair<double, double> fastest(const std::function<long long()> &first,
+                                  const std::function<long long()> &second, int rounds,
+                                  bool &same) {
+  std::vector<double> a, b;
+  long long x = first(), y = second();
   for (int i = 0; i < rounds; ++i) {
     for (int order = 0; order < 2; ++order) {
       const auto start = std::chrono::steady_clock::now();
       if ((order == 0) == (i % 2 == 0)) {
-        a = throughLayer(db, sql);
-        layer.push_back(msSince(start));
+        x = first();
+        a.push_back(msSince(start));
       } else {
-        b = straight(db.handle(), sqliteText);
-        direct.push_back(msSince(start));
+        y = second();
+        b.push_back(msSince(start));
       }
     }
   }
-  if (a != b) std::printf("# %s: results differ (%lld against %lld)\n", name, a, b);
-  const double l = *std::min_element(layer.begin(), layer.end());
-  const double d = *std::min_element(direct.begin(), direct.end());
+  same = x == y;
+  return {*std::min_element(a.begin(), a.end()), *std::min_element(b.begin(), b.end())};
+}
+
+void compare(TDatabase &db, const char *name, const QString &sql, int rounds) {
+  const QByteArray sqliteText = qz::db::translateSql(sql).sql.toUtf8();
+  bool same = false;
+  const auto [l, d] = fastest([&] { return throughLayer(db, sql); },
+                              [&] { return straight(db.handle(), sqliteText); }, rounds, same);
+  if (!same) std::printf("# %s: the layer and the C API read different rows\n", name);
   std::printf("MS %s_layer %.1f\nMS %s_capi %.1f\nRATIO %s %.3f\n", name, l, name, d, name, l / d);
+  std::fflush(stdout);
+}
+
+// A sort decided by the GBK collation against the same sort in byte order, both straight on the
+// connection: what the collation costs an ORDER BY.
+void compareCollations(TDatabase &db, const char *name, const QByteArray &ordered, int rounds) {
+  const QByteArray gbk = ordered + " COLLATE " + qz::db::GbkCollationName;
+  const QByteArray binary = ordered + " COLLATE BINARY";
+  bool same = false;
+  const auto [g, b] = fastest([&] { return straight(db.handle(), gbk); },
+                              [&] { return straight(db.handle(), binary); }, rounds, same);
+  if (!same) std::printf("# %s: the two sorts read different rows\n", name);
+  std::printf("MS %s_gbk %.1f\nMS %s_binary %.1f\nRATIO %s_gbk_vs_binary %.3f\n", name, g, name, b,
+              name, g / b);
   std::fflush(stdout);
 }
 
@@ -225,5 +248,14 @@ int main() {
       db, "like_search",
       QStringLiteral("SELECT * FROM QZ_ARCHIVE_MASTER_TABLE WHERE ARCHIVE_NAME Like  '%第1234%'"),
       15);
+  // Sorts of all 1,000,000 rows by a text column in GBK order against byte order. The names
+  // differ in their digits; the second sort puts a Chinese character in front, so that most
+  // comparisons are decided by Chinese text.
+  compareCollations(db, "order_by_name",
+                    "SELECT ARCHIVE_NAME FROM QZ_ARCHIVE_MASTER_TABLE ORDER BY ARCHIVE_NAME", 5);
+  compareCollations(db, "order_by_chinese",
+                    "SELECT ARCHIVE_NAME FROM QZ_ARCHIVE_MASTER_TABLE ORDER BY "
+                    "(char(19968 + NUMBER_FIELD1 * 7919 % 20000) || ARCHIVE_NAME)",
+                    5);
   return 0;
 }

@@ -1,9 +1,14 @@
 // Backup and restore of a data directory holding the 1,000,000-archive database, through the
 // program's own operations (the closed database packed into one backup file, then the tables
-// packed; the backup unpacked into a staging folder, checked, moved into place), against
-// `tar -cf - | pigz -6` and `pigz -d | tar -xf -` of the same data directory in the same run.
+// packed when deletions left free pages; the backup unpacked into a staging folder, checked,
+// moved into place), against `tar -cf - | pigz -6` and `pigz -d | tar -xf -` of the same data
+// directory in the same run. Twice: as filled, and with 100,000 archives deleted first, so that
+// the pack after the backup has work (names ending in _after_deletions).
 // Prints MS <name> <time>, RATIO <name> <ours / reference> (below 1 is faster).
-// pigz is only needed here; without it the reference figures are left out.
+// pigz is only needed here; without it single-threaded gzip stands in, under its own names
+// (tar_gzip_6, gzip_d_tar), which are no measure of the pigz goal.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,6 +34,7 @@
 namespace {
 
 constexpr int Archives = 1000000;
+constexpr int Deleted = 100000;
 
 // Says yes to every question and chooses `file` in every file dialog.
 class Answers : public qz::ModalResponder {
@@ -96,8 +102,8 @@ double timeShell(const QString &shell) {
 
 double best(double a, double b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
 
-void line(const char *kind, const char *name, double value) {
-  std::printf("%s %s %.3f\n", kind, name, value);
+void line(const char *kind, const QString &name, double value) {
+  std::printf("%s %s %.3f\n", kind, qPrintable(name), value);
   std::fflush(stdout);
 }
 
@@ -105,6 +111,123 @@ qint64 folderSize(const QString &folder) {
   qint64 total = 0;
   for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files)) total += info.size();
   return total;
+}
+
+int archiveCount(TDatabase &db) {
+  db.Open();
+  auto count = db.Prepare("SELECT COUNT(*) FROM QZ_ARCHIVE_MASTER_TABLE");
+  count->step();
+  const int n = count->value(0).toInt();
+  count.reset();
+  db.Close();
+  return n;
+}
+
+// The programs that the operations are measured against: pigz where it is installed.
+struct Reference {
+  QString pack, unpack;  // figure names
+  QString packCommand, unpackCommand;
+};
+
+struct Run {
+  TDatabase &db;
+  DatabaseBackup &maintenance;
+  Answers &answers;
+  const Reference &reference;
+  QString tmp, root, data, backups, unpacked;
+  // Puts the data directory in the state each measurement starts from (the deletions done, not
+  // yet packed); empty when the measurements leave it as they found it.
+  std::function<void()> prepare;
+};
+
+// Three rounds of each operation, alone and whole, and of the reference commands; the best of
+// three counts, as the host may be shared.
+void measure(const Run &r, const QString &suffix, int expectedArchives) {
+  const QString tarFile = r.tmp + "/data.tar.gz";
+  const QString dbFile = r.data + "/" + QString::fromLatin1(qz::db::DatabaseFileName);
+  double backup = -1, write = -1, pack = -1, packRef = -1;
+  double restore = -1, unpack = -1, check = -1, unpackRef = -1;
+  qint64 sizeBefore = 0, sizeAfter = 0;
+  QString backupFile;
+  auto prepare = [&] {
+    if (r.prepare) r.prepare();
+    ::sync();  // no write-back of the copy runs into the timings
+  };
+  for (int round = 0; round < 3; ++round) {
+    // The backup file alone, of the closed database.
+    prepare();
+    write = best(write, timeMs([&] {
+                   TQZBackupFile component;
+                   return component.Backup(r.data + "/", r.tmp + "/component备份文件", true);
+                 }));
+    // The pack that the backup runs after writing the file, alone.
+    prepare();
+    pack = best(pack, timeMs([&] {
+                  r.maintenance.QZPackTable->PackAllWhenPagesFree();
+                  r.db.Close();
+                  return true;
+                }));
+    prepare();
+    if (!r.reference.packCommand.isEmpty())
+      packRef = best(packRef, timeShell(r.reference.packCommand.arg(r.root, tarFile)));
+
+    // The whole backup.
+    prepare();
+    for (const QString &f : QDir(r.backups).entryList(QDir::Files))
+      QFile::remove(r.backups + "/" + f);
+    sizeBefore = QFileInfo(dbFile).size();
+    bool ok = false;
+    backup = best(backup, timeMs([&] { return r.maintenance.backupDatabase(); }, &ok));
+    if (!ok) std::printf("# backup failed: %s\n", qPrintable(r.answers.last));
+    sizeAfter = QFileInfo(dbFile).size();
+    backupFile = r.backups + "/" + QDir(r.backups).entryList(QDir::Files).value(0);
+
+    // The whole restore of that backup.
+    r.answers.file = backupFile;
+    restore = best(restore, timeMs([&] { return r.maintenance.restoreDatabase(); }, &ok));
+    if (!ok) std::printf("# restore failed: %s\n", qPrintable(r.answers.last));
+    QDir(r.unpacked).removeRecursively();
+    QDir().mkpath(r.unpacked);
+    unpack = best(unpack, timeMs([&] {
+                    TQZBackupFile component;
+                    return component.Restore(backupFile, r.unpacked + "/");
+                  }));
+    // The integrity check that the restore runs before it replaces any file, alone.
+    check = best(check, timeMs([&] {
+                   return qz::db::checkDatabaseFile(r.unpacked + "/qzveltrumdatabase.sqlite").ok;
+                 }));
+    if (!r.reference.unpackCommand.isEmpty()) {
+      QDir(r.unpacked).removeRecursively();
+      QDir().mkpath(r.unpacked);
+      unpackRef = best(unpackRef, timeShell(r.reference.unpackCommand.arg(tarFile, r.unpacked)));
+    }
+  }
+
+  // The restored database holds every archive of the backup.
+  const int restored = archiveCount(r.db);
+  if (restored != expectedArchives)
+    std::printf("# restored %d archives, not %d\n", restored, expectedArchives);
+
+  std::printf("# database file %.1f MB before the backup, %.1f MB after it\n",
+              double(sizeBefore) / 1e6, double(sizeAfter) / 1e6);
+  line("MS", "backup" + suffix, backup);
+  line("MS", "backup_file_only" + suffix, write);
+  line("MS", "backup_pack_only" + suffix, pack);
+  line("MS", "restore" + suffix, restore);
+  line("MS", "restore_unpack_only" + suffix, unpack);
+  line("MS", "restore_check_only" + suffix, check);
+  std::printf("# backup file %.1f MB\n", double(QFileInfo(backupFile).size()) / 1e6);
+  if (r.reference.packCommand.isEmpty()) return;
+  const QString &p = r.reference.pack, &u = r.reference.unpack;
+  line("MS", p + suffix, packRef);
+  line("MS", u + suffix, unpackRef);
+  std::printf("# reference file %.1f MB\n", double(QFileInfo(tarFile).size()) / 1e6);
+  line("RATIO", "backup_vs_" + p + suffix, backup / packRef);
+  line("RATIO", "backup_file_only_vs_" + p + suffix, write / packRef);
+  line("RATIO", "restore_vs_" + u + suffix, restore / unpackRef);
+  line("RATIO", "restore_unpack_only_vs_" + u + suffix, unpack / unpackRef);
+  line("RATIO", "backup_size_vs_" + p + suffix,
+       double(QFileInfo(backupFile).size()) / double(QFileInfo(tarFile).size()));
 }
 
 }  // namespace
@@ -138,88 +261,37 @@ int main(int argc, char **argv) {
   db.Close();
   std::printf("# data directory: %.1f MB, %d archives\n", double(folderSize(data)) / 1e6, Archives);
 
-  const QString pigz = QStandardPaths::findExecutable("pigz");
-  if (pigz.isEmpty())
-    std::printf("# pigz not found: install it (apt-get install pigz) for the reference figures\n");
+  Reference reference;
+  if (!QStandardPaths::findExecutable("pigz").isEmpty()) {
+    reference = {"tar_pigz_6", "pigz_d_tar", "tar -cf - -C '%1' data | pigz -6 > '%2'",
+                 "pigz -d -c '%1' | tar -xf - -C '%2'"};
+  } else {
+    std::printf(
+        "# pigz not found: install it (apt-get install pigz) for the reference figures;\n"
+        "# single-threaded gzip stands in, and its ratios say nothing of the pigz goal\n");
+    reference = {"tar_gzip_6", "gzip_d_tar", "tar -cf - -C '%1' data | gzip -6 > '%2'",
+                 "gzip -d -c '%1' | tar -xf - -C '%2'"};
+  }
 
   DatabaseBackup maintenance;
-  const QString tarFile = tmp.path() + "/data.tar.gz";
-  double backup = -1, write = -1, tarPigz = -1, restore = -1, unpack = -1, pigzTar = -1;
-  double pack = -1, check = -1;
-  QString backupFile;
-  // The host may be shared: each side takes its turn, the best of three counts.
-  for (int round = 0; round < 3; ++round) {
-    for (const QString &f : QDir(backups).entryList(QDir::Files)) QFile::remove(backups + "/" + f);
-    bool ok = false;
-    backup = best(backup, timeMs([&] { return maintenance.backupDatabase(); }, &ok));
-    if (!ok) std::printf("# backup failed: %s\n", qPrintable(answers.last));
-    backupFile = backups + "/" + QDir(backups).entryList(QDir::Files).value(0);
+  maintenance.QZPackTable->DataBase = &db;
+  Run run{db, maintenance, answers, reference, tmp.path(), root, data, backups, unpacked, {}};
+  measure(run, QString(), Archives);
 
-    // The backup file alone, of the closed and packed database.
-    write = best(write, timeMs([&] {
-                   TQZBackupFile component;
-                   return component.Backup(data + "/", tmp.path() + "/component备份文件", true);
-                 }));
-    // The pack that the backup runs after writing the file, alone.
-    pack = best(pack, timeMs([&] {
-                  maintenance.QZPackTable->PackAll();
-                  db.Close();
-                  return true;
-                }));
-    if (!pigz.isEmpty())
-      tarPigz =
-          best(tarPigz,
-               timeShell(QString("tar -cf - -C '%1' data | pigz -6 > '%2'").arg(root, tarFile)));
-
-    answers.file = backupFile;
-    restore = best(restore, timeMs([&] { return maintenance.restoreDatabase(); }, &ok));
-    if (!ok) std::printf("# restore failed: %s\n", qPrintable(answers.last));
-    QDir(unpacked).removeRecursively();
-    QDir().mkpath(unpacked);
-    unpack = best(unpack, timeMs([&] {
-                    TQZBackupFile component;
-                    return component.Restore(backupFile, unpacked + "/");
-                  }));
-    // The integrity check that the restore runs before it replaces any file, alone.
-    check = best(check, timeMs([&] {
-                   return qz::db::checkDatabaseFile(unpacked + "/qzveltrumdatabase.sqlite").ok;
-                 }));
-    if (!pigz.isEmpty()) {
-      QDir(unpacked).removeRecursively();
-      QDir().mkpath(unpacked);
-      pigzTar =
-          best(pigzTar,
-               timeShell(QString("pigz -d -c '%1' | tar -xf - -C '%2'").arg(tarFile, unpacked)));
-    }
-  }
-
-  // The restored database holds every archive.
+  // The oldest 100,000 archives deleted, as the deletion of outdated data leaves them: the pages
+  // they held are free until a pack. Every measurement starts from a copy of that file.
   db.Open();
-  auto count = db.Prepare("SELECT COUNT(*) FROM QZ_ARCHIVE_MASTER_TABLE");
-  count->step();
-  const int restored = count->value(0).toInt();
-  count.reset();
+  db.Execute(QString("DELETE FROM QZ_ARCHIVE_MASTER_TABLE WHERE ARCHIVE_ID < '2024%1'")
+                 .arg(Deleted, 6, 10, QChar('0')));
   db.Close();
-  if (restored != Archives) std::printf("# restored %d archives, not %d\n", restored, Archives);
-
-  line("MS", "backup", backup);
-  line("MS", "backup_file_only", write);
-  line("MS", "backup_pack_only", pack);
-  line("MS", "restore", restore);
-  line("MS", "restore_unpack_only", unpack);
-  line("MS", "restore_check_only", check);
-  std::printf("# backup file %.1f MB\n", double(QFileInfo(backupFile).size()) / 1e6);
-  if (!pigz.isEmpty()) {
-    line("MS", "tar_pigz_6", tarPigz);
-    line("MS", "pigz_d_tar", pigzTar);
-    std::printf("# tar | pigz -6 file %.1f MB\n", double(QFileInfo(tarFile).size()) / 1e6);
-    line("RATIO", "backup_vs_tar_pigz_6", backup / tarPigz);
-    line("RATIO", "backup_file_only_vs_tar_pigz_6", write / tarPigz);
-    line("RATIO", "restore_vs_pigz_d_tar", restore / pigzTar);
-    line("RATIO", "restore_unpack_only_vs_pigz_d_tar", unpack / pigzTar);
-    line("RATIO", "backup_size_vs_tar_pigz_6",
-         double(QFileInfo(backupFile).size()) / double(QFileInfo(tarFile).size()));
-  }
+  const QString dbFile = data + "/" + QString::fromLatin1(qz::db::DatabaseFileName);
+  const QString afterDeletions = tmp.path() + "/after-deletions.sqlite";
+  QFile::copy(dbFile, afterDeletions);
+  run.prepare = [&] {
+    QFile::remove(dbFile);
+    QFile::copy(afterDeletions, dbFile);
+  };
+  measure(run, "_after_deletions", Archives - Deleted);
   qz::setModalResponder(nullptr);
   return 0;
 }

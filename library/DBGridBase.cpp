@@ -11,8 +11,8 @@
 #include <cmath>
 
 #include "library/GridFooterSum.h"
+#include "platform/core/Rounding.h"
 #include "platform/db/FieldText.h"
-#include "platform/ui/Rounding.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "library/QZFun.h"
-#include "platform/ui/Rounding.h"
+#include "platform/core/Rounding.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "library/PickListTables.h"
 
-#include "platform/db/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 namespace qz::picklist {
 

@@ -9,7 +9,7 @@
 #include "library/QZFun.h"
 #include "library/SelectItemFormUnit.h"
 #include "library/SelectItemQueryFormUnit.h"
-#include "platform/ui/AppPaths.h"
+#include "platform/core/AppPaths.h"
 #include "platform/ui/InputMethods.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/RadioGroup.h"

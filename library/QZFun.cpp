@@ -7,10 +7,10 @@
 #include <cmath>
 
 #include "library/SelectDateUnit.h"
-#include "platform/db/Exceptions.h"
-#include "platform/ui/DateFormats.h"
+#include "platform/core/DateFormats.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Rounding.h"
 #include "platform/ui/Messages.h"
-#include "platform/ui/Rounding.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <QToolBar>
 
 #include "library/QZFun.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/FileOperations.h"
 #include "platform/db/Aliases.h"
-#include "platform/ui/AppPaths.h"
-#include "platform/ui/FileOperations.h"
 #include "platform/ui/Tag.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <QStringList>
 
 #include "library/QZFun.h"
+#include "platform/core/TextFormat.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSet.h"
-#include "platform/ui/TextFormat.h"
 
 namespace {
 

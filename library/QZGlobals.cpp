@@ -1,12 +1,13 @@
 #include "library/QZGlobals.h"
 
 #include <QDate>
+#include <QScopeGuard>
 
 #include "library/QZFun.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateFormats.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Aliases.h"
-#include "platform/db/Exceptions.h"
-#include "platform/ui/Clock.h"
-#include "platform/ui/DateFormats.h"
 
 QString CurrentUserId;
 QString CurrentUserName;
@@ -122,14 +123,11 @@ void RefreshToday() {
   dates.separator = QLatin1Char('/');
   dates.shortDateFormat = QStringLiteral("yyyy-mm-dd");
   dates.twoDigitYearWindow = 70;
-  struct RestoreDates {
-    qz::dates::DateSettings &dates;
-    ~RestoreDates() {
-      dates.separator = QLatin1Char('-');
-      dates.shortDateFormat = QStringLiteral("yyyy-mm-dd");
-      dates.twoDigitYearWindow = 70;
-    }
-  } restore{dates};
+  const auto restore = qScopeGuard([&dates] {
+    dates.separator = QLatin1Char('-');
+    dates.shortDateFormat = QStringLiteral("yyyy-mm-dd");
+    dates.twoDigitYearWindow = 70;
+  });
   const QString serverDate = GetSqlValue(QString::fromLatin1(qz::db::MainDatabaseName),
                                          "SELECT convert(char(10),getdate(),111) As GDATE ");
   if (serverDate.isEmpty()) {

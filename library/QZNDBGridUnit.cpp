@@ -3,10 +3,11 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScopeGuard>
 
+#include "platform/core/Rounding.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldText.h"
-#include "platform/ui/Rounding.h"
 
 namespace {
 
@@ -21,15 +22,6 @@ QString shortest(QString text) {
   }
   return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
-
-// Runs `f` at the end of the scope, also when the scope is left by an exception.
-template <class F>
-struct Finally {
-  F f;
-  ~Finally() { f(); }
-};
-template <class F>
-Finally(F) -> Finally<F>;
 
 }  // namespace
 
@@ -115,7 +107,7 @@ void TQZNDBGrid::LoadLayout() {
 
 void TQZNDBGrid::ApplyLayout() {
   if (LayoutApplied) return;
-  Finally applied{[this] { LayoutApplied = true; }};
+  const auto applied = qScopeGuard([this] { LayoutApplied = true; });
   SetColWidthChange = false;
   TFieldsDataArray *fields = FieldsData();
   auto firstColumn = [this](const QString &name) -> TGridColumn * {
@@ -252,7 +244,7 @@ void TQZNDBGrid::ColumnMoved(int, int) {
 void TQZNDBGrid::SaveLayout() {
   SetColWidthChange = false;
   if (FormName.isEmpty() || LayoutReset || !cache_) return;
-  Finally discard{[this] { cache_.reset(); }};
+  const auto discard = qScopeGuard([this] { cache_.reset(); });
   const TGridLayoutCache &l = *cache_;
   if (l.LayoutNames.size() <= 1) return;
   for (int k = 0; k < l.LayoutNames.size(); ++k) {

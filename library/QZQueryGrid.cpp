@@ -4,7 +4,7 @@
 #include "library/QZDBGridUnit.h"
 #include "library/QZNDBGridUnit.h"
 #include "library/QZQueryUnit.h"
-#include "platform/ui/Rounding.h"
+#include "platform/core/Rounding.h"
 #include "platform/ui/Tag.h"
 
 void TQZQuery::UpdateGridEnabled() {

@@ -3,29 +3,22 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <exception>
 
 #include "library/QZDataSourceUnit.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateFormats.h"
+#include "platform/core/Rounding.h"
 #include "platform/db/Database.h"
+#include "platform/db/ScopedTransaction.h"
 #include "platform/db/UpdateSQL.h"
-#include "platform/ui/Clock.h"
-#include "platform/ui/DateFormats.h"
-#include "platform/ui/Rounding.h"
 
 namespace {
 
 using DS = TDataSetState;
 
 const QString kZeros = QStringLiteral("000000000");
-
-// Runs `f` at the end of the scope, also when an exception leaves it.
-template <class F>
-struct Finally {
-  F f;
-  ~Finally() { f(); }
-};
-template <class F>
-Finally(F) -> Finally<F>;
 
 bool isAbort(const std::exception_ptr &failure) {
   try {
@@ -534,10 +527,10 @@ void TQZQuery::recalcFooterSums(bool disableControls) {
   TBookmark mark = GetBookmark();
   if (disableControls) DisableControls();
   opening_ = true;
-  Finally done{[&] {
+  const auto done = qScopeGuard([&] {
     opening_ = false;
     if (disableControls) EnableControls();
-  }};
+  });
   gridRecalcSums();
   if (mark && BookmarkValid(mark)) GotoBookmark(mark);
   FreeBookmark(mark);
@@ -879,7 +872,7 @@ bool TQZQuery::WriteRow(const QString &keyCondition, bool editing) {
       // An insert never replaces a stored row: an automatic key takes the next free number,
       // any other key is refused.
       const QStringList keyFields = keyFieldNames();
-      Finally resetStep{[this] { stampStep_ = 0; }};
+      const auto resetStep = qScopeGuard([this] { stampStep_ = 0; });
       for (int attempt = 0; !live.IsEmpty(); ++attempt) {
         live.Close();
         stampStep_ = attempt + 1;
@@ -1025,7 +1018,7 @@ void TQZQuery::deleteFromCache() {
   // The window's BeforeDelete has run before anything was deleted.
   TDataSetNotifyEvent handler = BeforeDelete;
   BeforeDelete = nullptr;
-  Finally restore{[&] { BeforeDelete = handler; }};
+  const auto restore = qScopeGuard([&] { BeforeDelete = handler; });
   Delete();
 }
 
@@ -1096,46 +1089,36 @@ void TQZQuery::DeleteRecord() {
   // The window's handler may still refuse; nothing is deleted yet.
   runWindowBeforeDelete();
   // The row and its details go together or not at all.
-  db->StartTransaction();
-  bool committed = false;
-  try {
-    if (CachedUpdates() && !CacheOnly && liveDelete && haveKey) {
-      DeleteDetails();
-      DeleteRow(condition);
-      db->Commit();
-      committed = true;
-      deleteFromCache();
-    } else if (CachedUpdates() && !CacheOnly) {
-      DeleteDetails();
-      TBookmark row = GetBookmark();
-      deleteFromCache();
-      try {
-        ApplyUpdates();
-        if (SqlType == urSql_Server) CommitUpdates();
-      } catch (...) {
-        db->Rollback();
-        committed = true;  // nothing left to undo
-        // The row is back in the list, as it is in the table, and current again.
-        CancelUpdates();
-        if (row && BookmarkValid(row)) GotoBookmark(row);
-        CancelRecord();
-        throw;
-      }
-      db->Commit();
-      committed = true;
-    } else {
-      DeleteDetails();
-      deleteFromCache();
-      if (CachedUpdates() && LiveWrite && !CacheOnly) {
-        ApplyUpdates();
-        if (SqlType == urSql_Server) CommitUpdates();
-      }
-      db->Commit();
-      committed = true;
+  qz::ScopedTransaction transaction(db);
+  if (CachedUpdates() && !CacheOnly && liveDelete && haveKey) {
+    DeleteDetails();
+    DeleteRow(condition);
+    transaction.commit();
+    deleteFromCache();
+  } else if (CachedUpdates() && !CacheOnly) {
+    DeleteDetails();
+    TBookmark row = GetBookmark();
+    deleteFromCache();
+    try {
+      ApplyUpdates();
+      if (SqlType == urSql_Server) CommitUpdates();
+    } catch (...) {
+      transaction.rollback();
+      // The row is back in the list, as it is in the table, and current again.
+      CancelUpdates();
+      if (row && BookmarkValid(row)) GotoBookmark(row);
+      CancelRecord();
+      throw;
     }
-  } catch (...) {
-    if (!committed) db->Rollback();
-    throw;
+    transaction.commit();
+  } else {
+    DeleteDetails();
+    deleteFromCache();
+    if (CachedUpdates() && LiveWrite && !CacheOnly) {
+      ApplyUpdates();
+      if (SqlType == urSql_Server) CommitUpdates();
+    }
+    transaction.commit();
   }
   UpdateGridEnabled();
   setActiveColor(true);

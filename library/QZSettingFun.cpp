@@ -9,10 +9,10 @@
 #include "library/QZGlobals.h"
 #include "library/SelectArchivesTypeFormUnit.h"
 #include "library/ShowPictureFormUnit.h"
+#include "platform/core/Rounding.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Messages.h"
-#include "platform/ui/Rounding.h"
 
 namespace {
 

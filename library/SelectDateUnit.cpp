@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/ui/Clock.h"
+#include "platform/core/Clock.h"
 #include "platform/ui/Messages.h"
 
 TDateForm::TDateForm(QWidget *owner) : QDialog(owner) {

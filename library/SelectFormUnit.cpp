@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "library/QZNDBGridUnit.h"
+#include "platform/core/Rounding.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Messages.h"
-#include "platform/ui/Rounding.h"
 
 namespace {
 

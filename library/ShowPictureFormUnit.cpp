@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "library/QZFun.h"
-#include "platform/ui/Rounding.h"
+#include "platform/core/Rounding.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QtEndian>
 #include <cstring>
 
+#include "platform/core/Gbk.h"
 #include "platform/db/Field.h"
-#include "platform/db/Gbk.h"
 
 namespace {
 

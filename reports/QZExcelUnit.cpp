@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "platform/core/Gbk.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "platform/db/Gbk.h"
 #include "platform/office/XlsxWorkbook.h"
 #include "platform/ui/DesktopOpen.h"
 

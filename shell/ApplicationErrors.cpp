@@ -7,9 +7,9 @@
 #include <typeinfo>
 
 #include "library/QZFun.h"
-#include "platform/db/Exceptions.h"
+#include "platform/core/DateFormats.h"
+#include "platform/core/Exceptions.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DateFormats.h"
 
 bool ExceptionHandled = false;
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/db/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 namespace qz::backup {
 namespace {

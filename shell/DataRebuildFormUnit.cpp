@@ -9,16 +9,17 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "library/OpenDirDialogUnit.h"
 #include "library/QZFun.h"
 #include "library/QZGlobals.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Database.h"
-#include "platform/db/Exceptions.h"
 #include "platform/db/TableUtility.h"
-#include "platform/ui/Clock.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ScreenCursor.h"
 #include "shell/ErrorMsgFormUnit.h"
@@ -139,13 +140,10 @@ void TDataRebuildForm::Button_okClick() {
   // Nothing else may start from this window while a copy or a repair is under way.
   Button_ok->setEnabled(false);
   Button_Close->setEnabled(false);
-  struct Enable {
-    TDataRebuildForm *form;
-    ~Enable() {
-      form->Button_ok->setEnabled(true);
-      form->Button_Close->setEnabled(true);
-    }
-  } enable{this};
+  const auto enable = qScopeGuard([this] {
+    Button_ok->setEnabled(true);
+    Button_Close->setEnabled(true);
+  });
   if (BackupBeforeRepair()) RepairTables();
 }
 

@@ -3,17 +3,18 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "library/QZChoiceFun.h"
 #include "library/QZFun.h"
 #include "library/QZGlobals.h"
 #include "library/QZThreadUnit.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Database.h"
-#include "platform/db/Exceptions.h"
 #include "platform/db/TableUtility.h"
-#include "platform/ui/Clock.h"
 #include "platform/ui/Messages.h"
 #include "shell/QZMainUnit.h"
 #include "shell/QZPackTableUnit.h"
@@ -146,13 +147,10 @@ bool DatabaseBackup::exclusively(const std::function<bool()> &operation) {
   if (busy_) return false;
   busy_ = true;
   emit busyChanged(true);
-  struct Done {
-    DatabaseBackup *self;
-    ~Done() {
-      self->busy_ = false;
-      emit self->busyChanged(false);
-    }
-  } done{this};
+  const auto done = qScopeGuard([this] {
+    busy_ = false;
+    emit busyChanged(false);
+  });
   return operation();
 }
 
@@ -182,17 +180,13 @@ bool DatabaseBackup::restoreDatabase() {
 
 bool DatabaseBackup::runBackup(bool atStartup) {
   TDatabase &db = database();
-  struct End {
-    DatabaseBackup *self;
-    TDatabase &db;
-    ~End() {
-      self->QZThread->Finish();
-      // As the engine did without a kept connection: with no dataset open it closes, and the
-      // journal the pack left goes with it.
-      db.KeepConnection = false;
-      if (db.DataSets().isEmpty() && !db.InTransaction()) db.Close();
-    }
-  } end{this, db};
+  const auto end = qScopeGuard([this, &db] {
+    QZThread->Finish();
+    // As the engine did without a kept connection: with no dataset open it closes, and the
+    // journal the pack left goes with it.
+    db.KeepConnection = false;
+    if (db.DataSets().isEmpty() && !db.InTransaction()) db.Close();
+  });
   // The backup reads a closed database file: complete, with every committed row and no
   // journal beside it. The connection comes back for the pack.
   auto closeDatabase = [&] {
@@ -232,7 +226,7 @@ bool DatabaseBackup::runBackup(bool atStartup) {
   }
 
   try {
-    QZPackTable->PackAll();
+    QZPackTable->PackAllWhenPagesFree();
   } catch (const Exception &) {
     const QString text = backedUpTo + backupName + QStringLiteral("\n\r") +
                          QStringLiteral("但是数据库整理过程发生错误");
@@ -281,10 +275,7 @@ bool DatabaseBackup::runRestore() {
   // No table file may be held open while the files are replaced.
   db.CloseDataSets();
   db.Close();
-  struct End {
-    TQZThread *progress;
-    ~End() { progress->Finish(); }
-  } end{QZThread};
+  const auto end = qScopeGuard([this] { QZThread->Finish(); });
 
   QFileDialog dialog;
   dialog.setFileMode(QFileDialog::ExistingFile);

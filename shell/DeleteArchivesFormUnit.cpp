@@ -3,15 +3,17 @@
 #include <QHBoxLayout>
 
 #include "library/FindFormDialogUnit.h"
+#include "library/MasterFields.h"
 #include "library/QZChoiceFun.h"
 #include "library/QZFun.h"
 #include "library/QZGlobals.h"
 #include "library/QZSettingFun.h"
 #include "library/SelectArchivesTypeFormUnit.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Database.h"
-#include "platform/db/Exceptions.h"
 #include "platform/db/Schema.h"
+#include "platform/db/ScopedTransaction.h"
 #include "platform/ui/Application.h"
 #include "shell/QZ3DLABELUnit.h"
 
@@ -36,31 +38,6 @@ TFieldType fieldTypeOf(qz::db::ColumnType type) {
       break;
   }
   return TFieldType::ftString;
-}
-
-// A definition names a master column only when the archive table has it: nothing else may
-// reach the list's SQL as a column name.
-bool isMasterColumn(const QString &name) {
-  return !name.isEmpty() && qz::db::findColumn(kMasterTable, name) != nullptr;
-}
-
-QString kindOf(const QString &fieldType) {
-  if (fieldType == QLatin1String("Integer") || fieldType == QLatin1String("Float"))
-    return QStringLiteral("N");
-  if (fieldType == QLatin1String("Date")) return QStringLiteral("D");
-  return QStringLiteral("C");
-}
-
-TFieldsData entry(const QString &name, const QString &caption, const QString &kind,
-                  const QString &findCode, bool visible, int width = 0) {
-  TFieldsData e;
-  e.FieldName = name;
-  e.Caption = caption;
-  e.Kind = kind;
-  e.FindCode = findCode;
-  e.Visible = visible;
-  e.DisplayWidth = width;
-  return e;
 }
 
 }  // namespace
@@ -160,18 +137,6 @@ TDeleteArchivesForm::TDeleteArchivesForm(QWidget *owner) : TQZAppPopForm(owner) 
 
 TDeleteArchivesForm::~TDeleteArchivesForm() = default;
 
-const QList<TDeleteArchivesForm::DefaultDefinition> &TDeleteArchivesForm::DefaultDefinitions() {
-  static const QList<DefaultDefinition> rows = {
-      {"ARCHIVE_ID", "档案编号", "String", "T", 30, 20, 1},
-      {"ARCHIVE_NAME", "档案名称", "String", "T", 180, 60, 2},
-      {"DATE_FIELD1", "档案日期", "Date", "D", 0, 10, 5},
-      {"TEXT_FIELD1", "保密等级", "String", "DT", 50, 20, 6},
-      {"TEXT_FIELD2", "存放位置", "String", "DT", 50, 20, 7},
-      {"TEXT_NOTE", "档案备注", "String", "T", 255, 120, 21},
-  };
-  return rows;
-}
-
 QString TDeleteArchivesForm::NoArchiveCondition() {
   return QStringLiteral("ARCHIVE_RECORD_ID = 'ARCHIVE_RECORD_ID'");
 }
@@ -225,7 +190,7 @@ void TDeleteArchivesForm::FormShow() {
   QyFieldName->SetSQLText(
       QStringLiteral("SELECT * FROM SYS_ARCHIVE_FIELD_TABLE  ORDER BY FIELD_ORDER"));
   QyFieldName->OpenQuery();
-  if (QyFieldName->IsEmpty()) seedDefinitions();
+  if (QyFieldName->IsEmpty()) qz::masterfields::writeDefaultDefinitions(QyFieldName);
   // 2. and 3. The columns and their descriptions.
   const QStringList definitionFields = buildFieldsData();
   arrangeColumns(definitionFields);
@@ -236,99 +201,12 @@ void TDeleteArchivesForm::FormShow() {
   ReloadList();
 }
 
-void TDeleteArchivesForm::seedDefinitions() {
-  for (const DefaultDefinition &d : DefaultDefinitions()) {
-    try {
-      QyFieldName->AppendRecord();
-      QyFieldName->FieldByName(QStringLiteral("FIELD_NAME"))
-          ->SetAsString(QString::fromLatin1(d.FieldName));
-      QyFieldName->FieldByName(QStringLiteral("FIELD_DISPLAY_NAME"))
-          ->SetAsString(QString::fromUtf8(d.DisplayName));
-      QyFieldName->FieldByName(QStringLiteral("FIELD_TYPE"))
-          ->SetAsString(QString::fromLatin1(d.Type));
-      QyFieldName->FieldByName(QStringLiteral("FIELD_FIND_TYPE"))
-          ->SetAsString(QString::fromLatin1(d.FindType));
-      QyFieldName->FieldByName(QStringLiteral("FIELD_WIDTH"))->SetAsInteger(d.Width);
-      QyFieldName->FieldByName(QStringLiteral("FIELD_DISPLAY_WIDTH"))->SetAsInteger(d.DisplayWidth);
-      QyFieldName->FieldByName(QStringLiteral("FIELD_ORDER"))->SetAsInteger(d.Order);
-      QyFieldName->FieldByName(QStringLiteral("FIELD_ORDER_TYPE"))
-          ->SetAsString(QStringLiteral("是"));
-      QyFieldName->PostRecord();
-    } catch (...) {
-      // The row being written is given up; the others are still written.
-      try {
-        QyFieldName->CancelRecord();
-      } catch (...) {
-      }
-    }
-  }
-  QyFieldName->First();
-}
-
 QStringList TDeleteArchivesForm::buildFieldsData() {
-  for (TFieldsData &e : FieldsData) e = TFieldsData();
-  SortCaptions.clear();
-  SortFields.clear();
-  QStringList definitionFields;
-
-  int next = 0;
-  auto add = [&](const TFieldsData &e) {
-    if (next < FieldsData.size()) FieldsData[next++] = e;
-  };
-  TFieldsData type = entry(QStringLiteral("ARCHIVE_TYPE_NAME"), QStringLiteral("档案类别"),
-                           QStringLiteral("C"), QStringLiteral("BS"), true, 20);
-  type.FooterText = QStringLiteral("合计");
-  add(type);
-
-  // The fixed entries that follow the definitions take their places in the array.
-  const int fixedCount = 6;
-  if (QyFieldName->Active()) {
-    QyFieldName->DisableControls();
-    QyFieldName->First();
-    while (!QyFieldName->Eof()) {
-      const QString name =
-          QyFieldName->FieldByName(QStringLiteral("FIELD_NAME"))->AsString().trimmed();
-      if (isMasterColumn(name) && next < FieldsData.size() - fixedCount) {
-        const QString caption =
-            QyFieldName->FieldByName(QStringLiteral("FIELD_DISPLAY_NAME"))->AsString();
-        TFieldsData e =
-            entry(name, caption,
-                  kindOf(QyFieldName->FieldByName(QStringLiteral("FIELD_TYPE"))->AsString()),
-                  QyFieldName->FieldByName(QStringLiteral("FIELD_FIND_TYPE"))->AsString(), true,
-                  QyFieldName->FieldByName(QStringLiteral("FIELD_DISPLAY_WIDTH"))->AsInteger());
-        if (name == QLatin1String("ARCHIVE_ID"))
-          e.FooterText = QStringLiteral("@Count");
-        else if (e.Kind == QLatin1String("N"))
-          e.FooterText = QStringLiteral("@Sum");
-        add(e);
-        definitionFields << name;
-        if (QyFieldName->FieldByName(QStringLiteral("FIELD_ORDER_TYPE"))->AsString() ==
-            QStringLiteral("是")) {
-          SortCaptions << caption;
-          SortFields << name;
-        }
-        const int slot = MasterCaptionIndex(name);
-        if (slot >= 0) MasterFieldCaptions[slot] = caption;
-      }
-      QyFieldName->Next();
-    }
-    QyFieldName->First();
-    QyFieldName->EnableControls();
-  }
-
-  add(entry(QStringLiteral("CREATE_NAME"), QStringLiteral("建档人员"), QStringLiteral("C"),
-            QStringLiteral("T"), true));
-  add(entry(QStringLiteral("CREATE_DATE"), QStringLiteral("建档日期"), QStringLiteral("D"),
-            QStringLiteral("D"), true));
-  add(entry(QStringLiteral("EDIT_NAME"), QStringLiteral("修改人员"), QStringLiteral("C"),
-            QStringLiteral("T"), true));
-  add(entry(QStringLiteral("EDIT_DATE"), QStringLiteral("修改日期"), QStringLiteral("D"),
-            QStringLiteral("D"), true));
-  add(entry(QStringLiteral("ARCHIVE_RECORD_ID"), QStringLiteral("记录编号"), QStringLiteral("C"),
-            QString(), false));
-  add(entry(QStringLiteral("ARCHIVE_TYPE_ID"), QStringLiteral("ARCHIVE_TYPE_ID"),
-            QStringLiteral("C"), QString(), false));
-  return definitionFields;
+  const qz::masterfields::MasterColumns columns =
+      qz::masterfields::buildMasterFieldsData(QyFieldName, FieldsData);
+  SortCaptions = columns.SortCaptions;
+  SortFields = columns.SortFields;
+  return columns.DefinitionFields;
 }
 
 void TDeleteArchivesForm::arrangeColumns(const QStringList &definitionFields) {
@@ -454,15 +332,15 @@ void TDeleteArchivesForm::QueryBeforeDelete(TDataSet *dataSet) {
   if (!db) Abort();
   const QString id = QuotedStr(item->AsString());
   auto run = [&](const QStringList &statements, const QString &failure) {
-    db->StartTransaction();
+    qz::ScopedTransaction transaction(db);
     for (const QString &sql : statements) {
       if (!ExecSql(kDb, sql)) {
-        db->Rollback();
+        transaction.rollback();
         ShowErrorMessage(QStringLiteral("该") + DetailKindName + failure);
         Abort();
       }
     }
-    db->Commit();
+    transaction.commit();
   };
   run({QStringLiteral("DELETE FROM QZ_DARCHIVE_MASTER_FILE_TABLE WHERE DETAIL_RECORD_ID = ") + id,
        QStringLiteral("DELETE FROM QZ_DARCHIVE_DETAIL_FILE_TABLE WHERE NOT(FILE_RECORD_ID IN( "

@@ -32,17 +32,6 @@ class TDeleteArchivesForm : public TQZAppPopForm {
   // The ORDER BY clause of the list.
   QString SortOrder;
 
-  // The six definitions written when SYS_ARCHIVE_FIELD_TABLE holds none.
-  struct DefaultDefinition {
-    const char *FieldName;
-    const char *DisplayName;
-    const char *Type;
-    const char *FindType;
-    int Width;
-    int DisplayWidth;
-    int Order;
-  };
-  static const QList<DefaultDefinition> &DefaultDefinitions();
   // The condition that lists no archive (the first search cancelled).
   static QString NoArchiveCondition();
   // The list's SELECT for a condition and an order: every master column and the category name.
@@ -67,7 +56,6 @@ class TDeleteArchivesForm : public TQZAppPopForm {
   void FormCreate() override;
 
  private:
-  void seedDefinitions();
   void arrangeColumns(const QStringList &definitionFields);
   QStringList buildFieldsData();
   // The search dialog; `first` tells the search of the show from the search button's.

@@ -1,19 +1,21 @@
 #include "shell/DeleteDataFormUnit.h"
 
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <memory>
+#include <optional>
 
+#include "library/DataFileStore.h"
 #include "library/QZFun.h"
 #include "library/QZGlobals.h"
 #include "library/QZThreadUnit.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
-#include "platform/db/Exceptions.h"
+#include "platform/db/ScopedTransaction.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/RadioGroup.h"
 #include "shell/DeleteArchivesFormUnit.h"
@@ -186,17 +188,6 @@ void TDeleteDataForm::Button_okClick() {
   }
 }
 
-QString TDeleteDataForm::DataFilePath(const QString &recordId) {
-  if (DataRootDir.trimmed().isEmpty()) return QString();
-  // Record ids are the program's own ("A" and a time stamp): anything that could name another
-  // folder is no stored file.
-  if (recordId.isEmpty() || recordId == QLatin1String(".") || recordId == QLatin1String("..") ||
-      recordId.contains(QLatin1Char('/')) || recordId.contains(QLatin1Char('\\')) ||
-      recordId.contains(QChar(0)))
-    return QString();
-  return QDir(QDir(DataRootDir).filePath(QStringLiteral("DataFile"))).filePath(recordId);
-}
-
 bool TDeleteDataForm::runDeletion(const QList<Step> &steps,
                                   const std::function<void()> &afterCommit, bool pack) {
   TDatabase *db = database();
@@ -205,26 +196,18 @@ bool TDeleteDataForm::runDeletion(const QList<Step> &steps,
     return false;
   }
   setBusy(true);
-  struct Idle {
-    TDeleteDataForm *form;
-    ~Idle() {
-      form->QZThread->Finish();
-      form->setBusy(false);
-    }
-  } idle{this};
+  const auto idle = qScopeGuard([this] {
+    QZThread->Finish();
+    setBusy(false);
+  });
   // Each step may be stopped before it starts; nothing is done until the last one succeeded.
   QZThread->ShowStopButton = true;
   QZThread->SetProgressBar1(true);
   QZThread->SetMax(int(steps.size()));
   QZThread->Start();
-  auto undo = [db] {
-    try {
-      if (db->InTransaction()) db->Rollback();
-    } catch (...) {
-    }
-  };
+  std::optional<qz::ScopedTransaction> transaction;
   try {
-    db->StartTransaction();
+    transaction.emplace(db);
   } catch (...) {
     QZThread->Finish();
     ShowErrorMessage(kFailed);
@@ -233,7 +216,7 @@ bool TDeleteDataForm::runDeletion(const QList<Step> &steps,
   for (int i = 0; i < steps.size(); ++i) {
     if (BeforeStep) BeforeStep(i);
     if (QZThread->Stopped()) {
-      undo();
+      transaction->rollback();
       QZThread->Finish();
       ShowPromptMessage(kStopped);
       return false;
@@ -246,16 +229,16 @@ bool TDeleteDataForm::runDeletion(const QList<Step> &steps,
       ok = false;
     }
     if (!ok) {
-      undo();
+      transaction->rollback();
       QZThread->Finish();
       ShowErrorMessage(kFailed);
       return false;
     }
   }
   try {
-    db->Commit();
+    transaction->commit();
   } catch (...) {
-    undo();
+    transaction->rollback();
     QZThread->Finish();
     ShowErrorMessage(kFailed);
     return false;
@@ -326,10 +309,7 @@ bool TDeleteDataForm::DeleteArchives(const QString &condition) {
   };
   // A file that cannot be removed stays where it is, without a message.
   auto removeFiles = [files] {
-    for (const QString &id : *files) {
-      const QString path = DataFilePath(id);
-      if (!path.isEmpty()) QFile::remove(path);
-    }
+    for (const QString &id : *files) qz::datafiles::removeStoredFile(id);
   };
   return runDeletion(steps, removeFiles, false);
 }
@@ -343,12 +323,9 @@ bool TDeleteDataForm::DeleteAllArchives() {
     const QString sql = QStringLiteral("DELETE FROM ") + QString::fromLatin1(table);
     steps << [sql] { return runSql(sql); };
   }
-  auto removeStore = [] {
-    // Only the store of the installation folder, never a folder named by an empty path.
-    if (DataRootDir.trimmed().isEmpty()) return;
-    DeleteFolder(QDir(DataRootDir).filePath(QStringLiteral("DataFile")));
-  };
-  return runDeletion(steps, removeStore, true);
+  // Only the store of the installation folder, never a folder named by an empty path.
+  return runDeletion(
+      steps, [] { qz::datafiles::removeStore(); }, true);
 }
 
 // Compiled with this unit, so that its meta-object code links only with it.

@@ -43,10 +43,6 @@ class TDeleteDataForm : public TQZBaseForm {
   bool DeleteArchives(const QString &condition);
   bool DeleteAllArchives();
 
-  // The stored file of a document or picture, by the record id the program gave it: '' for an
-  // id that is no plain file name, or without an installation folder.
-  static QString DataFilePath(const QString &recordId);
-
   // Runs before each step of a deletion with the step's number (from 0): where a test presses
   // "停止" or makes a step fail.
   std::function<void(int step)> BeforeStep;

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "library/QZFun.h"
-#include "platform/ui/AppPaths.h"
+#include "platform/core/AppPaths.h"
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Messages.h"
 #include "shell/AboutFormUnit.h"

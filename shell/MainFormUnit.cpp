@@ -23,20 +23,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "library/DataFileStore.h"
 #include "library/ImesFormUnit.h"
 #include "library/QZChoiceFun.h"
 #include "library/QZFun.h"
 #include "library/QZSettingFun.h"
 #include "library/SelectReportFormUnit.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateFormats.h"
+#include "platform/core/Rounding.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Database.h"
-#include "platform/ui/AppPaths.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Clock.h"
 #include "platform/ui/Colors.h"
-#include "platform/ui/DateFormats.h"
 #include "platform/ui/Messages.h"
-#include "platform/ui/Rounding.h"
 #include "platform/ui/Tag.h"
 #include "shell/ApplicationErrors.h"
 #include "shell/DMUnit.h"
@@ -176,7 +177,7 @@ TDataFolders DataFoldersOf(const QString &aliasPath) {
   TDataFolders folders;
   folders.DatabaseDir = QDir::cleanPath(QDir(aliasPath).absolutePath());
   folders.DataRootDir = QFileInfo(folders.DatabaseDir).path();
-  folders.DataFileDir = QDir(folders.DataRootDir).filePath(QStringLiteral("DataFile"));
+  folders.DataFileDir = qz::datafiles::storeFolder(folders.DataRootDir);
   return folders;
 }
 

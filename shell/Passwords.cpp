@@ -5,7 +5,7 @@
 #include <QByteArray>
 
 #include "library/QZSettingFun.h"
-#include "platform/db/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 namespace qz::passwords {
 

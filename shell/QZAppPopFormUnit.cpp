@@ -5,10 +5,10 @@
 
 #include "library/QZChoiceFun.h"
 #include "library/QZFun.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Aliases.h"
-#include "platform/db/Exceptions.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Clock.h"
 #include "platform/ui/Messages.h"
 #include "shell/QZBaseFormUnit.h"
 

@@ -8,8 +8,8 @@
 #include "library/QZFun.h"
 #include "library/QZGlobals.h"
 #include "library/QZQueryUnit.h"
+#include "platform/core/DateFormats.h"
 #include "platform/db/Aliases.h"
-#include "platform/ui/DateFormats.h"
 
 void qz::setSessionDateFormats() {
   qz::dates::DateSettings &dates = qz::dates::settings();

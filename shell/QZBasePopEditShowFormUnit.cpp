@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "library/QZFun.h"
-#include "platform/db/Exceptions.h"
+#include "platform/core/Exceptions.h"
 #include "platform/ui/Messages.h"
 
 namespace {

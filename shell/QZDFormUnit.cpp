@@ -3,8 +3,8 @@
 #include <QVBoxLayout>
 
 #include "library/QZFun.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Aliases.h"
-#include "platform/db/Exceptions.h"
 
 namespace {
 

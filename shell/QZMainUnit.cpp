@@ -13,9 +13,9 @@
 #include <QToolBar>
 
 #include "library/QZFun.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/Exceptions.h"
-#include "platform/ui/AppPaths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/OwnedComponents.h"

@@ -1,7 +1,7 @@
 #include "shell/QZPackTableUnit.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/db/Database.h"
-#include "platform/db/Exceptions.h"
 #include "platform/db/TableUtility.h"
 
 namespace {
@@ -21,6 +21,18 @@ void TQZPackTable::PackAll() {
   // One pass packs every table of the file; the old backup-record table needs no exception,
   // SQLite packs it with the rest.
   qz::db::packDatabase(database);
+}
+
+bool TQZPackTable::PackAllWhenPagesFree() {
+  TDatabase &database = databaseOf(*this);
+  if (!database.Exclusive) throw EDatabaseError(QStringLiteral("表必须以独占方式打开"));
+  if (database.InTransaction()) {
+    throw EDatabaseError(QStringLiteral("维护数据库时不能有未完成的事务"));
+  }
+  // Rewriting the whole file to give nothing back costs as much as the backup itself.
+  if (qz::db::freePageCount(database) == 0) return false;
+  qz::db::packDatabase(database);
+  return true;
 }
 
 void TQZPackTable::PackTable(const QString &tableName) {

@@ -19,6 +19,10 @@ class TQZPackTable : public QObject {
   // Packs every table of DataBase. Errors (an open transaction, a statement still reading, a
   // damaged file) are raised to the caller.
   void PackAll();
+  // The pack after a backup: a file in which deletions left no free page has nothing to give
+  // back and is left untouched; otherwise every table is packed as PackAll packs them. Raises
+  // what PackAll raises; true when it packed.
+  bool PackAllWhenPagesFree();
   // Packs one table of DataBase: EDatabaseError "维护数据库时表必须被打开" for a table the
   // database does not hold, "表必须以独占方式打开" when the database is not opened exclusively.
   void PackTable(const QString &tableName);

@@ -4,8 +4,8 @@
 #include <QIODevice>
 
 #include "library/QZFun.h"
-#include "platform/db/Gbk.h"
-#include "platform/ui/Clock.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Gbk.h"
 #include "platform/ui/Messages.h"
 #include "shell/BackupReader.h"
 #include "shell/BackupWriter.h"

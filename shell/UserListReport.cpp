@@ -4,8 +4,8 @@
 #include <QPainter>
 
 #include "library/QZGlobals.h"
+#include "platform/core/Clock.h"
 #include "platform/db/DataSet.h"
-#include "platform/ui/Clock.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <memory>
 
+#include "library/FieldSlots.h"
 #include "library/QZFun.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "structure/FieldSlots.h"
-#include "structure/ScopedTransaction.h"
+#include "platform/db/ScopedTransaction.h"
 
 namespace qz::detailfields {
 

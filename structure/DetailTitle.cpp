@@ -4,7 +4,7 @@
 #include "library/QZGlobals.h"
 #include "library/QZSettingFun.h"
 #include "platform/db/Aliases.h"
-#include "structure/ScopedTransaction.h"
+#include "platform/db/ScopedTransaction.h"
 
 namespace qz::detailtitle {
 

@@ -10,12 +10,12 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "library/FieldSlots.h"
 #include "library/QZEditUnit.h"
 #include "library/QZFun.h"
 #include "library/QZGlobals.h"
 #include "platform/ui/Messages.h"
 #include "structure/DetailFieldDefinitions.h"
-#include "structure/FieldSlots.h"
 #include "structure/StructureWindows.h"
 
 using namespace qz::detailfields;

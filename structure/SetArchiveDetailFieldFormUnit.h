@@ -10,7 +10,7 @@
 
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Forms.h"
-#include "structure/FieldSlots.h"
+#include "structure/DefinitionLayout.h"
 
 class QLabel;
 class QShowEvent;

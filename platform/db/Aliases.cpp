@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QSettings>
 
-#include "platform/ui/AppPaths.h"
+#include "platform/core/AppPaths.h"
 
 namespace qz::db {
 namespace {

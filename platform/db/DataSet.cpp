@@ -507,9 +507,7 @@ void TDataSet::defineFields(const QList<ColumnInfo> &columns) {
   notify(TDataEvent::deLayoutChange);
 }
 
-TDataSet::TDataSet(QObject *owner) : QObject(owner), d_(std::make_unique<Impl>(this)) {
-  TDatabase::setDataSetCloser([](TDataSet *dataSet) { dataSet->Close(); });
-}
+TDataSet::TDataSet(QObject *owner) : QObject(owner), d_(std::make_unique<Impl>(this)) {}
 
 TDataSet::~TDataSet() {
   // The owner window may be half gone: no handler runs from here on.

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/db/Exceptions.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/UpdateSQL.h"
 

@@ -10,12 +10,14 @@
 #include <QLocale>
 #include <QSet>
 
+#include "platform/core/Exceptions.h"
+#include "platform/core/GbkTables.h"
 #include "platform/db/Aliases.h"
-#include "platform/db/Exceptions.h"
-#include "platform/db/GbkTables.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/RowScan.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SqlTranslator.h"
+#include "platform/db/SqliteErrors.h"
 
 namespace qz::db {
 namespace {
@@ -314,8 +316,6 @@ QList<TDatabase *> &registry() {
   return databases;
 }
 
-void (*dataSetCloser)(TDataSet *) = nullptr;
-
 }  // namespace
 }  // namespace qz::db
 
@@ -352,8 +352,6 @@ TDatabase *TDatabase::FindDatabase(const QString &databaseName) {
   }
   return nullptr;
 }
-
-void TDatabase::setDataSetCloser(void (*closer)(TDataSet *)) { dataSetCloser = closer; }
 
 bool TDatabase::Connected() const { return d_->db != nullptr; }
 
@@ -467,11 +465,8 @@ void TDatabase::Open() {
 
 void TDatabase::CloseDataSets() {
   const QList<TDataSet *> sets = d_->dataSets;  // closing unregisters them
-  if (!sets.isEmpty() && !dataSetCloser) {
-    throw EDatabaseError(QStringLiteral("数据集不能关闭"));
-  }
   for (TDataSet *ds : sets) {
-    if (d_->dataSets.contains(ds)) dataSetCloser(ds);
+    if (d_->dataSets.contains(ds)) ds->Close();
   }
 }
 

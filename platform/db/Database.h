@@ -73,9 +73,6 @@ class TDatabase : public QObject {
   // is off (and no transaction or statement is open), the connection closes, as BDE did.
   void registerDataSet(TDataSet *dataSet);
   void unregisterDataSet(TDataSet *dataSet);
-  // How CloseDataSets closes one dataset (TDataSet::Close): the dataset unit sets it once, so
-  // that this unit does not depend on that one.
-  static void setDataSetCloser(void (*closer)(TDataSet *));
 
  private:
   struct Impl;

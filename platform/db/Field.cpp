@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "platform/core/Gbk.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldText.h"
-#include "platform/db/Gbk.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/Clock.h"
+#include "platform/core/Clock.h"
 
 namespace qz::db {
 

@@ -6,7 +6,7 @@
 #include <QSet>
 #include <vector>
 
-#include "platform/db/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 namespace qz::db {
 namespace {

@@ -7,10 +7,11 @@
 #include <limits>
 #include <vector>
 
+#include "platform/core/Exceptions.h"
+#include "platform/core/GbkTables.h"
 #include "platform/db/Database.h"
-#include "platform/db/Exceptions.h"
-#include "platform/db/GbkTables.h"
 #include "platform/db/Schema.h"
+#include "platform/db/SqliteErrors.h"
 
 namespace qz::db {
 namespace {
@@ -371,6 +372,10 @@ void packDatabase(TDatabase &database) {
   }
   sqlite3 *db = openHandle(database);
   exec(db, QStringLiteral("VACUUM"));
+}
+
+int freePageCount(TDatabase &database) {
+  return texts(openHandle(database), QStringLiteral("PRAGMA freelist_count")).value(0).toInt();
 }
 
 }  // namespace qz::db

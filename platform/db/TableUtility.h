@@ -30,5 +30,7 @@ bool rebuildTable(TDatabase &database, const QString &tableName, bool *everyRowK
 TableCheck checkDatabaseFile(const QString &path);
 // Gives the space of deleted rows back (the whole file: SQLite packs per database).
 void packDatabase(TDatabase &database);
+// The pages of the file that deletions left unused, which a pack gives back.
+int freePageCount(TDatabase &database);
 
 }  // namespace qz::db

@@ -4,7 +4,7 @@
 #include <QtEndian>
 #include <cstring>
 
-#include "platform/db/Gbk.h"
+#include "platform/core/Gbk.h"
 
 namespace qz::office::detail {
 

@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "platform/db/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 namespace qz::office {
 

@@ -7,9 +7,13 @@
 #include <QList>
 #include <QObject>
 #include <QPageLayout>
+#include <QRect>
 #include <QRectF>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 class QPainter;
 class QPrinter;
@@ -31,6 +35,97 @@ struct TQRPageItem {
 
 struct TQRPreparedPage {
   QList<TQRPageItem> Items;
+};
+
+// A printer's settings as device-mode values, the way templates keep them.
+struct TDeviceMode {
+  // dmFields bits.
+  static constexpr quint32 DM_ORIENTATION = 0x1;
+  static constexpr quint32 DM_PAPERSIZE = 0x2;
+  static constexpr quint32 DM_PAPERLENGTH = 0x4;
+  static constexpr quint32 DM_PAPERWIDTH = 0x8;
+  // dmPaperSize codes; any other code is a size of its own, given by length and width.
+  static constexpr qint32 DMPAPER_LETTER = 1;
+  static constexpr qint32 DMPAPER_LEGAL = 5;
+  static constexpr qint32 DMPAPER_A3 = 8;
+  static constexpr qint32 DMPAPER_A4 = 9;
+  static constexpr qint32 DMPAPER_A5 = 11;
+  static constexpr qint32 DMPAPER_B5 = 13;  // JIS B5, 182 x 257 mm
+  static constexpr qint32 DMPAPER_USER = 256;
+  static constexpr qint32 DMORIENT_PORTRAIT = 1;
+  static constexpr qint32 DMORIENT_LANDSCAPE = 2;
+
+  quint32 dmFields = 0;
+  qint32 dmOrientation = DMORIENT_PORTRAIT;
+  qint32 dmPaperSize = DMPAPER_A4;
+  qint32 dmPaperLength = 2970;  // tenths of a millimetre, of the paper held upright
+  qint32 dmPaperWidth = 2100;
+};
+
+// One printer of the program's printer list.
+struct TPrinterEntry {
+  QString Name;
+  bool IsPdf = false;      // the program's own PDF printer
+  bool IsDefault = false;  // the print service's default printer
+};
+
+// What the print service offers. The program asks the system's (QPrinterInfo); tests put one
+// of their own in place with TQRPrinter::SetPrinterService.
+class TPrinterService {
+ public:
+  struct Settings {
+    Settings() = default;
+    explicit Settings(const QPageSize &size) : PageSize(size) {}
+    QPageSize PageSize;  // invalid when the printer does not say: A4
+    QPageLayout::Orientation Orientation = QPageLayout::Portrait;
+    QMarginsF MinimumMargins;  // millimetres the printer cannot print on
+    int Resolution = 0;        // dots per inch; 0 when the printer does not say: 600
+  };
+
+  virtual ~TPrinterService() = default;
+  virtual QStringList PrinterNames() = 0;
+  virtual QString DefaultPrinterName() = 0;
+  // Nothing when the printer gives no settings.
+  virtual std::optional<Settings> PrinterSettings(const QString &name) = 0;
+  // Whether the program's PDF printer is offered beside the service's printers.
+  virtual bool OffersPdfPrinter() { return true; }
+  // The file the PDF printer writes; empty when the user cancels. Asks in the file dialog.
+  virtual QString ChoosePdfFile(QWidget *owner, const QString &documentName);
+  // Points a printer object at a printer of the service.
+  virtual void SelectPrinter(QPrinter &printer, const QString &name);
+};
+
+// The current printer's device mode, locked for changing: the members whose bits are set in
+// dmFields reach the printer when it is unlocked, at the latest when it goes out of scope.
+class TPrinterDevMode {
+ public:
+  TPrinterDevMode(TPrinterDevMode &&other) noexcept;
+  TPrinterDevMode &operator=(TPrinterDevMode &&) = delete;
+  ~TPrinterDevMode();
+
+  TDeviceMode &operator*() { return mode_; }
+  TDeviceMode *operator->() { return &mode_; }
+  const TPrinterEntry &Printer() const { return printer_; }
+  // The printable page in device pixels and the printer's resolution, as locked.
+  QSize PageSizePixels() const { return printable_.size(); }
+  QRect PrintableRect() const { return printable_; }  // within the paper
+  int LogPixelsX() const { return resolution_; }
+  int LogPixelsY() const { return resolution_; }
+  // The paper of the settings as locked.
+  QPageLayout PageLayout() const { return layout_; }
+
+  void Unlock();
+
+ private:
+  friend class TQRPrinter;
+  TPrinterDevMode() = default;
+  TDeviceMode mode_;
+  TPrinterEntry printer_;
+  QString key_;
+  QRect printable_;
+  int resolution_ = 0;
+  QPageLayout layout_;
+  bool locked_ = false;
 };
 
 class TQRPrinter : public QObject {
@@ -70,12 +165,38 @@ class TQRPrinter : public QObject {
   // False when the dialog was cancelled or the printer failed ("打印机错误或打印机驱动程序错误 !"
   // is then shown).
   bool PrintWithDialog(QWidget *owner) const;
+  // Prints pages `fromPage` to `toPage` (0 for all) on the current printer without the print
+  // dialog, on the paper of its device mode, each page painted into the printable page. The
+  // PDF printer asks for its file first; a cancel prints nothing. False when nothing printed
+  // (a printer error is shown as by PrintWithDialog). Raises as InitPrinterDevMode does.
+  bool PrintToCurrentPrinter(QWidget *owner = nullptr, int fromPage = 0, int toPage = 0) const;
+
+  // The program's printers: the print service's, then the PDF printer.
+  static QList<TPrinterEntry> Printers();
+  // True when the list holds any printer.
+  static bool IsPrinterInstalled();
+  // The program-wide current printer: the one chosen last, else the service's default, else
+  // the PDF printer. -1 and nothing without printers.
+  static int PrinterIndex();
+  static void SetPrinterIndex(int index);
+  static std::optional<TPrinterEntry> CurrentPrinter();
+  // The current printer's settings, locked. Raises "Could Not Initialize TdeviceMode
+  // Structure" when the printer gives none, even when asked a second time.
+  static TPrinterDevMode InitPrinterDevMode();
+  static QString PdfPrinterName();
+  // Null puts the system's print service back; every printer's settings start afresh.
+  static void SetPrinterService(TPrinterService *service);
+  static TPrinterService &PrinterService();
 
  signals:
   // A page was added: the report's generation goes on.
   void PageAvailable(int pageCount);
 
  private:
+  friend class TPrinterDevMode;
+  bool printPages(QPrinter &printer, const QRectF &pageRect, int fromPage, int toPage) const;
+  static void applyDevMode(const QString &key, const TDeviceMode &mode);
+
   QList<TQRPreparedPage> pages_;
   int paintedPages_ = 0;
   PagePainter painter_;

@@ -2,9 +2,9 @@
 
 #include <QDateTime>
 
+#include "platform/core/Clock.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "platform/ui/Clock.h"
 
 namespace {
 // A band that would end this close below the bottom still fits (rounding of the heights).

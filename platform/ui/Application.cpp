@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <stdexcept>
 
-#include "platform/db/Exceptions.h"
+#include "platform/core/Exceptions.h"
 #include "platform/ui/Messages.h"
 
 namespace qz {

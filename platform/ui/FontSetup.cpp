@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
-#include "platform/ui/AppPaths.h"
+#include "platform/core/AppPaths.h"
 
 static void initFontResource() { Q_INIT_RESOURCE(fonts); }
 

@@ -10,7 +10,7 @@
 #include <QProxyStyle>
 #include <QScopedValueRollback>
 
-#include "platform/db/Gbk.h"
+#include "platform/core/Gbk.h"
 
 namespace qz {
 

@@ -14,7 +14,7 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
-#include "platform/db/Exceptions.h"
+#include "platform/core/Exceptions.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/InputMethods.h"

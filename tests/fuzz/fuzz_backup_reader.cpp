@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/db/Exceptions.h"
-#include "platform/db/Gbk.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Gbk.h"
 #include "shell/BackupReader.h"
 #include "tests/shell/support/BackupMemory.h"
 

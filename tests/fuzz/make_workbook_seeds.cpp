@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "platform/db/Gbk.h"
+#include "platform/core/Gbk.h"
 #include "tests/platform/office/support/WorkbookFixtures.h"
 
 using namespace qz::office::test;

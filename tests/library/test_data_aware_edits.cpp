@@ -6,7 +6,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/Application.h"
 #include "tests/library/support/EditTestWindow.h"
-#include "tests/platform/db/DbTest.h"
+#include "tests/support/QzDbTest.h"
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -14,10 +14,10 @@ namespace {
 
 using qz::test::EditTestWindow;
 
-class DataAware : public qz::test::DbTest {
+class DataAware : public qz::test::QzDbTest {
  protected:
   void SetUp() override {
-    DbTest::SetUp();
+    qz::test::QzDbTest::SetUp();
     const char *rowsIn[][4] = {{"1", "甲一", "1.5", "2024-03-05"},
                                {"2", "乙二", "2", "2024-04-06"},
                                {"3", "丙三", "-3.25", ""}};
@@ -38,7 +38,7 @@ class DataAware : public qz::test::DbTest {
     qz::app::setExceptionHandler(nullptr);
     source.SetDataSet(nullptr);
     q.Close();
-    DbTest::TearDown();
+    qz::test::QzDbTest::TearDown();
   }
   template <class C>
   C *bound(C *control, const QString &field) {

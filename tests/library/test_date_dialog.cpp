@@ -8,8 +8,8 @@
 
 #include "library/QZFun.h"
 #include "library/SelectDateUnit.h"
-#include "platform/ui/Clock.h"
-#include "platform/ui/DateFormats.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateFormats.h"
 #include "tests/support/SessionTest.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "library/QZTreeViewUnit.h"
 #include "library/SelectArchivesTypeFormUnit.h"
 #include "tests/library/FindTestSupport.h"
-#include "tests/platform/db/DbTest.h"
+#include "tests/support/QzDbTest.h"
 
 namespace {
 
@@ -104,10 +104,10 @@ bool likeMatches(const QString &value, const QString &pattern) {
       .hasMatch();
 }
 
-class FindDatabaseTest : public qz::test::DbTest {
+class FindDatabaseTest : public qz::test::QzDbTest {
  protected:
   void SetUp() override {
-    DbTest::SetUp();
+    qz::test::QzDbTest::SetUp();
     ResetSessionGlobals();
     for (const Archive &a : kArchives) {
       db().Execute(
@@ -140,7 +140,7 @@ class FindDatabaseTest : public qz::test::DbTest {
   }
   void TearDown() override {
     ResetSessionGlobals();
-    DbTest::TearDown();
+    qz::test::QzDbTest::TearDown();
   }
 
   FindOutcome build(const FindInput &in, FindDialogKind dialog = FindDialogKind::Multi) {

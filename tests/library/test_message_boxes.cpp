@@ -1,6 +1,6 @@
 // The program's three message boxes: titles, icons, buttons and the question mark.
 #include "library/QZFun.h"
-#include "platform/ui/Clock.h"
+#include "platform/core/Clock.h"
 #include "tests/support/SessionTest.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "library/QZEditUnit.h"
-#include "platform/ui/Clock.h"
+#include "platform/core/Clock.h"
 #include "tests/library/support/QueryTest.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // no room for a serial, time stamps, constants and the MAX queries of each dialect.
 #include <gtest/gtest.h>
 
-#include "platform/ui/Clock.h"
+#include "platform/core/Clock.h"
 #include "tests/library/support/QueryTest.h"
 
 namespace {

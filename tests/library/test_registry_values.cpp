@@ -7,7 +7,7 @@
 
 #include "library/OpenDirFormUnit.h"
 #include "library/QZChoiceFun.h"
-#include "platform/ui/AppPaths.h"
+#include "platform/core/AppPaths.h"
 #include "tests/support/SessionTest.h"
 
 namespace {

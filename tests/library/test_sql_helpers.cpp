@@ -4,12 +4,12 @@
 #include <QDir>
 
 #include "library/QZFun.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateFormats.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
-#include "platform/db/Exceptions.h"
-#include "platform/ui/Clock.h"
-#include "platform/ui/DateFormats.h"
 #include "tests/support/SessionTest.h"
 
 namespace {

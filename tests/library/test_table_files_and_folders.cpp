@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "library/QZFun.h"
-#include "platform/ui/AppPaths.h"
+#include "platform/core/AppPaths.h"
 #include "tests/support/SessionTest.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <QDir>
 
 #include "library/QZFun.h"
-#include "platform/db/Exceptions.h"
-#include "platform/ui/DateFormats.h"
+#include "platform/core/DateFormats.h"
+#include "platform/core/Exceptions.h"
 #include "tests/support/SessionTest.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/db/Gbk.h"
+#include "platform/core/Gbk.h"
 #include "reports/DatasetToExcel.h"
 #include "tests/platform/db/MemoryDataSet.h"
 #include "tests/reports/support/Workbooks.h"

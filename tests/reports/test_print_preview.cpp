@@ -12,9 +12,9 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include "platform/core/Clock.h"
 #include "platform/db/DataSet.h"
 #include "platform/print/QuickRep.h"
-#include "platform/ui/Clock.h"
 #include "platform/ui/DesktopOpen.h"
 #include "reports/OwnPrintForm.h"
 #include "shell/ListPreview.h"

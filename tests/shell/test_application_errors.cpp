@@ -5,7 +5,7 @@
 #include <QTest>
 #include <stdexcept>
 
-#include "platform/db/Exceptions.h"
+#include "platform/core/Exceptions.h"
 #include "shell/ApplicationErrors.h"
 #include "tests/shell/support/ShellTest.h"
 

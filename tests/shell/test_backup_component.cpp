@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include "platform/db/Exceptions.h"
-#include "platform/db/Gbk.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Gbk.h"
 #include "shell/BackupFormat.h"
 #include "shell/QZbackupUnit.h"
 #include "tests/shell/support/BackupFiles.h"

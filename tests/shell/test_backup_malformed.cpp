@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "platform/db/Exceptions.h"
+#include "platform/core/Exceptions.h"
 #include "shell/BackupReader.h"
 #include "tests/shell/support/BackupFiles.h"
 #include "tests/shell/support/BackupMemory.h"

@@ -9,14 +9,19 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QtEndian>
+#include <algorithm>
+#include <cstring>
 
 #include "library/QZChoiceFun.h"
 #include "library/QZThreadUnit.h"
-#include "platform/db/Gbk.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Gbk.h"
+#include "platform/core/GbkTables.h"
+#include "platform/db/Schema.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Clock.h"
 #include "shell/DatabaseBackup.h"
 #include "shell/QZMainUnit.h"
+#include "shell/QZPackTableUnit.h"
 #include "shell/QZbackupUnit.h"
 #include "tests/shell/support/BackupFiles.h"
 #include "tests/shell/support/MaintenanceTest.h"
@@ -57,6 +62,48 @@ QByteArray handMadeBackup(const QList<QPair<QByteArray, QByteArray>> &files) {
   }
   int32(0);
   return out;
+}
+
+// A database file of this program's tables, built straight on the engine with `order` as the
+// GBK collation, whose SYS_ID_TABLE holds the given keys.
+QByteArray databaseOfKeys(const QString &path,
+                          int (*order)(void *, int, const void *, int, const void *),
+                          const QStringList &keys) {
+  QFile::remove(path);
+  sqlite3 *raw = nullptr;
+  EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+  sqlite3_create_collation(raw, qz::db::GbkCollationName, SQLITE_UTF8, nullptr, order);
+  sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+  for (const auto &t : qz::db::schemaTables())
+    EXPECT_EQ(sqlite3_exec(raw, qz::db::createTableSql(t).toUtf8().constData(), nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+  sqlite3_stmt *st = nullptr;
+  sqlite3_prepare_v2(raw, "INSERT INTO SYS_ID_TABLE (NAME_ID, AUTO_ID) VALUES (?, '1')", -1, &st,
+                     nullptr);
+  for (const QString &key : keys) {
+    const QByteArray k = key.toUtf8();
+    sqlite3_reset(st);
+    sqlite3_bind_text(st, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+  }
+  sqlite3_finalize(st);
+  EXPECT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+int gbkOrder(void *, int a, const void *pa, int b, const void *pb) {
+  return qz::gbk::detail::compareUtf8(static_cast<const char *>(pa), a,
+                                      static_cast<const char *>(pb), b);
+}
+
+// Byte order of UTF-8, which is the order of code points, not of GBK codes.
+int codePointOrder(void *, int a, const void *pa, int b, const void *pb) {
+  const int c = std::memcmp(pa, pb, size_t(std::min(a, b)));
+  return c != 0 ? c : a - b;
 }
 
 class BackupRestoreTest : public MaintenanceTest {
@@ -319,6 +366,38 @@ TEST_F(BackupRestoreTest, RefusedRestoresLeaveTheDataDirectoryAsItWas) {
     EXPECT_TRUE(writer.Backup(folder + "/", file, true));
     return readAll(file);
   };
+  // Databases of this program that a full check finds damaged, though every page reads: a key
+  // index that lost a row's entry to a changed byte, and a key index whose keys stand in code
+  // point order instead of GBK order, so that a key cannot be found where GBK order puts it.
+  QStringList keys, chineseKeys;
+  for (int i = 0; i < 40; ++i) keys << QString("K%1").arg(i, 4, 10, QChar('0'));
+  for (int i = 0; i < 200; ++i)
+    chineseKeys << QString(QChar(0x4E00 + i * 7919 % 20000)) + QString::number(i);
+  QByteArray damagedIndex = databaseOfKeys(tempPath() + "/keys.sqlite", gbkOrder, keys);
+  {
+    // The key index of so few keys is one page; the row's key stands in it once.
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((tempPath() + "/keys.sqlite").toUtf8().constData(), &raw,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(raw,
+                       "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM "
+                       "sqlite_master WHERE type = 'index' AND tbl_name = 'SYS_ID_TABLE'",
+                       -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const qsizetype pageSize = sqlite3_column_int(st, 1);
+    const qsizetype start = (sqlite3_column_int(st, 0) - 1) * pageSize;
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+    const qsizetype at = damagedIndex.indexOf("K0017", start);
+    ASSERT_GE(at, start);
+    ASSERT_LT(at, start + pageSize);
+    damagedIndex[at + 4] = '8';
+  }
+  const QByteArray codePointIndex =
+      databaseOfKeys(tempPath() + "/chinese.sqlite", codePointOrder, chineseKeys);
+
   const QString foreignDb = tempPath() + "/foreign.sqlite";
   {
     sqlite3 *raw = nullptr;
@@ -359,6 +438,14 @@ TEST_F(BackupRestoreTest, RefusedRestoresLeaveTheDataDirectoryAsItWas) {
        {},
        notOurs},
       {"an empty backup", backupOf("empty", {}), {}, notOurs},
+      {"a key index that lost a row",
+       backupOf("damaged index", {{"qzveltrumdatabase.sqlite", damagedIndex}}),
+       {},
+       QStringLiteral("备份文件中的数据库文件已经损坏")},
+      {"a key index out of GBK order",
+       backupOf("code point order", {{"qzveltrumdatabase.sqlite", codePointIndex}}),
+       {},
+       QStringLiteral("备份文件中的数据库文件已经损坏")},
   };
 
   db().Close();
@@ -396,6 +483,58 @@ TEST_F(BackupRestoreTest, RefusedRestoresLeaveTheDataDirectoryAsItWas) {
   chooseForRestore(name);
   responder().answer(qz::mrOk);
   EXPECT_TRUE(backup.restoreDatabase());
+}
+
+TEST_F(BackupRestoreTest, ThePackAfterABackupRewritesOnlyAFileThatDeletionsLeftPagesIn) {
+  fillArchiveTables(400);
+  db().Close();
+  const QString name = backupName(backupFolder_);
+  DatabaseBackup backup;
+
+  // Nothing deleted: nothing to give back, and the file keeps every byte.
+  const QByteArray untouched = readAll(dbFile());
+  expectBackup(backupFolder_, name);
+  ASSERT_TRUE(backup.backupDatabase());
+  responder().verifyAllUsed();
+  EXPECT_EQ(readAll(dbFile()), untouched);
+
+  // Deletions that empty pages: the backup packs the file as the full pack does.
+  db().Execute("DELETE FROM QZ_ARCHIVE_MASTER_TABLE WHERE ARCHIVE_RECORD_ID < 'A000000000300'");
+  db().Execute("DELETE FROM QZ_ARCHIVE_DETAIL_TABLE WHERE ARCHIVE_RECORD_ID < 'A000000000300'");
+  ASSERT_GT(qz::db::freePageCount(db()), 0);
+  const auto kept = sortedSnapshot();
+  db().Close();
+  const QByteArray withFreePages = readAll(dbFile());
+  const QString elsewhere = tempPath() + "/full pack";
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  writeAll(elsewhere + "/" + QString::fromLatin1(qz::db::DatabaseFileName), withFreePages);
+  {
+    TDatabase copy;
+    copy.DatabaseName = "FullPackCopy";
+    copy.Directory = elsewhere;
+    TQZPackTable packer;
+    packer.DataBase = &copy;
+    packer.PackAll();
+    copy.Close();
+  }
+  const QByteArray fullyPacked =
+      readAll(elsewhere + "/" + QString::fromLatin1(qz::db::DatabaseFileName));
+  ASSERT_LT(fullyPacked.size(), withFreePages.size());
+
+  expectBackup(backupFolder_, name);
+  ASSERT_TRUE(backup.backupDatabase());
+  responder().verifyAllUsed();
+  EXPECT_EQ(readAll(dbFile()), fullyPacked);
+  EXPECT_EQ(qz::db::freePageCount(db()), 0);
+  EXPECT_EQ(sortedSnapshot(), kept);
+  EXPECT_TRUE(qz::db::verifyTable(db(), "QZ_ARCHIVE_MASTER_TABLE").ok);
+  db().Close();
+
+  // The backup holds the file as it was before the pack.
+  chooseForRestore(name);
+  responder().answer(qz::mrOk);
+  ASSERT_TRUE(backup.restoreDatabase());
+  EXPECT_EQ(readAll(dbFile()), withFreePages);
 }
 
 TEST_F(BackupRestoreTest, BothRefuseWhileAFunctionWindowIsOpen) {

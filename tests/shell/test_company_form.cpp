@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "library/QZEditUnit.h"
-#include "platform/ui/Clock.h"
+#include "platform/core/Clock.h"
 #include "shell/CompanyFormUnit.h"
 #include "tests/shell/support/UsersTest.h"
 

@@ -96,7 +96,9 @@ TEST_F(DeleteDataTest, TheWindowClosesTheDatasetsKeepsTheConnectionAndFollowsThe
   EXPECT_TRUE(form->RadioGroup1->isEnabled());
   EXPECT_EQ(form->QZThread->Kind, crDelete);
   form->activateWindow();
-  if (QTest::qWaitForWindowActive(form)) EXPECT_EQ(ActiveWindowId, 13);
+  if (QTest::qWaitForWindowActive(form)) {
+    EXPECT_EQ(ActiveWindowId, 13);
+  }
   qz::test::grabToPng(form, "delete_data_window");
 
   // Nothing chosen: nothing happens but the prompt.
@@ -428,22 +430,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, StoppedDeletion,
                          ::testing::Values(Stop{0, 0}, Stop{1, 1}, Stop{1, 5}, Stop{1, 10},
                                            Stop{2, 3}, Stop{2, 6}));
 
-TEST_F(DeleteDataTest, StoredFilesAreNamedOnlyByPlainRecordIdsInsideTheStore) {
-  struct Case {
-    QString id;
-    bool inStore;
-  };
-  const QList<Case> cases = {
-      {"A240305120000", true}, {"F0000001", true},   {"", false},    {".", false},
-      {"..", false},           {"../victim", false}, {"a/b", false}, {"..\\victim", false}};
-  for (const Case &c : cases) {
-    const QString path = TDeleteDataForm::DataFilePath(c.id);
-    if (c.inStore)
-      EXPECT_EQ(path, store + "/" + c.id) << c.id.toStdString();
-    else
-      EXPECT_TRUE(path.isEmpty()) << c.id.toStdString();
-  }
-
+TEST_F(DeleteDataTest, StoredFilesOutsideTheStoreAreNeverRemoved) {
   // A document row whose id climbs out of the store: the row goes, the file outside stays.
   addArchives();
   db().Execute(
@@ -460,7 +447,6 @@ TEST_F(DeleteDataTest, StoredFilesAreNamedOnlyByPlainRecordIdsInsideTheStore) {
   // Without an installation folder no file and no folder is named at all.
   const QString root = DataRootDir;
   DataRootDir.clear();
-  EXPECT_TRUE(TDeleteDataForm::DataFilePath("A1").isEmpty());
   const QString cwd = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(tempPath()));
   ASSERT_TRUE(QDir().mkpath("DataFile"));

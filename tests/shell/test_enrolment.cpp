@@ -8,7 +8,7 @@
 #include "library/QZChoiceFun.h"
 #include "library/QZEditUnit.h"
 #include "library/QZThreadUnit.h"
-#include "platform/ui/Clock.h"
+#include "platform/core/Clock.h"
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/InputMethods.h"
 #include "shell/EnrolFormUnit.h"

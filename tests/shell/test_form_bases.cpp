@@ -11,7 +11,7 @@
 
 #include "library/QZEditUnit.h"
 #include "library/QZGlobals.h"
-#include "platform/ui/DateFormats.h"
+#include "platform/core/DateFormats.h"
 #include "platform/ui/Tag.h"
 #include "shell/QZAppUnit.h"
 #include "tests/shell/support/ShellTest.h"

@@ -9,8 +9,8 @@
 
 #include "library/FindFormDialogUnit.h"
 #include "library/QZFindFormUnit.h"
-#include "platform/db/Exceptions.h"
-#include "platform/ui/Clock.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
 #include "tests/shell/support/FormBaseWindows.h"
 #include "tests/shell/support/ShellTest.h"
 

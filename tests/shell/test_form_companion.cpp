@@ -14,8 +14,8 @@
 
 #include "library/QZEditUnit.h"
 #include "library/QZLEditUnit.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/Exceptions.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/Tag.h"
 #include "shell/QZChildUnit.h"

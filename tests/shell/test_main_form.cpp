@@ -11,8 +11,8 @@
 #include <QToolBar>
 
 #include "library/QZSettingFun.h"
-#include "platform/ui/Clock.h"
-#include "platform/ui/DateFormats.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateFormats.h"
 #include "shell/DatabaseBackup.h"
 #include "tests/shell/support/MainFormTest.h"
 

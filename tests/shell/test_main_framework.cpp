@@ -11,8 +11,8 @@
 #include <QThread>
 
 #include "library/QZFun.h"
-#include "platform/db/Exceptions.h"
-#include "platform/ui/AppPaths.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/Exceptions.h"
 #include "platform/ui/SingleInstance.h"
 #include "shell/QZChildUnit.h"
 #include "shell/QZMainUnit.h"

@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "library/OpenDirFormUnit.h"
-#include "platform/ui/Clock.h"
+#include "platform/core/Clock.h"
 #include "platform/ui/ScreenCursor.h"
 #include "shell/DataRebuildFormUnit.h"
 #include "shell/ErrorMsgFormUnit.h"

@@ -5,9 +5,9 @@
 #include <QTimer>
 
 #include "library/QZFun.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/Clock.h"
 #include "platform/db/Aliases.h"
-#include "platform/ui/AppPaths.h"
-#include "platform/ui/Clock.h"
 #include "shell/AboutFormUnit.h"
 #include "shell/DMUnit.h"
 #include "shell/ProgramStart.h"

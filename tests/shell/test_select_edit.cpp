@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "platform/db/Exceptions.h"
+#include "platform/core/Exceptions.h"
 #include "shell/SelectEditFormUnit.h"
 #include "tests/shell/support/ShellTest.h"
 

@@ -16,7 +16,7 @@
 #include "library/QZEditUnit.h"
 #include "library/QZFindSimpleFormUnit.h"
 #include "library/QZSettingFun.h"
-#include "platform/ui/Clock.h"
+#include "platform/core/Clock.h"
 #include "shell/QZPageControlUnit.h"
 #include "shell/UserFormUnit.h"
 #include "tests/shell/support/UsersTest.h"

@@ -4,19 +4,19 @@
 #include <QString>
 
 #include "library/QZGlobals.h"
-#include "tests/platform/db/DbTest.h"
+#include "tests/support/QzDbTest.h"
 
 namespace qz::test {
 
-class StructureDbTest : public DbTest {
+class StructureDbTest : public QzDbTest {
  protected:
   void SetUp() override {
-    DbTest::SetUp();
+    QzDbTest::SetUp();
     ResetSessionGlobals();
     db();
   }
   void TearDown() override {
-    DbTest::TearDown();
+    QzDbTest::TearDown();
     ResetSessionGlobals();
   }
 

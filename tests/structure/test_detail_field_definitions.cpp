@@ -3,7 +3,7 @@
 // leaves the table as it was.
 #include <gtest/gtest.h>
 
-#include "platform/db/Exceptions.h"
+#include "platform/core/Exceptions.h"
 #include "structure/DetailFieldDefinitions.h"
 #include "tests/structure/StructureDbTest.h"
 

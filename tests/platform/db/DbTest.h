@@ -1,24 +1,26 @@
 #pragma once
-// A fixture with the program's database in this test's own data folder.
+// A fixture with the program's database in this test's own data folder, over the folder
+// fixture (the data layer's tests) or over a fixture with windows (DbTestOn<QzTest>).
 #include <QVariant>
 #include <memory>
 
+#include "platform/core/Exceptions.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Database.h"
-#include "platform/db/Exceptions.h"
-#include "tests/support/QzTest.h"
+#include "tests/support/core/FolderTest.h"
 
 namespace qz::test {
 
-class DbTest : public QzTest {
+template <class Base>
+class DbTestOn : public Base {
  protected:
   void SetUp() override {
-    QzTest::SetUp();
-    qz::db::setAliasPath(qz::db::MainAlias, dataDir());
+    Base::SetUp();
+    qz::db::setAliasPath(qz::db::MainAlias, this->dataDir());
   }
   void TearDown() override {
     db_.reset();
-    QzTest::TearDown();
+    Base::TearDown();
   }
 
   // The main database, opened (created on first use).
@@ -74,5 +76,7 @@ class DbTest : public QzTest {
  private:
   std::unique_ptr<TDatabase> db_;
 };
+
+using DbTest = DbTestOn<FolderTest>;
 
 }  // namespace qz::test

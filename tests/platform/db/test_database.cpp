@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QSettings>
 
+#include "platform/core/AppPaths.h"
 #include "platform/db/Schema.h"
-#include "platform/ui/AppPaths.h"
 #include "tests/platform/db/DbTest.h"
 
 namespace {

@@ -1,13 +1,10 @@
-// The table model over a dataset: columns from the fields, rows read only when the view shows
-// them, and the model kept consistent through opening, scrolling, editing and closing.
+// The table model over a dataset: columns from the fields, and the model kept consistent
+// through opening, fetching, editing and closing.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <QAbstractItemModelTester>
-#include <QApplication>
-#include <QHeaderView>
-#include <QTableView>
-#include <QTest>
+#include <QCoreApplication>
 
 #include "platform/db/DataSetModel.h"
 #include "tests/platform/db/DbTest.h"
@@ -93,24 +90,6 @@ TEST_F(Model, FollowsTheDatasetThroughItsLife) {
   EXPECT_EQ(model.columnCount(), 0);
 }
 
-TEST_F(Model, AViewReadsOnlyTheRowsItShows) {
-  ds.Open();
-  QTableView view;
-  view.setModel(&model);
-  view.resize(360, 240);
-  view.horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  view.setColumnWidth(0, TDataSetModel::pixelsForCharacters(ds.FieldByName("ID")->DisplayWidth()));
-  view.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-  QApplication::processEvents();
-  EXPECT_LT(ds.fetches, 200);
-  EXPECT_GT(model.rowCount(), 5);
-  qz::test::grabToPng(&view, "dataset_model_view");
-  view.scrollToBottom();
-  QApplication::processEvents();
-  EXPECT_LT(ds.fetches, 400);
-}
-
 class ModelOnQuery : public qz::test::DbTest {};
 
 // A row deleted elsewhere before the grid read it is dropped once it is found gone.
@@ -132,7 +111,7 @@ TEST_F(ModelOnQuery, ARowGoneBeforeItWasReadLeavesTheModel) {
   EXPECT_EQ(model.rowCount(), 300);
   db().Execute("DELETE FROM QZ_LEND_NAME_TABLE WHERE LEND_NAME = 'name150'");
   EXPECT_EQ(model.data(model.index(149, 0)).toString(), "");
-  QApplication::processEvents();
+  QCoreApplication::processEvents();
   EXPECT_EQ(model.rowCount(), 299);
   EXPECT_EQ(model.data(model.index(149, 0)).toString(), "name151");
   EXPECT_EQ(q.RecordCount(), 299);

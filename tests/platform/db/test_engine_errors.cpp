@@ -2,6 +2,8 @@
 // native) that its handler dispatches on; conversion failures carry the handler's markers.
 #include <sqlite3.h>
 
+#include "platform/db/DataSet.h"
+#include "platform/db/SqliteErrors.h"
 #include "tests/platform/db/DbTest.h"
 
 namespace {
@@ -85,50 +87,38 @@ TEST_F(DbTest, BadSqlIsAnEngineErrorWithTheText) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM SYS_COMPOSE_TABLE").toInt(), 2);
 }
 
-// A stand-in for the dataset unit's closer: records and unregisters.
-QList<TDataSet *> closedSets;
-TDatabase *closingDatabase = nullptr;
-void recordClose(TDataSet *ds) {
-  closedSets << ds;
-  closingDatabase->unregisterDataSet(ds);
-}
-
 TEST_F(DbTest, CloseDataSetsClosesEveryRegisteredDataSet) {
   TDatabase d;
   d.AliasName = MainAlias;
+  d.DatabaseName = "ClosingDatabase";
   d.KeepConnection = false;
-  d.Open();
-  closingDatabase = &d;
-  closedSets.clear();
-  auto *a = reinterpret_cast<TDataSet *>(0x1000);
-  auto *b = reinterpret_cast<TDataSet *>(0x2000);
-  d.registerDataSet(a);
-  d.registerDataSet(b);
-  d.registerDataSet(a);  // once only
-  EXPECT_EQ(d.DataSets(), (QList<TDataSet *>{a, b}));
-  EXPECT_THROW(d.CloseDataSets(), EDatabaseError);  // nobody told it how
+  TQuery a, b;
+  for (TQuery *q : {&a, &b}) {
+    q->DatabaseName = d.DatabaseName;
+    q->SetSQLText("SELECT * FROM SYS_COMPOSE_TABLE");
+    q->Open();
+  }
+  d.registerDataSet(&a);  // once only
+  EXPECT_EQ(d.DataSets(), (QList<TDataSet *>{&a, &b}));
 
-  TDatabase::setDataSetCloser(recordClose);
   d.KeepConnection = true;
   d.CloseDataSets();
-  EXPECT_EQ(closedSets, (QList<TDataSet *>{a, b}));
+  EXPECT_FALSE(a.Active());
+  EXPECT_FALSE(b.Active());
   EXPECT_TRUE(d.DataSets().isEmpty());
   EXPECT_TRUE(d.Connected());  // KeepConnection keeps it
 
   // Without KeepConnection the last dataset to go takes the connection with it.
   d.KeepConnection = false;
-  d.registerDataSet(a);
-  d.unregisterDataSet(a);
+  a.Open();
+  a.Close();
   EXPECT_FALSE(d.Connected());
 
   // Close closes the datasets first.
-  d.Open();
-  d.registerDataSet(b);
-  closedSets.clear();
+  b.Open();
   d.Close();
-  EXPECT_EQ(closedSets, QList<TDataSet *>{b});
+  EXPECT_FALSE(b.Active());
   EXPECT_FALSE(d.Connected());
-  TDatabase::setDataSetCloser(nullptr);
 }
 
 }  // namespace

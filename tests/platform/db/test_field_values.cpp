@@ -2,8 +2,8 @@
 // the row as it was, and texts cut to the column's GBK width.
 #include <gtest/gtest.h>
 
+#include "platform/core/Clock.h"
 #include "platform/db/FieldText.h"
-#include "platform/ui/Clock.h"
 #include "tests/platform/db/MemoryDataSet.h"
 
 namespace {

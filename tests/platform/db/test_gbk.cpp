@@ -4,8 +4,11 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
+#include <algorithm>
+#include <cstring>
+#include <random>
 
-#include "platform/db/Gbk.h"
+#include "platform/core/Gbk.h"
 #include "platform/db/Schema.h"
 
 namespace {
@@ -90,6 +93,86 @@ TEST(Gbk, OrdersByGbkBytesAndKeepsDistinctTextsApart) {
   // The common prefix does not decide; the first different character does.
   EXPECT_LT(compare(QString::fromUtf8("档案张"), QString::fromUtf8("档案赵")), 0);
   EXPECT_LT(compare(QString::fromUtf8("档案1"), QString::fromUtf8("档案张")), 0);
+}
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+TEST(Gbk, OrdersPairsAcrossAsciiGbkAndCharactersOutsideIt) {
+  struct Pair {
+    const char *a, *b;
+    int order;  // -1: a first, 0: equal, 1: b first
+  };
+  const Pair pairs[] = {
+      // ASCII as its bytes, also past a long equal start and at every place of a word.
+      {"abc", "abd", -1},
+      {"Zz", "a", -1},
+      {"ab", "abc", -1},
+      {"A000000000123", "A000000000124", -1},
+      {"A0000000", "A0000001", -1},
+      {"A000000000000000x", "A000000000000000y", -1},
+      {"12345678901234567", "12345678901234567", 0},
+      {"\x7f", "\xc2\xb7", -1},  // DEL before every character of more than one byte
+      // Two-byte characters sharing the lead byte B0: 啊 B0A1, 阿 B0A2, 埃 B0A3.
+      {"啊", "阿", -1},
+      {"阿", "埃", -1},
+      {"档案啊", "档案埃", -1},
+      // GBK codes, not code points: 一 (U+4E00) is D2BB, after 啊 (U+554A, B0A1).
+      {"一", "啊", 1},
+      // A trail byte in the ASCII range: 丂 is 8140, still after every ASCII character.
+      {"丂", "~", 1},
+      {"丂", "啊", -1},
+      // No GBK code: after every GBK character, by code point, never equal to one. U+B0A1
+      // would meet 啊 (B0A1) if its code point stood for a GBK code.
+      {"\uB0A1", "啊", 1},
+      {"\uB0A1", "\uB0A1", 0},
+      {"\u20AC", "\uB0A1", -1},
+      {"\u20AC", "齄", 1},
+      {"\uB0A1", "\U0001F600", -1},
+      {"a\uB0A1", "a啊", 1},
+      {"\uB0A1啊", "\uB0A1阿", -1},
+  };
+  for (const Pair &p : pairs) {
+    const QString a = QString::fromUtf8(p.a), b = QString::fromUtf8(p.b);
+    EXPECT_EQ(sign(compare(a, b)), p.order) << p.a << " " << p.b;
+    EXPECT_EQ(sign(compare(b, a)), -p.order) << p.b << " " << p.a;
+  }
+
+  // Every character of GBK orders before one that GBK lacks.
+  const QString outside = QString(QChar(0xB0A1));
+  int gbkCharacters = 0;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      const QString c = decode(QByteArray{char(lead), char(trail)});
+      if (c == QString(QChar(0xFFFD))) continue;
+      ++gbkCharacters;
+      ASSERT_LT(compare(c, outside), 0) << std::hex << lead << trail;
+    }
+  }
+  EXPECT_GT(gbkCharacters, 21000);
+}
+
+TEST(Gbk, OrderOfGbkTextsIsTheOrderOfTheirGbkBytes) {
+  // Texts drawn from ASCII, symbols and Chinese characters, often sharing a start of any
+  // length, compare as their GBK bytes do.
+  const QStringList pieces{"a",  "A",  "z",  "0",  "9",  "~",  " ",  "·",  "《", "（", "一",
+                           "丂", "啊", "阿", "埃", "档", "案", "张", "赵", "齄", "ab", "00"};
+  std::mt19937 random(20240305);
+  auto text = [&](const QString &start) {
+    QString t = start;
+    for (int n = int(random() % 5); n > 0; --n) t += pieces[int(random() % pieces.size())];
+    return t;
+  };
+  auto bytesOrder = [](const QByteArray &x, const QByteArray &y) {
+    const int c = std::memcmp(x.constData(), y.constData(), size_t(std::min(x.size(), y.size())));
+    return c != 0 ? sign(c) : sign(int(x.size() - y.size()));
+  };
+  for (int i = 0; i < 50000; ++i) {
+    QString start;
+    for (int n = int(random() % 12); n > 0; --n) start += pieces[int(random() % pieces.size())];
+    const QString a = text(start), b = text(random() % 2 ? start : a);
+    ASSERT_EQ(sign(compare(a, b)), bytesOrder(encode(a), encode(b)))
+        << a.toStdString() << " " << b.toStdString();
+  }
 }
 
 }  // namespace

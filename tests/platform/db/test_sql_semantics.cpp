@@ -228,4 +228,18 @@ TEST_F(SqlSemantics, ChineseTextOrdersByGbk) {
             (QStringList{"李四档案", "王五档案", "张三档案", "张三档案", "赵六档案"}));
 }
 
+TEST_F(SqlSemantics, KeysWithoutGbkCodesStayApartAndOrderLast) {
+  // A key index told 啊 (GBK B0A1) and U+B0A1 apart only if a character without a GBK code is
+  // never taken for one.
+  db().Execute(QString::fromUtf8(
+      "INSERT INTO SYS_ID_TABLE (NAME_ID, AUTO_ID) VALUES ('啊', '1'), ('\uB0A1', '2'), "
+      "('\u20AC', '3'), ('A', '4'), ('一', '5')"));
+  EXPECT_EQ(column("SELECT NAME_ID FROM SYS_ID_TABLE ORDER BY NAME_ID"),
+            (QStringList{"A", "啊", "一", QString(QChar(0x20AC)), QString(QChar(0xB0A1))}));
+  EXPECT_EQ(column(QString::fromUtf8("SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = '\uB0A1'")),
+            QStringList{"2"});
+  EXPECT_EQ(column("SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID > '一' ORDER BY NAME_ID"),
+            (QStringList{"3", "2"}));
+}
+
 }  // namespace

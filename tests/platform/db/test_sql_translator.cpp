@@ -1,7 +1,7 @@
 // The translation of the program's standard-dialect SQL into SQLite's, text by text.
 #include <gtest/gtest.h>
 
-#include "platform/db/Exceptions.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/SqlTranslator.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include "platform/db/Gbk.h"
+#include "platform/core/Gbk.h"
 #include "tests/platform/office/support/WorkbookFixtures.h"
 
 namespace {

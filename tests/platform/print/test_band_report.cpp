@@ -10,7 +10,7 @@
 
 #include "platform/print/QRPreview.h"
 #include "platform/print/QuickRep.h"
-#include "platform/ui/Clock.h"
+#include "platform/core/Clock.h"
 #include "tests/platform/db/MemoryDataSet.h"
 #include "tests/support/QzTest.h"
 

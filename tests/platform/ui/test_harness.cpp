@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "platform/ui/AppPaths.h"
-#include "platform/ui/Clock.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/Clock.h"
 #include "platform/ui/Messages.h"
 #include "tests/support/QzTest.h"
 

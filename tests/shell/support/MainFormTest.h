@@ -11,9 +11,9 @@
 #include <QSettings>
 
 #include "library/QZFun.h"
+#include "platform/core/AppPaths.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Database.h"
-#include "platform/ui/AppPaths.h"
 #include "shell/DMUnit.h"
 #include "shell/MainFormUnit.h"
 #include "shell/QZChildUnit.h"

@@ -11,14 +11,14 @@
 #include "library/QZGlobals.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/TableUtility.h"
-#include "tests/platform/db/DbTest.h"
+#include "tests/support/QzDbTest.h"
 
 namespace qz::test {
 
-class MaintenanceTest : public DbTest {
+class MaintenanceTest : public QzDbTest {
  protected:
   void SetUp() override {
-    DbTest::SetUp();
+    QzDbTest::SetUp();
     ResetSessionGlobals();
     DatabaseDir = dataDir();
     DataRootDir = QFileInfo(dataDir()).absolutePath();
@@ -29,7 +29,7 @@ class MaintenanceTest : public DbTest {
     db();
   }
   void TearDown() override {
-    DbTest::TearDown();
+    QzDbTest::TearDown();
     ResetSessionGlobals();
   }
 

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "library/QZGlobals.h"
+#include "platform/core/DateFormats.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DateFormats.h"
 #include "tests/support/QzTest.h"
 
 namespace qz::test {

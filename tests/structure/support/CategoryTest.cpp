@@ -4,11 +4,11 @@
 #include <QLineEdit>
 
 #include "library/QZTreeViewUnit.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateFormats.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Clock.h"
-#include "platform/ui/DateFormats.h"
 
 namespace qz::test {
 

@@ -1,0 +1,15 @@
+#pragma once
+// SQLite's failures as the engine errors that the program's handlers dispatch on.
+#include <QString>
+
+#include "platform/core/Exceptions.h"
+
+namespace qz::db {
+
+// The engine error for an SQLite result (primary or extended code) and SQLite's own message.
+// The first stack entry carries the mapped (code, category, subcode) with native error 0, so
+// that the start-up handler shows its prompt; a second entry keeps SQLite's extended result
+// code as the native error. Codes without a counterpart map to (result, 0, 0).
+EDBEngineError engineError(int sqliteResult, const QString &sqliteMessage);
+
+}  // namespace qz::db
