@@ -19,6 +19,7 @@ enum : quint16 {
   kCodePage = 0x0042,
   kWsBool = 0x0081,
   kBoundSheet = 0x0085,
+  kDimensions = 0x0200,
   kMulRk = 0x00BD,
   kMulBlank = 0x00BE,
   kRString = 0x00D6,
@@ -39,6 +40,11 @@ constexpr quint16 kGlobalsSubstream = 0x0005;
 constexpr quint16 kWorksheetSubstream = 0x0010;
 constexpr int kRows = 65536;
 constexpr int kColumns = 256;
+constexpr int kFormats = 65536;
+// Sheets looked at for the first worksheet: far more than a workbook holds.
+constexpr int kSheetCandidates = 65536;
+// How far into a sheet its WSBOOL record is looked for.
+constexpr int kLeadingRecords = 256;
 
 quint16 u16(const char *p) { return qFromLittleEndian<quint16>(p); }
 quint32 u32(const char *p) { return qFromLittleEndian<quint32>(p); }
@@ -211,12 +217,8 @@ WorkbookStatus BiffSheet::readGlobals() {
 
   QHash<int, QString> formatCodes;
   QList<quint16> xfFormats;
-  struct Sheet {
-    quint32 at;
-    quint8 type;
-    QString name;
-  };
-  QList<Sheet> sheets;
+  bool chosen = false;
+  int candidates = 0;
   qsizetype at = record.data + record.length;
   for (;;) {
     if (!recordAt(at, &record)) return WorkbookStatus::Damaged;
@@ -242,7 +244,8 @@ WorkbookStatus BiffSheet::readGlobals() {
       }
       case kXf:
         if (record.length < 4) return WorkbookStatus::Damaged;
-        xfFormats << u16(body + 2);
+        // A cell's format index has 16 bits: formats past them are never used.
+        if (xfFormats.size() < kFormats) xfFormats << u16(body + 2);
         break;
       case kSst: {
         if (version_ != 8) break;
@@ -251,11 +254,20 @@ WorkbookStatus BiffSheet::readGlobals() {
         break;
       }
       case kBoundSheet: {
+        // The first worksheet in the workbook's order; chart, macro and dialog sheets are
+        // passed over.
         if (record.length < 7) return WorkbookStatus::Damaged;
-        Sheet sheet{u32(body), quint8(body[5]), QString()};
-        if (!decodeString(record.data + 6, record.length - 6, 1, &sheet.name))
+        QString name;
+        if (!decodeString(record.data + 6, record.length - 6, 1, &name))
           return WorkbookStatus::Damaged;
-        sheets << sheet;
+        if (chosen || body[5] != 0 || ++candidates > kSheetCandidates) break;
+        bool isWorksheet = false;
+        const WorkbookStatus status = checkWorksheet(u32(body), &isWorksheet);
+        if (status != WorkbookStatus::Ok) return status;
+        if (!isWorksheet) break;
+        chosen = true;
+        sheetAt_ = u32(body);
+        sheetName_ = name;
         break;
       }
       default:
@@ -269,19 +281,7 @@ WorkbookStatus BiffSheet::readGlobals() {
     xfKinds_ << (code != formatCodes.constEnd() ? classifyFormatCode(*code)
                                                 : builtInFormatKind(format));
   }
-  // The first worksheet in the workbook's order; chart, macro and dialog sheets are passed
-  // over.
-  for (const Sheet &sheet : sheets) {
-    if (sheet.type != 0) continue;
-    bool isWorksheet = false;
-    const WorkbookStatus status = checkWorksheet(sheet.at, &isWorksheet);
-    if (status != WorkbookStatus::Ok) return status;
-    if (!isWorksheet) continue;
-    sheetAt_ = sheet.at;
-    sheetName_ = sheet.name;
-    return WorkbookStatus::Ok;
-  }
-  return WorkbookStatus::NoWorksheet;
+  return chosen ? WorkbookStatus::Ok : WorkbookStatus::NoWorksheet;
 }
 
 WorkbookStatus BiffSheet::readSharedStrings(qsizetype at, qsizetype *next) {
@@ -315,16 +315,16 @@ WorkbookStatus BiffSheet::checkWorksheet(qsizetype at, bool *isWorksheet) const 
   if (!recordAt(at, &record) || record.type != kBof || record.length < 4)
     return WorkbookStatus::Damaged;
   if (u16(stream_.constData() + record.data + 2) != kWorksheetSubstream) return WorkbookStatus::Ok;
-  // A dialog sheet is a worksheet whose WSBOOL record says so.
-  int depth = 0;
-  for (at = record.data + record.length;; at = record.data + record.length) {
-    if (!recordAt(at, &record)) return WorkbookStatus::Damaged;
-    if (record.type == kBof) ++depth;
-    if (record.type == kEof && depth-- == 0) break;
-    if (record.type == kWsBool && depth == 0 && record.length >= 1 &&
-        (stream_[record.data] & 0x10)) {
+  // A dialog sheet is a worksheet whose WSBOOL record says so; that record stands among the
+  // sheet's first, before its dimensions and cells.
+  at = record.data + record.length;
+  for (int n = 0; n < kLeadingRecords && recordAt(at, &record); ++n) {
+    if (record.type == kEof || record.type == kBof || record.type == kDimensions ||
+        isValueRecord(record.type))
+      break;
+    if (record.type == kWsBool && record.length >= 1 && (stream_[record.data] & 0x10))
       return WorkbookStatus::Ok;
-    }
+    at = record.data + record.length;
   }
   *isWorksheet = true;
   return WorkbookStatus::Ok;

@@ -6,8 +6,9 @@
 // The titles are the cells of the sheet's first used row; the rows are those under it, down
 // to the last used row, blank rows included; the columns run from the first to the last used
 // column. Every value is read from its own cell as text (CellText.h). Opening reads the sheet
-// once to count its rows; First and Next read it again as a stream, so that no pass holds the
-// rows in memory.
+// once to count its rows; First and Next read it again. An .xlsx sheet is read as a stream, so
+// that no pass holds its rows; an .xls, at most 65,536 rows, is read into memory and its cell
+// records are filed by row.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

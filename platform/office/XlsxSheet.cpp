@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
+// More cell formats than a spreadsheet program keeps (64,000) are no workbook's.
+constexpr int kMaxCellFormats = 65536;
 
 // Digits only, at most `max`.
 bool parseNumber(QByteArrayView text, qint64 max, qint64 *out) {
@@ -228,6 +230,8 @@ WorkbookStatus XlsxSheet::readRelationships(const QString &partName, QList<Relat
     rel.type = QString::fromUtf8(type);
     rel.partName = resolvePartName(sourceFolder, QString::fromUtf8(target));
     if (rel.partName.isEmpty()) return WorkbookStatus::Damaged;
+    // Each names a part, and a package holds no more parts than entries.
+    if (out->size() >= limits_.maxZipEntries) return WorkbookStatus::TooLarge;
     *out << rel;
   }
   return part->failure();
@@ -237,17 +241,18 @@ WorkbookStatus XlsxSheet::readWorkbook(const QString &partName, QString *sheetPa
   QList<Relationship> rels;
   WorkbookStatus status = readRelationships(relationshipsPartOf(partName), &rels);
   if (status != WorkbookStatus::Ok) return status;
+  QHash<QString, qsizetype> relById;
+  for (qsizetype i = rels.size() - 1; i >= 0; --i) relById.insert(rels[i].id, i);
 
-  struct Sheet {
-    QString name, relId;
-  };
-  QList<Sheet> sheets;
+  // The first worksheet in the workbook's order is taken as it comes; chart sheets, dialog
+  // sheets and macro sheets are passed over.
+  sheetPart->clear();
   {
     const std::unique_ptr<XmlPart> part = openXml(partName, limits_.maxPartBytes, &status);
     if (!part) return status;
     bool root = true;
     QByteArray value, name, relId;
-    while (part->next()) {
+    while (sheetPart->isEmpty() && part->next()) {
       if (!part->isStart()) continue;
       if (root && part->name() != "workbook") return WorkbookStatus::NotAWorkbook;
       root = false;
@@ -259,28 +264,17 @@ WorkbookStatus XlsxSheet::readWorkbook(const QString &partName, QString *sheetPa
         if (!part->skip()) break;
       } else if (part->isStart("sheet")) {
         if (!part->attribute("name", &name) || !part->attribute("id", &relId, true)) break;
-        sheets << Sheet{QString::fromUtf8(name), QString::fromUtf8(relId)};
+        const auto found = relById.constFind(QString::fromUtf8(relId));
+        if (found == relById.constEnd()) return WorkbookStatus::Damaged;
+        const Relationship &rel = rels[*found];
+        if (!rel.type.endsWith(QLatin1String("/worksheet"))) continue;
+        if (!package_.contains(rel.partName)) return WorkbookStatus::Damaged;
+        *sheetPart = rel.partName;
+        sheetName_ = QString::fromUtf8(name);
       }
     }
     if (part->failure() != WorkbookStatus::Ok) return part->failure();
     if (root) return WorkbookStatus::NotAWorkbook;
-  }
-
-  auto relationship = [&rels](const QString &id) -> const Relationship * {
-    for (const Relationship &rel : rels)
-      if (rel.id == id) return &rel;
-    return nullptr;
-  };
-  sheetPart->clear();
-  for (const Sheet &sheet : sheets) {
-    const Relationship *rel = relationship(sheet.relId);
-    if (!rel) return WorkbookStatus::Damaged;
-    // Chart sheets, dialog sheets and macro sheets are passed over.
-    if (!rel->type.endsWith(QLatin1String("/worksheet"))) continue;
-    if (!package_.contains(rel->partName)) return WorkbookStatus::Damaged;
-    *sheetPart = rel->partName;
-    sheetName_ = sheet.name;
-    break;
   }
   if (sheetPart->isEmpty()) return WorkbookStatus::NoWorksheet;
 
@@ -319,12 +313,14 @@ WorkbookStatus XlsxSheet::readStyles(const QString &partName) {
       if (!part->attribute("numFmtId", &id) || !part->attribute("formatCode", &code)) break;
       if (!parseNumber(trimmed(id), 0xFFFFFFFF, &number)) return WorkbookStatus::Damaged;
       codes.insert(number, QString::fromUtf8(code));
+      if (codes.size() > kMaxCellFormats) return WorkbookStatus::TooLarge;
     } else if (inCellXfs && part->isStart("xf")) {
       qint64 format = 0;
       if (!part->attribute("numFmtId", &id)) break;
       if (!id.isEmpty() && !parseNumber(trimmed(id), 0xFFFFFFFF, &format))
         return WorkbookStatus::Damaged;
       xfFormats << format;
+      if (xfFormats.size() > kMaxCellFormats) return WorkbookStatus::TooLarge;
       if (!part->skip()) break;
     }
   }

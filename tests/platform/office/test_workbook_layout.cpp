@@ -220,4 +220,25 @@ TEST_F(WorkbookLayoutTest, TheCursorRunsAgainFromTheFirstRow) {
   EXPECT_EQ(reader.RowCount(), 0);
 }
 
+TEST_F(WorkbookLayoutTest, AWorkbookChangedOnDiskAfterItOpenedRaisesAnError) {
+  const QString file = path("changing.xlsx");
+  ASSERT_TRUE(writeBytes(file, zipBytes(xlsxWithRows("<row r=\"1\"><c t=\"inlineStr\"><is>"
+                                                     "<t>名称</t></is></c></row><row r=\"2\">"
+                                                     "<c><v>1</v></c></row>"))));
+  WorkbookReader reader;
+  ASSERT_EQ(reader.Open(file), WorkbookStatus::Ok);
+  // Another program writes the file anew, in place, while the import window holds it open.
+  QFile overwrite(file);
+  ASSERT_TRUE(overwrite.open(QIODevice::ReadWrite));
+  overwrite.write(QByteArray(overwrite.size(), 'x'));
+  overwrite.close();
+  try {
+    reader.First();
+    ADD_FAILURE() << "no error";
+  } catch (const EWorkbookError &e) {
+    EXPECT_EQ(e.Message, WorkbookReader::OpenFailureMessage(file));
+  }
+  EXPECT_TRUE(reader.Eof());
+}
+
 }  // namespace
