@@ -30,18 +30,6 @@ const QString kReportTitle = QStringLiteral("档案类别列表");
 // The deepest level a category may have: codes of at most 15 characters.
 constexpr int kMaxLevel = 5;
 
-TFieldsData column(const char *name, const QString &caption, const QString &kind,
-                   bool required = false, const QString &findCode = QString()) {
-  TFieldsData f;
-  f.FieldName = QString::fromLatin1(name);
-  f.Caption = caption;
-  f.Kind = kind;
-  f.Required = required;
-  f.FindCode = findCode;
-  f.Visible = true;
-  return f;
-}
-
 TInsertData automatic(const char *name, const QString &caption, const QString &kind, int width,
                       const QString &value = QString()) {
   TInsertData d;
@@ -203,14 +191,14 @@ TPrevForm *TArchiveTypeForm::LastPreview() const { return lastPreview_; }
 void TArchiveTypeForm::FormCreate() {
   TQZDForm::FormCreate();
   FieldsData = {
-      column("ORDER_ID", QStringLiteral("序号"), "C", true),
-      column("ARCHIVE_TYPE_ID", QStringLiteral("记录编号"), "C"),
-      column("ARCHIVE_TYPE_NAME", QStringLiteral("档案类别"), "C", true, "T"),
-      column("NOTE", QStringLiteral("备注"), "C"),
-      column("CREATE_NAME", QStringLiteral("建档人员"), "C"),
-      column("CREATE_DATE", QStringLiteral("建档日期"), "D"),
-      column("EDIT_NAME", QStringLiteral("修改人员"), "C"),
-      column("EDIT_DATE", QStringLiteral("修改日期"), "D"),
+      shownColumn(QStringLiteral("ORDER_ID"), QStringLiteral("序号"), "C", QString(), true),
+      shownColumn(QStringLiteral("ARCHIVE_TYPE_ID"), QStringLiteral("记录编号"), "C"),
+      shownColumn(QStringLiteral("ARCHIVE_TYPE_NAME"), QStringLiteral("档案类别"), "C", "T", true),
+      shownColumn(QStringLiteral("NOTE"), QStringLiteral("备注"), "C"),
+      shownColumn(QStringLiteral("CREATE_NAME"), QStringLiteral("建档人员"), "C"),
+      shownColumn(QStringLiteral("CREATE_DATE"), QStringLiteral("建档日期"), "D"),
+      shownColumn(QStringLiteral("EDIT_NAME"), QStringLiteral("修改人员"), "C"),
+      shownColumn(QStringLiteral("EDIT_DATE"), QStringLiteral("修改日期"), "D"),
   };
   FieldsData[0].Control = QZDBEdit3;
   FieldsData[2].Control = QZDBEdit1;
