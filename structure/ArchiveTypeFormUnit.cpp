@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSet>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -467,6 +468,17 @@ void TArchiveTypeForm::appendOutlineRow(const QString &name, const QString &note
 void TArchiveTypeForm::AppendOutline(const QString &indent, bool numbering, const QString &ownName,
                                      const QString &ownNote, const QString &code) {
   if (!ownName.isEmpty()) appendOutlineRow(ownName, ownNote);
+  // The root is the top of every outline, never a child in it.
+  QSet<QString> placed{code, RootId};
+  appendOutlineChildren(indent, numbering, code, 1, placed);
+}
+
+void TArchiveTypeForm::appendOutlineChildren(const QString &indent, bool numbering,
+                                             const QString &code, int level,
+                                             QSet<QString> &placed) {
+  // A damaged or restored table may hold parent chains that loop or run deeper than the codes
+  // allow: no level past the fifth, and no category twice.
+  if (level > kMaxLevel) return;
   struct Child {
     QString Id, Name, Note;
   };
@@ -478,9 +490,12 @@ void TArchiveTypeForm::AppendOutline(const QString &indent, bool numbering, cons
             "SELECT ARCHIVE_TYPE_ID,ARCHIVE_TYPE_NAME,NOTE,ORDER_ID FROM QZ_ARCHIVE_TYPE_TABLE "
             "WHERE PRIOR_ID = ") +
             QuotedStr(code) + OrderByText);
-    for (q->First(); !q->Eof(); q->Next())
-      children << Child{q->Fields(0)->AsString(), q->Fields(1)->AsString(),
-                        q->Fields(2)->AsString()};
+    for (q->First(); !q->Eof(); q->Next()) {
+      const QString id = q->Fields(0)->AsString();
+      if (placed.contains(id)) continue;
+      placed.insert(id);
+      children << Child{id, q->Fields(1)->AsString(), q->Fields(2)->AsString()};
+    }
   }
   const int width = int(QString::number(children.size()).size());
   int k = 0;
@@ -490,7 +505,7 @@ void TArchiveTypeForm::AppendOutline(const QString &indent, bool numbering, cons
         numbering ? indent + QString::number(k) + QLatin1Char('.') + NumberPadding(width, k)
                   : indent;
     appendOutlineRow(prefix + child.Name, child.Note);
-    AppendOutline(indent + QStringLiteral("  "), numbering, QString(), QString(), child.Id);
+    appendOutlineChildren(indent + QStringLiteral("  "), numbering, child.Id, level + 1, placed);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "platform/core/Logging.h"
 #include "platform/db/DataSetImpl.h"
 #include "platform/db/DataSource.h"
 
@@ -154,6 +155,9 @@ void TDataSet::Open() {
     try {
       closeCursor();
     } catch (...) {
+      // The failure of the opening is the one to report.
+      qCWarning(qzDb) << objectName()
+                      << "closing after a failed open failed:" << qz::currentExceptionText();
     }
     d.clearRows();
     d.setState(DS::dsInactive);
@@ -175,6 +179,8 @@ void TDataSet::Close() {
   try {
     closeCursor();
   } catch (...) {
+    // The dataset is closed all the same.
+    qCWarning(qzDb) << objectName() << "closing its cursor failed:" << qz::currentExceptionText();
   }
   d.clearRows();
   d.setState(DS::dsInactive);

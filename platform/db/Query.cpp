@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "platform/core/Logging.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/RowScan.h"
@@ -127,11 +128,9 @@ struct TQuery::QueryImpl final : qz::db::WriteWatcher {
   void beforeWrite() noexcept override {
     try {
       q->secureCursor();
-    } catch (const std::exception &e) {
-      qWarning("dataset %s: reading the rest of the result failed: %s", qPrintable(q->objectName()),
-               e.what());
-      finishCursor();
     } catch (...) {
+      qCWarning(qzDb) << q->objectName()
+                      << "reading the rest of the result failed:" << qz::currentExceptionText();
       finishCursor();
     }
   }
@@ -166,6 +165,7 @@ TQuery::~TQuery() {
   try {
     Close();
   } catch (...) {
+    qCWarning(qzDb) << objectName() << "closing failed:" << qz::currentExceptionText();
   }
   q_->release();
 }
