@@ -22,10 +22,10 @@ class MemoryDataSet : public TDataSet {
 
   QList<ColumnInfo> columns;
   QList<QVariantList> table;
-  QStringList writes;  // "insert"/"modify"/"delete" with the first value
-  int failWrites = 0;  // the next n writes fail with an engine error
+  QStringList writes;      // "insert"/"modify"/"delete" with the first value
+  int failWrites = 0;      // the next n writes fail with an engine error
   bool failClose = false;  // closing the cursor fails
-  int fetches = 0;     // rows stepped by the cursor
+  int fetches = 0;         // rows stepped by the cursor
 
   bool CanModify() const override { return true; }
 
