@@ -335,12 +335,10 @@ bool DatabaseBackup::runRestore() {
     return fail(QStringLiteral("备份文件中没有本系统的数据库文件"));
   const qz::db::TableCheck check = qz::db::checkDatabaseFile(stagedDb);
   if (!check.ok) {
-    // A sound file that lacks the program's tables belongs to another program.
-    bool tablesOnly = true;
-    for (const QString &problem : check.problems)
-      tablesOnly = tablesOnly && problem.startsWith(QStringLiteral("数据库中没有表"));
-    return fail(tablesOnly ? QStringLiteral("备份文件中没有本系统的数据库文件")
-                           : QStringLiteral("备份文件中的数据库文件已经损坏"));
+    // Judged as the start judges a database file: another program's is not ours; ours with
+    // tables missing or pages damaged is damaged.
+    return fail(check.programFile ? QStringLiteral("备份文件中的数据库文件已经损坏")
+                                  : QStringLiteral("备份文件中没有本系统的数据库文件"));
   }
 
   bool restoredOld = true;
