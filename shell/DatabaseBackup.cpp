@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include "library/QZChoiceFun.h"
 #include "library/QZFun.h"
@@ -18,6 +17,7 @@
 #include "shell/QZMainUnit.h"
 #include "shell/QZPackTableUnit.h"
 #include "shell/QZbackupUnit.h"
+#include "shell/RestoreFolders.h"
 
 namespace {
 
@@ -57,50 +57,6 @@ bool isJournalFile(const QString &name) {
 QString restoreFailed(const QString &reason) {
   return QStringLiteral("备份的数据库文件恢复失败") + QStringLiteral("\r\n") + reason +
          QStringLiteral("，数据目录中的文件没有改动");
-}
-
-// Puts the staged files in the data directory's place. The files they replace (and the old
-// database's journals) are first moved into `aside`; when any move fails, everything moved so
-// far goes back. True when every staged file is in place.
-bool replaceFiles(const QString &staging, const QString &dataDir, const QString &aside,
-                  bool &restoredOld) {
-  QDir dir;
-  QStringList movedAside, placed;
-  auto undo = [&] {
-    bool ok = true;
-    for (const QString &name : placed) ok = QFile::remove(dataDir + "/" + name) && ok;
-    for (const QString &name : movedAside)
-      ok = dir.rename(aside + "/" + name, dataDir + "/" + name) && ok;
-    return ok;
-  };
-  const QString db = QString::fromLatin1(qz::db::DatabaseFileName);
-  for (const char *suffix : {"-journal", "-wal", "-shm"}) {
-    const QString name = db + QLatin1String(suffix);
-    if (!QFileInfo::exists(dataDir + "/" + name)) continue;
-    if (!dir.rename(dataDir + "/" + name, aside + "/" + name)) {
-      restoredOld = undo();
-      return false;
-    }
-    movedAside << name;
-  }
-  const QStringList staged =
-      QDir(staging).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-  for (const QString &name : staged) {
-    const QString target = dataDir + "/" + name;
-    if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) {
-      if (!dir.rename(target, aside + "/" + name)) {
-        restoredOld = undo();
-        return false;
-      }
-      movedAside << name;
-    }
-    if (!dir.rename(staging + "/" + name, target)) {
-      restoredOld = undo();
-      return false;
-    }
-    placed << name;
-  }
-  return true;
 }
 
 }  // namespace
@@ -286,6 +242,13 @@ bool DatabaseBackup::runRestore() {
     ~End() { progress->Finish(); }
   } end{QZThread};
 
+  // What an earlier restore cut short left beside the data directory is put right first.
+  if (!DatabaseDir.isEmpty() && QFileInfo(DatabaseDir).isDir()) {
+    const QString message = qz::restore::leftoversMessage(
+        qz::restore::finishInterruptedRestores(QFileInfo(DatabaseDir).canonicalFilePath()));
+    if (!message.isEmpty()) ShowPromptMessage(message);
+  }
+
   QFileDialog dialog;
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -310,16 +273,12 @@ bool DatabaseBackup::runRestore() {
   if (DatabaseDir.isEmpty() || dataDir.isEmpty() || !QFileInfo(dataDir).isDir())
     return fail(QStringLiteral("数据目录不存在"));
   // Beside the data directory, on the same disk, so that the files move in by renaming.
-  const QString parent = QFileInfo(dataDir).absolutePath();
-  const QString base = QFileInfo(dataDir).fileName();
-  QTemporaryDir staging(parent + "/" + base + ".restore-XXXXXX");
-  QTemporaryDir aside(parent + "/" + base + ".previous-XXXXXX");
-  if (!staging.isValid() || !aside.isValid())
-    return fail(QStringLiteral("不能建立恢复数据用的临时目录"));
+  qz::restore::StagedRestore staged(dataDir);
+  if (!staged.begin()) return fail(QStringLiteral("不能建立恢复数据用的临时目录"));
 
   bool read = false;
   try {
-    read = QZBackupFile->Restore(source, staging.path() + "/");
+    read = QZBackupFile->Restore(source, staged.stagingPath() + "/");
   } catch (const Exception &e) {
     QZThread->Finish();
     ShowErrorMessage(e.Message);
@@ -327,10 +286,11 @@ bool DatabaseBackup::runRestore() {
   }
   if (!read) return fail(QStringLiteral("备份文件不完整或已经损坏"));
 
-  for (const QString &name : QDir(staging.path()).entryList(QDir::Files | QDir::Hidden)) {
-    if (isJournalFile(name)) QFile::remove(staging.path() + "/" + name);
+  for (const QString &name : QDir(staged.stagingPath()).entryList(QDir::Files | QDir::Hidden)) {
+    if (isJournalFile(name)) QFile::remove(staged.stagingPath() + "/" + name);
   }
-  const QString stagedDb = staging.path() + "/" + QString::fromLatin1(qz::db::DatabaseFileName);
+  const QString stagedDb =
+      staged.stagingPath() + "/" + QString::fromLatin1(qz::db::DatabaseFileName);
   if (!QFileInfo(stagedDb).isFile())
     return fail(QStringLiteral("备份文件中没有本系统的数据库文件"));
   const qz::db::TableCheck check = qz::db::checkDatabaseFile(stagedDb);
@@ -341,16 +301,18 @@ bool DatabaseBackup::runRestore() {
                                   : QStringLiteral("备份文件中没有本系统的数据库文件"));
   }
 
-  bool restoredOld = true;
-  if (!replaceFiles(staging.path(), dataDir, aside.path(), restoredOld)) {
-    if (restoredOld) return fail(QStringLiteral("不能替换数据目录中的文件"));
-    // Neither state is whole: keep the old files where the user can find them.
-    aside.setAutoRemove(false);
-    QZThread->Finish();
-    ShowPromptMessage(QStringLiteral("备份的数据库文件恢复失败") + QStringLiteral("\r\n") +
-                      QStringLiteral("不能替换数据目录中的文件，原来的文件保存在：") +
-                      aside.path());
-    return false;
+  switch (staged.replace()) {
+    case qz::restore::StagedRestore::Result::Replaced:
+      break;
+    case qz::restore::StagedRestore::Result::Undone:
+      return fail(QStringLiteral("不能替换数据目录中的文件"));
+    case qz::restore::StagedRestore::Result::Broken:
+      // Neither state is whole: the old files stay where the user can find them.
+      QZThread->Finish();
+      ShowPromptMessage(QStringLiteral("备份的数据库文件恢复失败") + QStringLiteral("\r\n") +
+                        QStringLiteral("不能替换数据目录中的文件，原来的文件保存在：") +
+                        staged.previousPath());
+      return false;
   }
 
   QZThread->Finish();

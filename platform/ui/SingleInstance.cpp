@@ -1,9 +1,14 @@
 #include "platform/ui/SingleInstance.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QWidget>
+
+#include "platform/ui/Application.h"
 
 namespace qz {
 namespace {
@@ -11,7 +16,61 @@ namespace {
 const QByteArray kActivate = "activate\n";
 constexpr int kTimeoutMs = 1000;
 
+struct ProcessClaim {
+  QString name;
+  bool held = false;
+  QPointer<SingleInstance> instance;
+};
+
+ProcessClaim &processClaim() {
+  static ProcessClaim claim;
+  return claim;
+}
+
+void bringToFront(QWidget *window) {
+  if (window->isMinimized()) window->showNormal();
+  window->raise();
+  window->activateWindow();
+}
+
+// The window the user works in comes up: the main window with the modal window over it, or the
+// window the start shows before there is a main window.
+void bringProgramToFront() {
+  QWidget *main = app::mainForm();
+  if (main && main->isVisible()) bringToFront(main);
+  if (QWidget *modal = QApplication::activeModalWidget()) {
+    bringToFront(modal);
+    return;
+  }
+  if (main && main->isVisible()) return;
+  for (QWidget *window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && window->isWindow() && !window->inherits("QMenu"))
+      bringToFront(window);
+  }
+}
+
 }  // namespace
+
+bool SingleInstance::claimForProcess(const QString &name) {
+  ProcessClaim &claim = processClaim();
+  if (!claim.name.isNull()) return claim.name == name ? claim.held : false;
+  claim.name = name;
+  // Owned by the application, so that its server goes before the event loop does.
+  claim.instance = new SingleInstance(QCoreApplication::instance());
+  claim.held = claim.instance->claim(name);
+  if (claim.held) {
+    connect(claim.instance, &SingleInstance::activationRequested, claim.instance,
+            [] { bringProgramToFront(); });
+  } else {
+    delete claim.instance;
+  }
+  return claim.held;
+}
+
+bool SingleInstance::processHolds(const QString &name) {
+  const ProcessClaim &claim = processClaim();
+  return claim.held && claim.name == name && claim.instance;
+}
 
 SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
 

@@ -19,12 +19,16 @@ namespace {
 
 using qz::test::ShellTest;
 
-const QString kAliasMessage = QStringLiteral(
-    "1.没有找到软件设置的数据库连接参数，如果操作系统是Window7 或 "
-    "以上的操作系统，用鼠标右键点桌面软件图标，在弹出的菜单里点属性，点兼容方式，把 "
-    "以管理员身份运行此软件 打勾,然后重新打开软件。\n\r2.如果打勾后还提示此信息，或者是XP操作系"
-    "统提示此信息，就要重新安装软件，如果有录入的数据，不要卸载和删除以前装的软件，换个盘重新安装，"
-    "不要覆盖以前的软件，安装好后用最新的数据备份恢复数据");
+// The message names the alias store, so it is built at the time of the test.
+QString aliasMessage() {
+  return QStringLiteral("1.没有找到软件设置的数据库连接参数：别名存储文件") +
+         qz::paths::aliasFile() +
+         QStringLiteral(
+             "中没有数据库别名VeltrumLink。\n\r2.本系统需要这个别名指向数据目录（在["
+             "VeltrumLink]下写PATH=数据目录）。用程序的运行命令scripts/run启动时，它会建"
+             "立默认的数据目录和这个别名；如果有录入的数据，不要删除以前的数据目录，把别名"
+             "指向它，或者用最新的数据备份恢复数据。");
+}
 
 // A main window that remembers whether it was ever shown.
 class RecordingForm : public QWidget {
@@ -91,7 +95,7 @@ TEST_F(ProgramStartTest, WithoutTheAliasTheProgramSaysHowToRepairAndEndsWithNoOt
   qz::db::setAliasPath(qz::db::MainAlias, QString());
   QFile::remove(qz::paths::aliasFile());
   ASSERT_FALSE(qz::db::aliasExists(qz::db::MainAlias));
-  responder().answer(kAliasMessage, qz::mrOk);
+  responder().answer(aliasMessage(), qz::mrOk);
   EXPECT_EQ(RunProgram(options), 0);
   EXPECT_TRUE(steps.isEmpty());
   EXPECT_TRUE(TerminateRequested);
