@@ -378,6 +378,8 @@ class Reader {
 }  // namespace
 
 QString plainFileName(const QString &storedName) {
+  // A zero character has no place in any path: a name holding one is malformed as a whole.
+  if (storedName.contains(QChar(0))) return {};
   const qsizetype cut =
       std::max(storedName.lastIndexOf(QLatin1Char('/')), storedName.lastIndexOf(QLatin1Char('\\')));
   const QString name = storedName.mid(cut + 1);

@@ -26,11 +26,14 @@ const QString backedUpTo = QStringLiteral("数据库成功备份到：");
 // The minute a backup is made, as its file names carry it: "2024-03-05 14.07".
 QString stamp() { return qz::clock::now().toString(QStringLiteral("yyyy-MM-dd hh.mm")); }
 
-// The organisation's name as part of a file name: it never names a folder.
+// The organisation's name as part of a file name: it never names a folder, and it holds no
+// character that the file dialogs of either system refuse.
 QString fileNamePart(const QString &text) {
   QString part = text;
-  part.replace(QLatin1Char('/'), QLatin1Char('_'));
   part.remove(QChar(0));
+  for (QChar &c : part) {
+    if (c.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(c)) c = QLatin1Char('_');
+  }
   return part;
 }
 
