@@ -1,13 +1,17 @@
 // The program's start-up: the splash, the alias check with its message, the windows in their
 // order, login or enrolment by the administrator count, and the end when a step says so.
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProcess>
 #include <QTimer>
 
 #include "library/QZFun.h"
 #include "platform/db/Aliases.h"
 #include "platform/ui/AppPaths.h"
 #include "platform/ui/Clock.h"
+#include "platform/ui/SingleInstance.h"
 #include "shell/AboutFormUnit.h"
 #include "shell/DMUnit.h"
 #include "shell/ProgramStart.h"
@@ -18,6 +22,11 @@
 namespace {
 
 using qz::test::ShellTest;
+
+QByteArray readAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
 
 // The message names the alias store, so it is built at the time of the test.
 QString aliasMessage() {
@@ -136,6 +145,75 @@ TEST_F(ProgramStartTest, ASecondInstanceEndsBeforeTheLogin) {
   secondInstance = true;
   EXPECT_EQ(RunProgram(options), 0);
   EXPECT_EQ(steps, (QStringList{"main", "about"}));
+}
+
+// A second start, as a program of its own, while this one runs: it says so, brings this one to
+// the front and ends before it touches anything (no data module, no database).
+TEST_F(ProgramStartTest, ASecondStartSaysSoBringsTheFirstToTheFrontAndTouchesNothing) {
+  ASSERT_TRUE(qz::SingleInstance::claimForProcess("QZrerizaraz"));
+  {
+    TDatabase setUp;
+    setUp.AliasName = qz::db::MainAlias;
+    setUp.Execute(
+        "INSERT INTO SYS_USER_TABLE (USE_ID, USE_NAME, SYS_USER) VALUES ('A01', '甲', '是')");
+  }
+  const QString file = dataDir() + "/" + qz::db::DatabaseFileName;
+  const QByteArray before = readAll(file);
+  QWidget first;
+  qz::app::setMainForm(&first);
+  first.showMinimized();
+  ASSERT_TRUE(first.isMinimized());
+
+  QProcess second;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QZ_FIRST_RUNTIME", qEnvironmentVariable("XDG_RUNTIME_DIR"));
+  env.insert("QZ_FIRST_DATA", dataDir());
+  second.setProcessEnvironment(env);
+  second.setProcessChannelMode(QProcess::MergedChannels);
+  second.start(
+      QCoreApplication::applicationFilePath(),
+      {"--gtest_filter=SecondStart.DISABLED_EndsAtOnce", "--gtest_also_run_disabled_tests"});
+  QElapsedTimer timer;
+  timer.start();
+  while ((first.isMinimized() || second.state() != QProcess::NotRunning) &&
+         timer.elapsed() < 20000) {
+    QCoreApplication::processEvents();
+    second.waitForFinished(5);
+  }
+  const QByteArray output = second.readAll();
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+  EXPECT_FALSE(first.isMinimized());
+  EXPECT_EQ(readAll(file), before);
+  EXPECT_EQ(QDir(dataDir()).entryList(QDir::Files), QStringList{qz::db::DatabaseFileName});
+  qz::app::setMainForm(nullptr);
+}
+
+// The second start of the test above, in a process of its own.
+TEST(SecondStart, DISABLED_EndsAtOnce) {
+  qputenv("XDG_RUNTIME_DIR", qgetenv("QZ_FIRST_RUNTIME"));
+  qz::db::setAliasPath(qz::db::MainAlias, qEnvironmentVariable("QZ_FIRST_DATA"));
+  qz::test::ScriptedResponder responder;
+  responder.answer("程序已经运行", qz::mrOk);
+  TStartUpOptions options;
+  options.SplashMilliseconds = 10;
+  options.RunMessageLoop = false;
+  QStringList steps;
+  options.Windows.CreateMainForm = [&] {
+    steps << "main";
+    return nullptr;
+  };
+  options.Windows.ShowLogonForm = [&] {
+    steps << "logon";
+    return int(qz::mrCancel);
+  };
+  EXPECT_EQ(RunProgram(options), 0);
+  EXPECT_TRUE(steps.isEmpty());
+  EXPECT_EQ(DM, nullptr);
+  EXPECT_EQ(TDatabase::FindDatabase(qz::db::MainDatabaseName), nullptr);
+  EXPECT_TRUE(qz::app::terminated());
+  responder.verifyAllUsed();
 }
 
 TEST_F(ProgramStartTest, AWindowNotYetInstalledEndsTheProgramWithAMessage) {
