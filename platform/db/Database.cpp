@@ -200,7 +200,9 @@ class SqliteStatement final : public Statement {
   }
 
   void bindText(int index, const QString &text) {
-    const QByteArray utf8 = text.toUtf8();
+    // No zero character is stored, as none enters through a statement's text.
+    const QByteArray utf8 =
+        text.contains(QChar(0)) ? QString(text).remove(QChar(0)).toUtf8() : text.toUtf8();
     check(connection_->db,
           sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
   }
