@@ -95,6 +95,8 @@ bool prepareDatabase(TDatabase &database, const TStartUpWindows &windows) {
   }
   try {
     database.Open();
+    // Checked and set up; without a kept connection it opens again at its first use, as always.
+    if (!database.KeepConnection) database.Close();
     return true;
   } catch (const std::exception &error) {
     ShowPromptMessage(DatabaseStartMessage(error, dataDir, database.FilePath()));
