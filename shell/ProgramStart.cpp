@@ -81,12 +81,12 @@ void offerRepair(TDatabase &database, const qz::db::EDatabaseFileError &error,
     return;
   }
   windows.ShowRepairForm();
-  ShowPromptMessage(QStringLiteral("请重新启动程序"));
+  ShowPromptMessage(QStringLiteral("数据修复已经结束，请重新启动程序"));
 }
 
 // Before any window uses the database: what a restore cut short left is put right, then the
 // database is opened (a new one set up). False when it cannot be used; the start then ends.
-bool prepareDatabase(TDatabase &database, const TStartUpWindows &windows) {
+bool prepareDatabase(TDatabase &database, const TStartUpWindows &windows, QWidget &splash) {
   const QString dataDir = database.DataDirectory();
   if (!dataDir.isEmpty() && QFileInfo(dataDir).isDir()) {
     const QString message = qz::restore::leftoversMessage(
@@ -104,6 +104,7 @@ bool prepareDatabase(TDatabase &database, const TStartUpWindows &windows) {
       if (file->FileReason == qz::db::EDatabaseFileError::MissingTables) {
         DatabaseDir = DataFoldersOf(dataDir).DatabaseDir;
         DataRootDir = DataFoldersOf(dataDir).DataRootDir;
+        splash.hide();
         offerRepair(database, *file, windows);
       }
     }
@@ -140,9 +141,13 @@ QString DatabaseStartMessage(const std::exception &error, const QString &dataDir
       case EDatabaseFileError::MissingTables:
         return QStringLiteral("本系统的数据库文件已经损坏，缺少数据表：") +
                file->Tables.join(QStringLiteral("、")) + "\r\n" + file->FilePath + "\r\n" +
-               QStringLiteral(
-                   "本系统没有改动这个文件。需要由系统管理员运行数据修复"
-                   "（系统管理菜单下的“数据修复管理”），或者用以前复制的数据目录恢复。") +
+               (file->Tables.contains(QStringLiteral("SYS_USER_TABLE"))
+                    ? QStringLiteral(
+                          "本系统没有改动这个文件。没有用户数据表就不能登陆，也不能修复，"
+                          "请用以前复制的数据目录恢复。")
+                    : QStringLiteral(
+                          "本系统没有改动这个文件。需要由系统管理员运行数据修复"
+                          "（系统管理菜单下的“数据修复管理”），或者用以前复制的数据目录恢复。")) +
                ends;
       case EDatabaseFileError::NotADatabase:
         return QStringLiteral("数据库文件已经损坏，或者不是数据库文件：") + "\r\n" +
@@ -220,7 +225,7 @@ int RunProgram(const TStartUpOptions &options) {
       qz::app::terminate();
       return 0;
     }
-    if (!prepareDatabase(*dataModule->MainDatabase, windows)) {
+    if (!prepareDatabase(*dataModule->MainDatabase, windows, *splash)) {
       qz::app::terminate();
       return 1;
     }

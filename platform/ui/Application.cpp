@@ -106,6 +106,8 @@ bool installChineseTranslations() {
   }
   QCoreApplication::installTranslator(loaded);
   translator = loaded;
+  // Their sizes, dates and file types too (the program's own texts never go through the locale).
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
   return true;
 }
 

@@ -20,6 +20,8 @@ struct ProcessClaim {
   QString name;
   bool held = false;
   QPointer<SingleInstance> instance;
+  // The window the user last worked in, which comes up over the main window.
+  QPointer<QWidget> lastActive;
 };
 
 ProcessClaim &processClaim() {
@@ -33,19 +35,29 @@ void bringToFront(QWidget *window) {
   window->activateWindow();
 }
 
-// The window the user works in comes up: the main window with the modal window over it, or the
-// window the start shows before there is a main window.
+// The window the user works in comes up: the main window, the window last worked in over it,
+// and a modal window over both; before there is a main window, the window the start shows.
 void bringProgramToFront() {
   QWidget *main = app::mainForm();
-  if (main && main->isVisible()) bringToFront(main);
+  const bool mainShown = main && main->isVisible();
+  if (mainShown) {
+    bringToFront(main);
+    // The windows the main window owns (its function windows) stay above it.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+      if (window != main && window->isVisible() && window->parentWidget() == main &&
+          !window->inherits("QMenu"))
+        window->raise();
+    }
+  }
+  QWidget *last = processClaim().lastActive;
+  if (last && last != main && last->isVisible()) bringToFront(last);
   if (QWidget *modal = QApplication::activeModalWidget()) {
     bringToFront(modal);
     return;
   }
-  if (main && main->isVisible()) return;
+  if (mainShown) return;
   for (QWidget *window : QApplication::topLevelWidgets()) {
-    if (window->isVisible() && window->isWindow() && !window->inherits("QMenu"))
-      bringToFront(window);
+    if (window->isVisible() && !window->inherits("QMenu")) bringToFront(window);
   }
 }
 
@@ -61,6 +73,12 @@ bool SingleInstance::claimForProcess(const QString &name) {
   if (claim.held) {
     connect(claim.instance, &SingleInstance::activationRequested, claim.instance,
             [] { bringProgramToFront(); });
+    if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+      connect(application, &QApplication::focusChanged, claim.instance,
+              [](QWidget *, QWidget *now) {
+                if (now && now->window()) processClaim().lastActive = now->window();
+              });
+    }
   } else {
     delete claim.instance;
   }

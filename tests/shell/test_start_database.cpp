@@ -303,7 +303,7 @@ TEST_F(StartDatabaseTest, AnAdministratorMayRepairADatabaseThatLacksTablesFromTh
   logonAsAdministrator = true;
   responder().answer(qz::mrOk);
   responder().answer(offer, qz::mrYes);
-  responder().answer("请重新启动程序", qz::mrOk);
+  responder().answer("数据修复已经结束，请重新启动程序", qz::mrOk);
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(steps, (QStringList{"logon", "repair"}));
   EXPECT_EQ(DatabaseDir, QDir::cleanPath(dataDir()));
@@ -315,6 +315,7 @@ TEST_F(StartDatabaseTest, AnAdministratorMayRepairADatabaseThatLacksTablesFromTh
   responder().answer(qz::mrOk);
   EXPECT_EQ(run(), 1);
   EXPECT_TRUE(responder().messages().last().text.contains("SYS_USER_TABLE"));
+  EXPECT_TRUE(responder().messages().last().text.contains("没有用户数据表就不能登陆"));
   EXPECT_TRUE(steps.isEmpty());
 }
 
