@@ -203,7 +203,7 @@ class Reader {
     if (in_) volumes_.closeVolume(*in_);
     in_.reset();
     if (!hooks_.progress(QString(), 100)) continue_ = false;
-    return Outcome{error_ == NoError && continue_, error_, restored_};
+    return Outcome{error_ == NoError && continue_, error_, restored_, {}};
   }
 
  private:

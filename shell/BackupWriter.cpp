@@ -262,7 +262,7 @@ class Writer {
     }
     out_.reset();
     hooks_.progress(QString(), 100);
-    return Outcome{ok, error_, stored_};
+    return Outcome{ok, error_, stored_, {}};
   }
 
  private:

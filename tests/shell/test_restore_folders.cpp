@@ -131,7 +131,9 @@ TEST_F(RestoreFoldersTest, StoppedAtEveryStepTheNextStartFinishesOrUndoesIt) {
         return step != stop;
       };
       const StagedRestore::Result result = restore.replace();
-      if (!stopped) EXPECT_EQ(result, StagedRestore::Result::Replaced);
+      if (!stopped) {
+        EXPECT_EQ(result, StagedRestore::Result::Replaced);
+      }
     }
     if (!stopped) {
       // The whole replacement ran: nothing is left, and the data directory holds the backup.

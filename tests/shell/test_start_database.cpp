@@ -224,7 +224,9 @@ TEST_F(StartDatabaseTest, WhatTheStartShowsForEachFileItFinds) {
       // Set up or opened: the program's mark is on it.
       EXPECT_EQ(qz::db::readDatabaseFileHeader(file()).applicationId, qz::db::ProgramApplicationId);
     }
-    if (row.unchanged) EXPECT_EQ(sha256(file()), before);
+    if (row.unchanged) {
+      EXPECT_EQ(sha256(file()), before);
+    }
     EXPECT_EQ(QDir(dataDir()).entryList(QDir::Files), QStringList{qz::db::DatabaseFileName});
   }
 }

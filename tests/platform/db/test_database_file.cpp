@@ -210,7 +210,9 @@ TEST_F(DatabaseFileTest, EveryOtherFileIsRefusedUnchanged) {
       ADD_FAILURE() << "opened";
     } catch (const EDatabaseFileError &e) {
       EXPECT_EQ(e.FileReason, row.reason);
-      if (!row.tables.isEmpty()) EXPECT_EQ(e.Tables, row.tables);
+      if (!row.tables.isEmpty()) {
+        EXPECT_EQ(e.Tables, row.tables);
+      }
       EXPECT_EQ(e.FilePath, file());
       // A failed open to the handlers, in the program's words.
       ASSERT_FALSE(e.Errors.isEmpty());
