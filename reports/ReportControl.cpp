@@ -311,15 +311,19 @@ void TReportControl::paintEvent(QPaintEvent *event) {
     }
   }
 
+  // The selection and the guide invert what lies below them, on the window's own pixels.
+  painter.resetTransform();
   painter.setCompositionMode(QPainter::CompositionMode_Difference);
   if (!previewMode_) {
+    const double x = double(width()) / pageWidth, y = double(height()) / pageHeight;
     for (const TReportCell *cell : grid_.SelectedCells()) {
       const ReportRect &r = cell->CellRect;
-      painter.fillRect(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), Qt::white);
+      const QPoint from(qRound(r.Left * x), qRound(r.Top * y));
+      const QPoint to(qRound(r.Right * x), qRound(r.Bottom * y));
+      painter.fillRect(QRect(from, to - QPoint(1, 1)), Qt::white);
     }
   }
   if (drag_ == Drag::Row || drag_ == Drag::Column) {
-    painter.resetTransform();
     painter.setPen(QPen(Qt::white, 0, Qt::DotLine));
     const QRect guide = guideRect();
     if (drag_ == Drag::Row)
