@@ -112,7 +112,7 @@ void fill(TDatabase &db) {
 
 const QStringList Titles{"序号", "档案编号", "档案名称", "日期",
                          "库房", "金额",     "建档人",   "建档日期"};
-const QList<int> Widths{40, 100, 160, 70, 70, 70, 60, 73};  // 643: A4 between the margins
+const QList<int> Widths{45, 90, 145, 80, 70, 70, 55, 88};  // 643: A4 between the margins
 
 TReportLine *addLine(ReportPage &page, const QStringList &texts, const QList<int> &widths) {
   TReportLine *l = page.AppendLine(std::make_unique<TReportLine>());
@@ -287,6 +287,11 @@ int main(int argc, char **argv) {
   line("MB", "libreoffice_peak_rss", officeMb);
   line("RATIO", "stored_pages_vs_libreoffice_peak_rss", storedMb / officeMb);
   line("RATIO", "print_peak_rss_vs_libreoffice", selfMb / officeMb);
+  // QZ_BENCH_PDF keeps a copy of the printed report, to look at.
+  if (const QString keep = qEnvironmentVariable("QZ_BENCH_PDF"); !keep.isEmpty()) {
+    QFile::remove(keep);
+    QFile::copy(pdf, keep);
+  }
   TQRPrinter::SetPrinterService(nullptr);
   return 0;
 }
