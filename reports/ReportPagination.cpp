@@ -290,7 +290,7 @@ struct TReportRunTime::Pass {
     // The last page: filled with blank rows, or its last row moved to a page of its own when
     // the report footer does not fit under it.
     for (;;) {
-      if (AddSpaceBlanks()) return;
+      if (fillWithBlankRows()) return;
       if (withReportFooter() > page && !entries.empty()) {
         RowEntry entry;
         std::unique_ptr<TReportLine> last = takeOffLast(entry);
@@ -304,7 +304,7 @@ struct TReportRunTime::Pass {
   }
 
   // With AddSpace and room left: blank rows down to the footer, then the report footer.
-  bool AddSpaceBlanks() {
+  bool fillWithBlankRows() {
     if (!rt.AddSpace || withReportFooter() >= page) return false;
     for (;;) {
       RowEntry entry;
