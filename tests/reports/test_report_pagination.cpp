@@ -208,6 +208,26 @@ TEST_F(PaginationTest, ARowTallerThanThePageEndsThePassOnce) {
   responder().verifyAllUsed();
 }
 
+TEST_F(PaginationTest, FillerRowsOfNoHeightEndTheFilling) {
+  // Borders of negative widths, as a damaged file may hold them, make the data line 0 high.
+  TemplateBuilder builder;
+  builder.line({"[编号]"});
+  TReportCell *cell = builder.page().CellAt(0, 0);
+  cell->SetTopLineWidth(-9);
+  cell->SetBottomLineWidth(-9);
+  builder.page().UpdateLines();
+  ASSERT_EQ(builder.page().Line(0)->GetLineHeight(), 0);
+  rt.PrintFields = numberedFields();
+  ASSERT_TRUE(rt.LoadFromStream(builder.bytes(), 0));
+  rt.AddSpace = true;
+  bind(0);
+  responder().answer("没有数据记录", qz::mrOk);
+  EXPECT_EQ(rt.Paginate(false, 0), 0);
+  bind(30);
+  EXPECT_EQ(rt.Paginate(false, 0), 1);
+  responder().verifyAllUsed();
+}
+
 TEST_F(PaginationTest, MergedCellsOfTheDataLineRepeatWithEveryRow) {
   // A header cell merged over the header's second line, and a data line below.
   TemplateBuilder builder;

@@ -306,6 +306,22 @@ TEST_F(SetDataTest, LinesThatCannotBeCarriedOutHaveNoEffect) {
   EXPECT_EQ(lineTexts(storedPage(rt, 1)), QStringList{"档案1"});
 }
 
+TEST_F(SetDataTest, ADatasetFreedAfterItsLineRanCountsAsNotRegistered) {
+  TForm *form = window("ArchiveForm", "档案");
+  form->show();
+  TReportRunTime rt;
+  rt.PrintFields = {{"NAME", "名称", "M", true, true}};
+  rt.RunSetDataLine(false, true, "SetDataSet(M,ArchiveForm.Query);");
+  ASSERT_NE(rt.FindDataset("M"), nullptr);
+  delete form->findChild<TDataSet *>("Query");
+  EXPECT_EQ(rt.FindDataset("M"), nullptr);
+  TemplateBuilder builder;
+  builder.line({"{名称}"});
+  ASSERT_TRUE(rt.LoadFromStream(builder.bytes(), 0));
+  buildBothPasses(rt);
+  EXPECT_EQ(lineTexts(storedPage(rt, 1)), QStringList{""});
+}
+
 TEST_F(SetDataTest, ATextWithoutAPointNamesADatasetOfTheOwner) {
   TForm *form = window("ChooserForm", "自己的");
   TReportRunTime rt(form);
