@@ -97,6 +97,17 @@ QString captionOf(QObject *sender, const WindowCommand &command) {
 
 }  // namespace
 
+QStringList TMainForm::FunctionWindowNames() {
+  QStringList names;
+  for (const WindowCommand &command : windowCommands()) names << command.FormName;
+  return names;
+}
+
+bool TMainForm::FunctionWindowAvailable(const QString &formName) {
+  const WindowCommand *command = findCommand(formName);
+  return command && (command->Create || InstalledFunctionWindow(formName));
+}
+
 QWidget *TMainForm::OpenFunctionWindow(const QString &formName, QObject *sender,
                                        const TWindowPreset &preset, bool rightChecked) {
   const WindowCommand *command = findCommand(formName);

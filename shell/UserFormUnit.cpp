@@ -36,18 +36,6 @@ constexpr TColor kAdministratorHighlightedText = 15138790;
 constexpr int kEditRight = 0, kBrowseRight = 3, kPrintRight = 4, kVerifyRight = 5,
               kCurrencyRight = 6;
 
-TFieldsData column(const char *name, const QString &caption, const QString &kind = "C",
-                   const QString &findCode = QString(), bool required = false) {
-  TFieldsData f;
-  f.FieldName = QString::fromLatin1(name);
-  f.Caption = caption;
-  f.Kind = kind;
-  f.FindCode = findCode;
-  f.Required = required;
-  f.Visible = true;
-  return f;
-}
-
 TCheckData duplicateCheck(const char *field, const QString &sql, const QString &message) {
   TCheckData check;
   check.FieldName = QString::fromLatin1(field);
@@ -292,16 +280,16 @@ void TUserForm::buildRightSheet() {
 
 void TUserForm::setUpDescriptions() {
   FieldsData = {
-      column("USE_ID", QStringLiteral("用户编号"), "C", "T", true),
-      column("USE_NAME", QStringLiteral("用户姓名"), "C", "T", true),
-      column("SYS_USER", QStringLiteral("是否系统用户")),
-      column("STOP_RIGHT", QStringLiteral("用户状态"), "C", "B", true),
-      column("NOTE", QStringLiteral("备注")),
-      column("CREATE_NAME", QStringLiteral("建档人员")),
-      column("CREATE_DATE", QStringLiteral("建档日期"), "D"),
-      column("EDIT_NAME", QStringLiteral("修改人员")),
-      column("EDIT_DATE", QStringLiteral("修改日期"), "D"),
-      column("USE_PASSWORD", QStringLiteral("用户口令")),
+      shownColumn(QStringLiteral("USE_ID"), QStringLiteral("用户编号"), "C", "T", true),
+      shownColumn(QStringLiteral("USE_NAME"), QStringLiteral("用户姓名"), "C", "T", true),
+      shownColumn(QStringLiteral("SYS_USER"), QStringLiteral("是否系统用户")),
+      shownColumn(QStringLiteral("STOP_RIGHT"), QStringLiteral("用户状态"), "C", "B", true),
+      shownColumn(QStringLiteral("NOTE"), QStringLiteral("备注")),
+      shownColumn(QStringLiteral("CREATE_NAME"), QStringLiteral("建档人员")),
+      shownColumn(QStringLiteral("CREATE_DATE"), QStringLiteral("建档日期"), "D"),
+      shownColumn(QStringLiteral("EDIT_NAME"), QStringLiteral("修改人员")),
+      shownColumn(QStringLiteral("EDIT_DATE"), QStringLiteral("修改日期"), "D"),
+      shownColumn(QStringLiteral("USE_PASSWORD"), QStringLiteral("用户口令")),
   };
   FieldsData[0].Control = QZDBEdit1;
   FieldsData[1].Control = QZDBEdit2;

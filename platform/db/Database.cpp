@@ -12,6 +12,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/GbkTables.h"
+#include "platform/core/Logging.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/RowScan.h"
@@ -341,6 +342,8 @@ TDatabase::~TDatabase() {
   try {
     Close();
   } catch (...) {
+    qCWarning(qzDb) << "closing database" << DatabaseName
+                    << "failed:" << qz::currentExceptionText();
   }
 }
 
@@ -402,11 +405,17 @@ void createMissingTables(sqlite3 *db) {
         sqlite3_reset(st);
         for (int i = 0; i < row.size(); ++i) {
           const QVariant &v = row[i];
+          int bound;
           if (v.metaType().id() == QMetaType::Int) {
-            sqlite3_bind_int64(st, i + 1, v.toLongLong());
+            bound = sqlite3_bind_int64(st, i + 1, v.toLongLong());
           } else {
             const QByteArray text = v.toString().toUtf8();
-            sqlite3_bind_text(st, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            bound =
+                sqlite3_bind_text(st, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+          }
+          if (bound != SQLITE_OK) {
+            sqlite3_finalize(st);
+            raise(db, bound);
           }
         }
         const int rc = sqlite3_step(st);
