@@ -11,6 +11,7 @@
 #include "library/QZGlobals.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Database.h"
+#include "platform/db/SqliteErrors.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/core/AppPaths.h"
 #include "platform/ui/Application.h"
