@@ -1,10 +1,10 @@
 #include "app/FunctionWindows.h"
 
 #include "shell/MainFormUnit.h"
+#include "structure/ArchiveTypeFormUnit.h"
 
 // The one place where a window of structure/, records/, queries/ or import/ joins the main
-// menu, by the form name its command opens:
-//   "ArchiveTypeForm"            TArchiveTypeForm             档案类别资料录入编辑
+// menu, by the form name its command opens. Still to come:
 //   "ArchiveForm"                TArchiveForm                 档案资料录入编辑管理 (and the date
 //                                                             reminder: the preset condition)
 //   "QueryArchiveDetailForm"     TQueryArchiveDetailForm      DetailQueryTitle
@@ -15,7 +15,7 @@
 //   "IntoArchiveForm"            TIntoArchiveForm             EXCEL资料导入管理
 // for example
 //   InstallFunctionWindow("ArchiveForm", [](QWidget *owner, const TWindowPreset &preset) {
-//     auto *form = new TArchiveForm(owner);
+//     auto *form = TForm::Create<TArchiveForm>(owner);
 //     form->UsePresetCondition = preset.UsePresetCondition;
 //     form->PresetCondition = preset.PresetCondition;
 //     form->PresetConditionCaption = preset.PresetConditionCaption;
@@ -23,4 +23,10 @@
 //   });
 // The menu checks the right before it calls the factory and shows and registers the window
 // after it.
-void InstallFunctionWindows() {}
+void InstallFunctionWindows() {
+  // 档案类别资料录入编辑: the category tree editor.
+  InstallFunctionWindow(QStringLiteral("ArchiveTypeForm"),
+                        [](QWidget *owner, const TWindowPreset &) -> QWidget * {
+                          return TForm::Create<TArchiveTypeForm>(owner);
+                        });
+}

@@ -13,11 +13,7 @@ const QString kSortFlag = QStringLiteral("是");
 
 TFieldsData entry(const QString &name, const QString &caption, const QString &kind,
                   const QString &findCode, bool visible, int width = 0) {
-  TFieldsData e;
-  e.FieldName = name;
-  e.Caption = caption;
-  e.Kind = kind;
-  e.FindCode = findCode;
+  TFieldsData e = shownColumn(name, caption, kind, findCode);
   e.Visible = visible;
   e.DisplayWidth = width;
   return e;

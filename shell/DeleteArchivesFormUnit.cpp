@@ -24,22 +24,6 @@ const QString kMasterTable = QStringLiteral("QZ_ARCHIVE_MASTER_TABLE");
 const QString kConditionHead = QStringLiteral("查找条件：");
 constexpr int kFieldsDataSize = 40;
 
-TFieldType fieldTypeOf(qz::db::ColumnType type) {
-  switch (type) {
-    case qz::db::ColumnType::Integer:
-      return TFieldType::ftInteger;
-    case qz::db::ColumnType::Float:
-      return TFieldType::ftFloat;
-    case qz::db::ColumnType::Date:
-      return TFieldType::ftDate;
-    case qz::db::ColumnType::Blob:
-      return TFieldType::ftBlob;
-    case qz::db::ColumnType::String:
-      break;
-  }
-  return TFieldType::ftString;
-}
-
 }  // namespace
 
 TDeleteArchivesForm::TDeleteArchivesForm(QWidget *owner) : TQZAppPopForm(owner) {
@@ -125,7 +109,7 @@ TDeleteArchivesForm::TDeleteArchivesForm(QWidget *owner) : TQZAppPopForm(owner) 
   order << audit;
   for (const QString &name : order) {
     const qz::db::ColumnDef *c = master->column(name);
-    new TField(Query, c->name, fieldTypeOf(c->type), c->width);
+    new TField(Query, c->name, qz::db::fieldTypeOf(c->type), c->width);
   }
   Query->BeforeDelete = [this](TDataSet *dataSet) { QueryBeforeDelete(dataSet); };
 
