@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "library/GridFooterSum.h"
+#include "platform/core/Logging.h"
 #include "platform/core/Rounding.h"
 #include "platform/db/FieldText.h"
 
@@ -445,6 +446,7 @@ void DBGridBase::paintCell(QPainter *painter, const QStyleOptionViewItem &option
     DrawDataCell(canvas, option.rect, column->field_, index.row(), state);
   } catch (...) {
     // Painting goes on; a handler's failure must not leave the paint row set.
+    qCWarning(qzUi) << objectName() << "painting a cell failed:" << qz::currentExceptionText();
   }
   ds->SetPaintRow(saved);
 }
@@ -540,6 +542,8 @@ void DBGridBase::paintFooter(QPainter *painter) {
       try {
         DrawFooterCell(canvas, rect, c.get(), r, footerText(c.get()));
       } catch (...) {
+        qCWarning(qzUi) << objectName()
+                        << "painting a footer failed:" << qz::currentExceptionText();
       }
       painter->setPen(line);
       painter->drawLine(rect.right() + 1, rect.top(), rect.right() + 1, rect.bottom() + 1);
@@ -590,6 +594,8 @@ void DBGridBase::paintEmptyRows(QPainter *painter) {
       try {
         DrawEmptyCell(canvas, rect, c.get());
       } catch (...) {
+        qCWarning(qzUi) << objectName()
+                        << "painting an empty row failed:" << qz::currentExceptionText();
       }
       if (showGrid()) {
         painter->setPen(line);
@@ -701,10 +707,10 @@ void DBGridBase::recalcFooters() {
                                  : (f ? f->DisplayFormat : QString());
       switch (c->Footer.ValueType) {
         case fvtCount: {
-          const qint64 n = sum ? sum->count() : rows;
+          const qint64 rowCount = sum ? sum->count() : rows;
           c->FooterValue = c->Footer.DisplayFormat.isEmpty()
-                               ? QString::number(n)
-                               : qz::db::formatFloat(c->Footer.DisplayFormat, double(n));
+                               ? QString::number(rowCount)
+                               : qz::db::formatFloat(c->Footer.DisplayFormat, double(rowCount));
           break;
         }
         case fvtSum:

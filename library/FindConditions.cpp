@@ -47,14 +47,14 @@ struct Refusal {
 // Builds one fragment; a refusal leaves through the exception-free Refusal out parameter.
 class Builder {
  public:
-  Builder(const TFieldsData &field, const FindInput &in, const QString &op, TSqlType dialect,
-          FindDialogKind dialog)
+  Builder(const TFieldsData &field, const FindInput &input, const QString &relationOperator,
+          TSqlType sqlDialect, FindDialogKind dialogKind)
       : f(field),
-        in(in),
-        op(op),
-        dialect(dialect),
-        dialog(dialog),
-        like(in.relationText == kLike),
+        in(input),
+        op(relationOperator),
+        dialect(sqlDialect),
+        dialog(dialogKind),
+        like(input.relationText == kLike),
         C(fieldColumn(field)) {}
 
   const TFieldsData &f;
@@ -244,35 +244,36 @@ class Builder {
 
   bool pickedCondition() {
     if (!needDate()) return false;
-    QString id = in.pickedId;
-    const int at = id.indexOf(QLatin1Char('@'));
+    QString condition = in.pickedCondition;
+    const int at = condition.indexOf(QLatin1Char('@'));
     if (at >= 0) {
-      id = id.left(at);
+      condition = condition.left(at);
       out.relationChange = RelationChange::FixEquals;
       out.relationEnabled = false;
     } else {
       out.relationChange = RelationChange::Enable;
       out.relationEnabled = true;
     }
-    out.pickedId = id;
-    // Without an id from the picker the fragment would be empty and break the statement.
-    if (id.trimmed().isEmpty()) return refuse(kMustPick, FindControl::DateEdit);
-    const int star = id.indexOf(QLatin1Char('*'));
+    out.pickedCondition = condition;
+    // Without a condition from the picker the fragment would be empty and break the statement.
+    if (condition.trimmed().isEmpty()) return refuse(kMustPick, FindControl::DateEdit);
+    const int star = condition.indexOf(QLatin1Char('*'));
     if (star < 0) {
-      out.fragment = id;
+      out.fragment = condition;
       return true;
     }
     QString operand;
     if (!valueOperand(in.date, FindControl::DateEdit, &operand)) return false;
     const QString F = C + ' ' + op + ' ' + operand;
-    out.fragment = id.left(star).trimmed() + F + id.mid(star + 1, 255);
+    out.fragment = condition.left(star).trimmed() + F + condition.mid(star + 1, 255);
     return true;
   }
 
   bool pickedWhole(bool withFieldName) {
     if (!needDate()) return false;
-    if (in.pickedId.trimmed().isEmpty()) return refuse(kMustPick, FindControl::DateEdit);
-    out.fragment = withFieldName ? f.FieldName + in.pickedId + QLatin1Char(')') : in.pickedId;
+    const QString &condition = in.pickedCondition;
+    if (condition.trimmed().isEmpty()) return refuse(kMustPick, FindControl::DateEdit);
+    out.fragment = withFieldName ? f.FieldName + condition + QLatin1Char(')') : condition;
     return true;
   }
 
@@ -457,7 +458,7 @@ FindOutcome buildCondition(const TFieldsDataArray &fields, const TFindConnectNam
   const QString op =
       dialog == FindDialogKind::Multi ? relation->Operator + ' ' : relation->Operator;
   Builder builder(*field, input, op, dialect, dialog);
-  builder.out.pickedId = input.pickedId;
+  builder.out.pickedCondition = input.pickedCondition;
   builder.out.relationEnabled = input.relationEnabled;
   const bool built = builder.build(field->FindCode.toUpper());
   outcome = builder.out;

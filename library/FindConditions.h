@@ -5,8 +5,9 @@
 // editors into a FindInput and show what comes back, so the SQL is tested without windows.
 //
 // A value the user typed enters a fragment only as a quoted literal (quotes doubled) or as a
-// number or date that was read first. Picked ids of the "BS", "LBS" and "BF" kinds are whole
-// conditions built by the program's own pickers, which quote what they put in them.
+// number or date that was read first, and so does a picked id. What the pickers of the "BS",
+// "LBS" and "BF" kinds give is no id but a whole condition built by the program's own pickers,
+// which quote what they put in it.
 #include <QString>
 #include <QStringList>
 
@@ -84,7 +85,10 @@ struct FindInput {
   QString month;      // MonthEdit
   QString date;       // DateEdit
   QString pickedValue;
+  // What the value button's picker gave: for "ES", "ESB" and "ELS" the picked row's id; for
+  // "BS", "LBS" and "BF" a condition. The dialogs hand the picker's one answer to both.
   QString pickedId;
+  QString pickedCondition;
 };
 
 enum class RelationChange { None, FixEquals, Enable };
@@ -95,8 +99,9 @@ struct FindOutcome {
   FindControl focus = FindControl::None;
   QString fragment;  // without connector
   QString displayValue;
-  // "BF": the picked id after its "@" part was cut, and what happens to the relation list.
-  QString pickedId;
+  // "BF": the picked condition after its "@" part was cut, and what happens to the relation
+  // list.
+  QString pickedCondition;
   RelationChange relationChange = RelationChange::None;
   bool relationEnabled = true;  // the relation list's state after the change
 };

@@ -317,7 +317,9 @@ FindInput FindFormBase::currentInput() const {
   in.month = MonthEdit->text();
   in.date = DateEdit->text();
   in.pickedValue = pickedValue_;
+  // The picker's answer is an id or a condition, by the field's kind.
   in.pickedId = pickedId_;
+  in.pickedCondition = pickedId_;
   return in;
 }
 
@@ -361,7 +363,7 @@ void FindFormBase::refuse(const QString &message, FindControl focus) {
 
 void FindFormBase::applyOutcome(const FindOutcome &outcome) {
   if (outcome.relationChange == RelationChange::None) return;
-  pickedId_ = outcome.pickedId;
+  pickedId_ = outcome.pickedCondition;
   if (outcome.relationChange == RelationChange::FixEquals)
     selectEquals(false);
   else

@@ -20,14 +20,9 @@ const QString kMasterTable = QStringLiteral("QZ_ARCHIVE_MASTER_TABLE");
 
 TFieldsData entry(const QString &name, const QString &caption, const QString &kind,
                   const QString &findCode, bool visible, int width = 0, bool required = false) {
-  TFieldsData e;
-  e.FieldName = name;
-  e.Caption = caption;
-  e.Kind = kind;
-  e.FindCode = findCode;
+  TFieldsData e = shownColumn(name, caption, kind, findCode, required);
   e.Visible = visible;
   e.DisplayWidth = width;
-  e.Required = required;
   return e;
 }
 
@@ -381,31 +376,11 @@ MasterColumns BuildDetailFieldArrays(TDataSet *definitions, TFieldsDataArray &fi
 
 // --- the list's fields ------------------------------------------------------------------------
 
-namespace {
-
-TFieldType fieldTypeOf(qz::db::ColumnType type) {
-  switch (type) {
-    case qz::db::ColumnType::Integer:
-      return TFieldType::ftInteger;
-    case qz::db::ColumnType::Float:
-      return TFieldType::ftFloat;
-    case qz::db::ColumnType::Date:
-      return TFieldType::ftDate;
-    case qz::db::ColumnType::Blob:
-      return TFieldType::ftBlob;
-    case qz::db::ColumnType::String:
-      break;
-  }
-  return TFieldType::ftString;
-}
-
-}  // namespace
-
 void declareArchiveListFields(TQZQuery *list, TDataSet *categories) {
   const qz::db::TableDef *master = qz::db::findTable(kMasterTable);
   auto declare = [&](const QString &name) {
     const qz::db::ColumnDef *c = master->column(name);
-    new TField(list, c->name, fieldTypeOf(c->type), c->width);
+    new TField(list, c->name, qz::db::fieldTypeOf(c->type), c->width);
   };
   const QStringList audit{QStringLiteral("CREATE_NAME"), QStringLiteral("CREATE_DATE"),
                           QStringLiteral("EDIT_NAME"), QStringLiteral("EDIT_DATE")};

@@ -92,6 +92,7 @@ void TQZDataSource::ApplyRights() {
 }
 
 void TQZDataSource::ApplyStateToControls() {
+  using namespace qz::tags;
   const bool browse = browsing();
   const TColor c = browse ? browseColor_ : editColor_;
   const TColor f = browse ? browseColor_ : colorOnFocus_;
@@ -99,38 +100,39 @@ void TQZDataSource::ApplyStateToControls() {
                     : IS_DETAIL_CHANGE ? Mode::Detail
                                        : Mode::Window;
   const bool detail = mode == Mode::Detail;
-  const int r = detail ? 502 : 2;
-  const int x6 = detail ? 506 : 6;
-  const int x7 = detail ? 507 : 7;
+  const int offset = detail ? DetailTagOffset : 0;
+  const int r = offset + AlwaysReadOnly;
+  const int x6 = offset + ButtonWhileBrowsing;
+  const int x7 = offset + ButtonWhileBrowsingReadOnlyText;
 
   for (QObject *component : qz::ownedComponents(owner_)) {
     auto *control = qobject_cast<QWidget *>(component);
     if (!control) continue;
     const int tag = qz::tag(control);
-    if (isGrid(control) && tag != 1) control->setEnabled(browse);
+    if (isGrid(control) && tag != UnlockedGrid) control->setEnabled(browse);
 
     switch (mode) {
       case Mode::Master:
-        if (tag >= 500) continue;
-        if (tag == 3 || tag == 4) {
+        if (isDetailTag(tag)) continue;
+        if (tag == LockedEdit || tag == LockedEditToo) {
           lock(control);
           continue;
         }
         break;
       case Mode::Detail:
-        if (tag < 500) continue;
-        if (tag == 503 || tag == 504) {
+        if (!isDetailTag(tag)) continue;
+        if (tag == DetailTagOffset + LockedEdit || tag == DetailTagOffset + LockedEditToo) {
           lock(control);
           continue;
         }
         break;
       case Mode::Window:
-        if (tag == 30 || tag == 5) {
+        if (tag == EnabledWhileBrowsingToo || tag == EnabledWhileBrowsing) {
           control->setEnabled(browse);
           continue;
         }
-        if (tag == 100) continue;
-        if (tag == 3 || tag == 4) {
+        if (tag == Untouched) continue;
+        if (tag == LockedEdit || tag == LockedEditToo) {
           lock(control);
           continue;
         }
@@ -139,17 +141,17 @@ void TQZDataSource::ApplyStateToControls() {
 
     const bool readOnly = tag == r || browse;
     // In master mode tag 5 exempts the edits with a button or a caption label.
-    const bool exempt = mode == Mode::Master && tag == 5;
-    if (auto *edit = qobject_cast<TQZEdit *>(control)) {
-      edit->SetReadOnly(readOnly);
-      giveColours(edit, c, f);
-    } else if (auto *edit = qobject_cast<TQZDBEdit *>(control)) {
-      edit->SetReadOnly(readOnly);
-      giveColours(edit, c, f);
-    } else if (auto *box = qobject_cast<TQZDBComboBox *>(control)) {
-      box->SetReadOnly(readOnly);
-      giveColours(box, c, f);
-    } else if (auto *edit = qobject_cast<TQZCustomComboEdit *>(control)) {
+    const bool exempt = mode == Mode::Master && tag == EnabledWhileBrowsing;
+    if (auto *plainEdit = qobject_cast<TQZEdit *>(control)) {
+      plainEdit->SetReadOnly(readOnly);
+      giveColours(plainEdit, c, f);
+    } else if (auto *dbEdit = qobject_cast<TQZDBEdit *>(control)) {
+      dbEdit->SetReadOnly(readOnly);
+      giveColours(dbEdit, c, f);
+    } else if (auto *dbBox = qobject_cast<TQZDBComboBox *>(control)) {
+      dbBox->SetReadOnly(readOnly);
+      giveColours(dbBox, c, f);
+    } else if (auto *comboEdit = qobject_cast<TQZCustomComboEdit *>(control)) {
       // TQZDBComboEdit and TQZComboEdit.
       if (exempt) continue;
       bool textReadOnly = readOnly;
@@ -159,40 +161,40 @@ void TQZDataSource::ApplyStateToControls() {
         button = browse;
         textReadOnly = true;
       }
-      edit->SetReadOnly(textReadOnly);
-      edit->SetButtonEnabled(button);
-      giveColours(edit, c, f);
-    } else if (auto *edit = qobject_cast<TQZLCustomComboEdit *>(control)) {
+      comboEdit->SetReadOnly(textReadOnly);
+      comboEdit->SetButtonEnabled(button);
+      giveColours(comboEdit, c, f);
+    } else if (auto *labelEdit = qobject_cast<TQZLCustomComboEdit *>(control)) {
       // TQZLDBComboEdit and TQZLComboEdit.
       if (exempt) continue;
-      edit->SetReadOnly(readOnly || tag == x7);
-      giveColours(edit, c, f);
-    } else if (auto *list = qobject_cast<TQZDBLookupListBox *>(control)) {
+      labelEdit->SetReadOnly(readOnly || tag == x7);
+      giveColours(labelEdit, c, f);
+    } else if (auto *lookupList = qobject_cast<TQZDBLookupListBox *>(control)) {
       bool listReadOnly = browse;
       if (tag == r) listReadOnly = detail;
-      if (tag == 200) listReadOnly = false;
-      list->SetReadOnly(listReadOnly);
-      giveColours(list, c, f);
-    } else if (auto *box = qobject_cast<TQZDBLookupComboBox *>(control)) {
-      box->SetReadOnly(tag == r || tag == 200 ? false : browse);
-      giveColours(box, c, f);
-    } else if (auto *list = qobject_cast<TQZListBox *>(control)) {
-      list->setEnabled(tag == r || browse);
-      giveColours(list, c, f);
-    } else if (auto *box = qobject_cast<TQZComboBox *>(control)) {
-      box->setEnabled(tag == r || browse);
-      giveColours(box, c, f);
+      if (tag == WritableLookup) listReadOnly = false;
+      lookupList->SetReadOnly(listReadOnly);
+      giveColours(lookupList, c, f);
+    } else if (auto *lookupBox = qobject_cast<TQZDBLookupComboBox *>(control)) {
+      lookupBox->SetReadOnly(tag == r || tag == WritableLookup ? false : browse);
+      giveColours(lookupBox, c, f);
+    } else if (auto *listBox = qobject_cast<TQZListBox *>(control)) {
+      listBox->setEnabled(tag == r || browse);
+      giveColours(listBox, c, f);
+    } else if (auto *comboBox = qobject_cast<TQZComboBox *>(control)) {
+      comboBox->setEnabled(tag == r || browse);
+      giveColours(comboBox, c, f);
     }
 
     // Master and detail mode: the data-aware edits with a button or label keep only the
     // button rule of tag 7/507; their text follows the state.
     if (mode != Mode::Window && !exempt) {
-      if (auto *edit = qobject_cast<TQZDBComboEdit *>(control)) {
-        edit->SetReadOnly(readOnly);
-        giveColours(edit, c, f);
-      } else if (auto *edit = qobject_cast<TQZLDBComboEdit *>(control)) {
-        edit->SetReadOnly(readOnly);
-        giveColours(edit, c, f);
+      if (auto *dbComboEdit = qobject_cast<TQZDBComboEdit *>(control)) {
+        dbComboEdit->SetReadOnly(readOnly);
+        giveColours(dbComboEdit, c, f);
+      } else if (auto *dbLabelEdit = qobject_cast<TQZLDBComboEdit *>(control)) {
+        dbLabelEdit->SetReadOnly(readOnly);
+        giveColours(dbLabelEdit, c, f);
       }
     }
   }

@@ -62,6 +62,18 @@ bool parseNumber(const QString &text, double *value) {
 
 }  // namespace
 
+TFieldsData shownColumn(const QString &fieldName, const QString &caption, const QString &kind,
+                        const QString &findCode, bool required) {
+  TFieldsData column;
+  column.FieldName = fieldName;
+  column.Caption = caption;
+  column.Kind = kind;
+  column.FindCode = findCode;
+  column.Required = required;
+  column.Visible = true;
+  return column;
+}
+
 QString QuotedStr(const QString &value) {
   QString doubled = value;
   doubled.replace(QLatin1Char('\''), QStringLiteral("''"));

@@ -45,6 +45,12 @@ struct TFieldsData {
 };
 using TFieldsDataArray = QList<TFieldsData>;
 
+// A column that a window shows: its field, caption and kind ("C", "N", "D"), with the find code
+// of the search dialogs and the required flag where the window gives them.
+TFieldsData shownColumn(const QString &fieldName, const QString &caption,
+                        const QString &kind = QStringLiteral("C"), const QString &findCode = {},
+                        bool required = false);
+
 // One link condition of a check.
 struct TCheckFieldsData {
   QString FieldName;

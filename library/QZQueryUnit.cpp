@@ -20,6 +20,37 @@ using DS = TDataSetState;
 
 const QString kZeros = QStringLiteral("000000000");
 
+// One clause "NAME = :OLD_NAME" of the WHERE part of a modify text: the column and the text up
+// to and with its "=" (upper case, as the text is read).
+struct KeyClause {
+  QString Name;
+  QString Clause;
+};
+
+// The clauses of the WHERE part of a modify text, joined by AND (or OR), in their order.
+QList<KeyClause> keyClauses(const QStringList &modifySql) {
+  QString joined;
+  for (const QString &line : modifySql) joined += QLatin1Char(' ') + line;
+  joined = joined.toUpper();
+  QList<KeyClause> clauses;
+  const qsizetype where = joined.indexOf(QLatin1String(" WHERE "));
+  if (where < 0) return clauses;
+  QString rest = joined.mid(where + 7);
+  while (rest.contains(QLatin1Char('='))) {
+    const qsizetype eq = rest.indexOf(QLatin1Char('='));
+    clauses.append({rest.left(eq).trimmed(), rest.left(eq + 1)});
+    qsizetype next = rest.indexOf(QLatin1String(" AND "), eq);
+    qsizetype skip = 5;
+    if (next < 0) {
+      next = rest.indexOf(QLatin1String(" OR "), eq);
+      skip = 4;
+    }
+    if (next < 0) break;
+    rest = rest.mid(next + skip);
+  }
+  return clauses;
+}
+
 bool isAbort(const std::exception_ptr &failure) {
   try {
     std::rethrow_exception(failure);
@@ -785,57 +816,23 @@ QString TQZQuery::BuildKeyCondition() {
       *t.to << line;
     }
   }
-  QString joined;
-  for (const QString &line : inner_->ModifySQL) joined += QLatin1Char(' ') + line;
-  joined = joined.toUpper();
-  const qsizetype where = joined.indexOf(QLatin1String(" WHERE "));
-  if (where < 0) return QString();
-  QString rest = joined.mid(where + 7);
   const bool useOld = State() != DS::dsInsert && !oldValues_.isEmpty();
   QString result;
-  while (rest.contains(QLatin1Char('='))) {
-    const qsizetype eq = rest.indexOf(QLatin1Char('='));
-    const QString name = rest.left(eq).trimmed();
-    const QString clause = rest.left(eq + 1);
-    TField *field = FindField(name);
-    if (!field) throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+  for (const KeyClause &key : keyClauses(inner_->ModifySQL)) {
+    TField *field = FindField(key.Name);
+    if (!field) throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(key.Name));
     QString text = field->AsString();
     if (useOld) text = oldValues_.value(field->Index());
     if (!result.isEmpty()) result += QStringLiteral(" AND ");
-    result += clause + keyLiteral(field, text);
-    qsizetype next = rest.indexOf(QLatin1String(" AND "), eq);
-    qsizetype skip = 5;
-    if (next < 0) {
-      next = rest.indexOf(QLatin1String(" OR "), eq);
-      skip = 4;
-    }
-    if (next < 0) break;
-    rest = rest.mid(next + skip);
+    result += key.Clause + keyLiteral(field, text);
   }
   return result;
 }
 
 QStringList TQZQuery::keyFieldNames() const {
   QStringList names;
-  QString joined;
   if (TUpdateSQL *update = UpdateObject())
-    for (const QString &line : update->ModifySQL) joined += QLatin1Char(' ') + line;
-  joined = joined.toUpper();
-  const qsizetype where = joined.indexOf(QLatin1String(" WHERE "));
-  if (where < 0) return names;
-  QString rest = joined.mid(where + 7);
-  while (rest.contains(QLatin1Char('='))) {
-    const qsizetype eq = rest.indexOf(QLatin1Char('='));
-    names << rest.left(eq).trimmed();
-    qsizetype next = rest.indexOf(QLatin1String(" AND "), eq);
-    qsizetype skip = 5;
-    if (next < 0) {
-      next = rest.indexOf(QLatin1String(" OR "), eq);
-      skip = 4;
-    }
-    if (next < 0) break;
-    rest = rest.mid(next + skip);
-  }
+    for (const KeyClause &key : keyClauses(update->ModifySQL)) names << key.Name;
   return names;
 }
 

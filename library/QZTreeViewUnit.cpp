@@ -2,6 +2,7 @@
 
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItemIterator>
+#include <cmath>
 
 #include "library/QZFun.h"
 #include "platform/db/DataSet.h"
@@ -119,18 +120,18 @@ void TQZTreeView::SetNodeName(QTreeWidgetItem *node, const QString &name) {
   if (TTreeData *d = NodeData(node)) d->Name = name;
 }
 
-void TQZTreeView::pushData(TTreeData *data) {
-  data->Prior = nullptr;
-  data->Next = list_;
-  if (list_) list_->Prior = data;
-  list_ = data;
+void TQZTreeView::pushData(TTreeData *nodeData) {
+  nodeData->Prior = nullptr;
+  nodeData->Next = list_;
+  if (list_) list_->Prior = nodeData;
+  list_ = nodeData;
 }
 
-void TQZTreeView::unlinkData(TTreeData *data) {
-  if (data->Prior) data->Prior->Next = data->Next;
-  if (data->Next) data->Next->Prior = data->Prior;
-  if (list_ == data) list_ = data->Next;
-  delete data;
+void TQZTreeView::unlinkData(TTreeData *nodeData) {
+  if (nodeData->Prior) nodeData->Prior->Next = nodeData->Next;
+  if (nodeData->Next) nodeData->Next->Prior = nodeData->Prior;
+  if (list_ == nodeData) list_ = nodeData->Next;
+  delete nodeData;
 }
 
 void TQZTreeView::freeData() {
@@ -156,42 +157,56 @@ QString TQZTreeView::childrenSql(QTreeWidgetItem *node, bool &ok) {
   ok = true;
   const TTreeLevelSql &l = levels_[0];
   if (l.KeyKind.isEmpty()) return l.Head + " " + l.Tail;
-  const TTreeData *data = NodeData(node);
-  if (!data) {
+  const TTreeData *nodeData = NodeData(node);
+  if (!nodeData) {
     ShowPromptMessageFor(nullptr, QStringLiteral("节点空"));
     ok = false;
     return QString();
   }
-  const QString &id = data->Id;
+  const QString &id = nodeData->Id;
   const bool quoted = l.KeyKind == "C";
+  const QString key = KeyOperand(id, l.KeyKind);
   if (Level(node) == RIGHT_LEVEL) {
     ++queriesRun_;
     const QString right = GetSqlValue(DataBaseName, RIGHT_SQL1 + QuotedStr(id) + " ");
     if (right.isEmpty()) {
-      return quoted ? l.Head + QuotedStr(id) + " AND " + RIGHT_SQL2 + " " + l.Tail
-                    : l.Head + id + "  AND " + RIGHT_SQL2 + " " + l.Tail;
+      return quoted ? l.Head + key + " AND " + RIGHT_SQL2 + " " + l.Tail
+                    : l.Head + key + "  AND " + RIGHT_SQL2 + " " + l.Tail;
     }
   }
-  return quoted ? l.Head + QuotedStr(id) + " " + l.Tail : l.Head + id + " " + l.Tail;
+  return l.Head + key + " " + l.Tail;
 }
 
 QString TQZTreeView::countSql(const QString &id) const {
   const TTreeLevelSql &l = levels_[1];
   if (l.KeyKind.isEmpty()) return l.Head;
-  if (l.KeyKind == "C") return l.Head + QuotedStr(id) + " " + l.Tail;
-  return l.Head + id + " " + l.Tail;
+  return l.Head + KeyOperand(id, l.KeyKind) + " " + l.Tail;
+}
+
+QString TQZTreeView::KeyOperand(const QString &id, const QString &keyKind) {
+  if (keyKind == QLatin1String("C")) return QuotedStr(id);
+  // A number key goes in as the number it reads as; anything else only as a literal, which
+  // can match no number and change nothing of the statement.
+  const QString text = id.trimmed();
+  bool whole = false;
+  const qlonglong n = text.toLongLong(&whole);
+  if (whole) return QString::number(n);
+  bool real = false;
+  const double d = text.toDouble(&real);
+  if (real && std::isfinite(d)) return QString::number(d, 'g', 17);
+  return QuotedStr(id);
 }
 
 // --- building -------------------------------------------------------------------------------
 
-QTreeWidgetItem *TQZTreeView::AddNode(QTreeWidgetItem *parent, TTreeData *data, const QString &id,
-                                      const QString &caption) {
+QTreeWidgetItem *TQZTreeView::AddNode(QTreeWidgetItem *parent, TTreeData *nodeData,
+                                      const QString &id, const QString &caption) {
   if (!list_) {
     ShowPromptMessageFor(nullptr, QStringLiteral("必须有头节点数据及未节点数据"));
     return nullptr;
   }
   auto *node = new QTreeWidgetItem(QStringList(caption));
-  node->setData(0, kDataRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
+  node->setData(0, kDataRole, QVariant::fromValue(reinterpret_cast<quintptr>(nodeData)));
   if (parent)
     parent->addChild(node);
   else
@@ -232,13 +247,14 @@ void TQZTreeView::LoadChildren(QTreeWidgetItem *node) {
   childQuery_->Open();
   const TTreeLevelSql level = levels_[0];
   for (childQuery_->First(); !childQuery_->Eof(); childQuery_->Next()) {
-    auto *data = new TTreeData;
-    data->Id = childQuery_->Fields(0)->AsString();
-    data->Name = childQuery_->FieldCount() > 1 ? childQuery_->Fields(1)->AsString() : QString();
-    pushData(data);
+    auto *nodeData = new TTreeData;
+    nodeData->Id = childQuery_->Fields(0)->AsString();
+    nodeData->Name = childQuery_->FieldCount() > 1 ? childQuery_->Fields(1)->AsString() : QString();
+    pushData(nodeData);
     const QString caption =
-        (level.ZeroWidth != 0 ? ZeroPad(data->Name, level.ZeroWidth) : data->Name) + level.Suffix;
-    QTreeWidgetItem *child = AddNode(node, data, data->Id, caption);
+        (level.ZeroWidth != 0 ? ZeroPad(nodeData->Name, level.ZeroWidth) : nodeData->Name) +
+        level.Suffix;
+    QTreeWidgetItem *child = AddNode(node, nodeData, nodeData->Id, caption);
     SetImageIndex(node, imgHasChildren);
     SetImageIndex(child, child->childCount() == 0 ? imgLeaf : imgHasChildren);
   }
@@ -265,11 +281,11 @@ QTreeWidgetItem *TQZTreeView::AddChild(QTreeWidgetItem *parent, const QString &n
                                        const QString &id) {
   // Not loaded yet: the new row comes with the others when the parent is expanded.
   if (HoldsPlaceholder(parent)) return nullptr;
-  auto *data = new TTreeData;
-  data->Id = id;
-  data->Name = name;
-  pushData(data);
-  QTreeWidgetItem *node = AddNode(parent, data, id, name);
+  auto *nodeData = new TTreeData;
+  nodeData->Id = id;
+  nodeData->Name = name;
+  pushData(nodeData);
+  QTreeWidgetItem *node = AddNode(parent, nodeData, id, name);
   if (!node) return nullptr;
   SetImageIndex(parent, imgHasChildren);
   SetImageIndex(node, node->childCount() == 0 ? imgLeaf : imgHasChildren);
@@ -289,9 +305,9 @@ bool TQZTreeView::DeleteNode(QTreeWidgetItem *node, bool force) {
     else
       DeleteNode(child, force);
   }
-  if (TTreeData *data = NodeData(node)) {
+  if (TTreeData *nodeData = NodeData(node)) {
     node->setData(0, kDataRole, QVariant());
-    unlinkData(data);
+    unlinkData(nodeData);
   }
   delete node;
   if (QTreeWidgetItem *now = currentItem())

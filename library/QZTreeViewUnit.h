@@ -87,6 +87,10 @@ class TQZTreeView : public QTreeWidget {
   int ImageIndex(const QTreeWidgetItem *node) const;
   void SetImageIndex(QTreeWidgetItem *node, int index);
 
+  // A node id as the level's SQL compares it: for key kind "C" a quoted literal, otherwise the
+  // number it reads as (and a quoted literal when it is none).
+  static QString KeyOperand(const QString &id, const QString &keyKind);
+
   // How many children and count queries have run (a view of the loading, for callers and tests).
   int QueriesRun() const { return queriesRun_; }
 

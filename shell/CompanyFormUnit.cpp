@@ -8,22 +8,6 @@
 #include "library/QZFun.h"
 #include "platform/ui/Application.h"
 
-namespace {
-
-TFieldsData column(const char *name, const QString &caption, const QString &kind = "C",
-                   const QString &findCode = QString(), bool required = false) {
-  TFieldsData f;
-  f.FieldName = QString::fromLatin1(name);
-  f.Caption = caption;
-  f.Kind = kind;
-  f.FindCode = findCode;
-  f.Required = required;
-  f.Visible = true;
-  return f;
-}
-
-}  // namespace
-
 QString TCompanyForm::MainCaption(const QString &companyName) {
   return companyName + QStringLiteral("档案管理系统");
 }
@@ -89,16 +73,16 @@ TCompanyForm::TCompanyForm(QWidget *owner) : TQZDForm(owner) {
 void TCompanyForm::FormCreate() {
   TQZDForm::FormCreate();
   FieldsData = {
-      column("COMPANY_ID", QStringLiteral("单位编号"), "C", QString(), true),
-      column("COMPANY_NAME", QStringLiteral("单位名称"), "C", "T", true),
-      column("COMPANY_ADDRESS", QStringLiteral("单位地址"), "C", "T"),
-      column("COMPANY_POSTCODE", QStringLiteral("邮编"), "C", "T"),
-      column("COMPANY_PHONE", QStringLiteral("电话"), "C", "T"),
-      column("NOTE", QStringLiteral("备注")),
-      column("CREATE_NAME", QStringLiteral("建档人员")),
-      column("CREATE_DATE", QStringLiteral("建档日期"), "D"),
-      column("EDIT_NAME", QStringLiteral("修改人员")),
-      column("EDIT_DATE", QStringLiteral("修改日期"), "D"),
+      shownColumn(QStringLiteral("COMPANY_ID"), QStringLiteral("单位编号"), "C", QString(), true),
+      shownColumn(QStringLiteral("COMPANY_NAME"), QStringLiteral("单位名称"), "C", "T", true),
+      shownColumn(QStringLiteral("COMPANY_ADDRESS"), QStringLiteral("单位地址"), "C", "T"),
+      shownColumn(QStringLiteral("COMPANY_POSTCODE"), QStringLiteral("邮编"), "C", "T"),
+      shownColumn(QStringLiteral("COMPANY_PHONE"), QStringLiteral("电话"), "C", "T"),
+      shownColumn(QStringLiteral("NOTE"), QStringLiteral("备注")),
+      shownColumn(QStringLiteral("CREATE_NAME"), QStringLiteral("建档人员")),
+      shownColumn(QStringLiteral("CREATE_DATE"), QStringLiteral("建档日期"), "D"),
+      shownColumn(QStringLiteral("EDIT_NAME"), QStringLiteral("修改人员")),
+      shownColumn(QStringLiteral("EDIT_DATE"), QStringLiteral("修改日期"), "D"),
   };
   FieldsData[0].Visible = false;
   FieldsData[0].DisplayWidth = -1;

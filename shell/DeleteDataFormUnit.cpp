@@ -28,6 +28,7 @@ const QString kDb = QString::fromLatin1(qz::db::MainDatabaseName);
 const QString kDone = QStringLiteral("数据成功删除");
 const QString kFailed = QStringLiteral("数据删除过程发生错误");
 const QString kStopped = QStringLiteral("数据删除已经停止,没有删除任何数据");
+const QString kPackFailed = QStringLiteral("但是数据库整理过程发生错误");
 
 bool runSql(const QString &sql) { return ExecSql(kDb, sql); }
 
@@ -248,8 +249,9 @@ bool TDeleteDataForm::runDeletion(const QList<Step> &steps,
     try {
       QZPackTable->PackAll();
     } catch (...) {
+      // The rows are gone for good; only the tidying up afterwards failed.
       QZThread->Finish();
-      ShowErrorMessage(kFailed);
+      ShowPromptMessage(kDone + QStringLiteral("\n\r") + kPackFailed);
       return false;
     }
   }

@@ -38,7 +38,8 @@ class TDeleteDataForm : public TQZBaseForm {
   void Button_CloseClick();
 
   // The three deletions as "确定" runs them after its questions. True when the data was
-  // deleted (and packed where the deletion packs).
+  // deleted (and packed where the deletion packs). A failure before the end undoes everything
+  // ("数据删除过程发生错误"); a pack that fails after the rows went says so apart.
   bool DeleteReturnedLoans(int year);
   bool DeleteArchives(const QString &condition);
   bool DeleteAllArchives();

@@ -97,6 +97,17 @@ QString captionOf(QObject *sender, const WindowCommand &command) {
 
 }  // namespace
 
+QStringList TMainForm::FunctionWindowNames() {
+  QStringList names;
+  for (const WindowCommand &command : windowCommands()) names << command.FormName;
+  return names;
+}
+
+bool TMainForm::FunctionWindowAvailable(const QString &formName) {
+  const WindowCommand *command = findCommand(formName);
+  return command && (command->Create || InstalledFunctionWindow(formName));
+}
+
 QWidget *TMainForm::OpenFunctionWindow(const QString &formName, QObject *sender,
                                        const TWindowPreset &preset, bool rightChecked) {
   const WindowCommand *command = findCommand(formName);
@@ -263,7 +274,9 @@ void TMainForm::F11Click(QObject *) {
     ShowPromptMessage(QStringLiteral("没有找到帮助文件"));
     return;
   }
-  qz::desktop::openTarget(HelpFileName);
+  // Without a program that shows web pages the page cannot open: the user is told where it is.
+  if (!qz::desktop::openTarget(HelpFileName))
+    ShowPromptMessage(QStringLiteral("没有可以打开帮助文件的程序，帮助文件在：") + HelpFileName);
 }
 
 void TMainForm::N2Click(QObject *) {

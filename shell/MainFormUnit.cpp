@@ -588,6 +588,8 @@ TWindowPreset TMainForm::OverdueLendingPreset(const QString &todayText) {
 
 void TMainForm::ShowDateReminder() {
   if (ReminderFieldName.isEmpty()) return;
+  // A question whose answer could open nothing is not asked.
+  if (!FunctionWindowAvailable(QStringLiteral("ArchiveForm"))) return;
   if (!QZMain->HasBrowseRight(QStringLiteral("档案管理"), QStringLiteral("档案资料录入编辑管理"),
                               CurrentUserId))
     return;
@@ -613,6 +615,7 @@ void TMainForm::ShowDateReminder() {
 
 void TMainForm::ShowOverdueLendingReminder() {
   if (!IsSettingOn(QStringLiteral("过期未还提醒"))) return;
+  if (!FunctionWindowAvailable(QStringLiteral("QueryArchiveLendForm"))) return;
   TRightData rights;
   QZMain->GetUserRights(QStringLiteral("档案管理"), QStringLiteral("档案借阅记录查询管理"), rights,
                         CurrentUserId);

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QAction;
@@ -175,6 +176,10 @@ class TMainForm : public QMainWindow {
                               const TWindowPreset &preset = {}, bool rightChecked = false);
   // The window last opened under a form name, while it lives.
   QWidget *FormVariable(const QString &formName) const;
+  // The form names of the menu's function windows, in the order of the menu.
+  static QStringList FunctionWindowNames();
+  // Whether the window of a form name can be made: a window of the shell, or one installed.
+  static bool FunctionWindowAvailable(const QString &formName);
 
   // The presets the reminders open their windows with.
   static TWindowPreset DateReminderPreset(const QString &fieldName, const QString &fieldCaption,

@@ -95,22 +95,11 @@ void TQZAnalyzeForm::FormShow() {
 void TQZAnalyzeForm::FormKeyDown(int &key, Qt::KeyboardModifiers shift) {
   TQZBaseForm::FormKeyDown(key, shift);
   // These keys ask only that the button is enabled and has a handler.
-  switch (key) {
-    case Qt::Key_F5:
-      PressButton(button_analyze, false);
-      break;
-    case Qt::Key_F12:
-      PressButton(button_close, false);
-      break;
-    case Qt::Key_F10:
-      PressButton(button_find, false);
-      break;
-    case Qt::Key_F11:
-      PressButton(button_print, false);
-      break;
-    default:
-      break;
-  }
+  // "分析" stands where the other windows have "增加".
+  PressFunctionKey(
+      key,
+      {.Add = button_analyze, .Find = button_find, .Print = button_print, .Close = button_close},
+      false);
 }
 
 void TQZAnalyzeForm::button_FirstClick(QObject *) {

@@ -192,37 +192,15 @@ void TQZAppPopForm::FormShow() {
 }
 
 void TQZAppPopForm::FormKeyDown(int &key, Qt::KeyboardModifiers) {
-  switch (key) {
-    case Qt::Key_F5:
-      PressButton(button_add);
-      break;
-    case Qt::Key_F7:
-      PressButton(button_delete);
-      break;
-    case Qt::Key_F9:
-      PressButton(button_cancel);
-      break;
-    case Qt::Key_F8:
-      PressButton(button_save);
-      break;
-    case Qt::Key_F12:
-      PressButton(button_close);
-      break;
-    case Qt::Key_F6:
-      PressButton(button_edit);
-      break;
-    case Qt::Key_F10:
-      PressButton(button_find);
-      break;
-    case Qt::Key_F11:
-      PressButton(Button_Print);
-      break;
-    case Qt::Key_F3:
-      PressButton(button_Ok);
-      break;
-    default:
-      break;
-  }
+  PressButton(qz::functionKeyButton(key, {.Add = button_add,
+                                          .Edit = button_edit,
+                                          .Delete = button_delete,
+                                          .Save = button_save,
+                                          .Cancel = button_cancel,
+                                          .Find = button_find,
+                                          .Print = Button_Print,
+                                          .Close = button_close,
+                                          .Ok = button_Ok}));
 }
 
 void TQZAppPopForm::button_addClick(QObject *) {

@@ -102,34 +102,14 @@ TQZAppForm::TQZAppForm(QWidget *owner) : TQZBaseForm(owner) {
 void TQZAppForm::FormKeyDown(int &key, Qt::KeyboardModifiers shift) {
   TQZBaseForm::FormKeyDown(key, shift);
   // The key is left to the focused control as well.
-  switch (key) {
-    case Qt::Key_F5:
-      PressButton(button_add);
-      break;
-    case Qt::Key_F7:
-      PressButton(button_delete);
-      break;
-    case Qt::Key_F9:
-      PressButton(button_cancel);
-      break;
-    case Qt::Key_F8:
-      PressButton(button_save);
-      break;
-    case Qt::Key_F12:
-      PressButton(button_close);
-      break;
-    case Qt::Key_F6:
-      PressButton(button_edit);
-      break;
-    case Qt::Key_F10:
-      PressButton(button_find);
-      break;
-    case Qt::Key_F11:
-      PressButton(button_print);
-      break;
-    default:
-      break;
-  }
+  PressFunctionKey(key, {.Add = button_add,
+                         .Edit = button_edit,
+                         .Delete = button_delete,
+                         .Save = button_save,
+                         .Cancel = button_cancel,
+                         .Find = button_find,
+                         .Print = button_print,
+                         .Close = button_close});
 }
 
 void TQZAppForm::button_saveClick(QObject *) {

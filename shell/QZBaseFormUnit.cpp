@@ -124,5 +124,11 @@ bool TQZBaseForm::PressButton(QAbstractButton *button, bool mustBeVisible) {
   return qz::pressButton(button, this, mustBeVisible);
 }
 
+bool TQZBaseForm::PressFunctionKey(int key, const qz::FunctionKeyButtons &buttons,
+                                   bool mustBeVisible) {
+  QAbstractButton *button = qz::functionKeyButton(key, buttons);
+  return button && PressButton(button, mustBeVisible);
+}
+
 // Compiled with this unit, so that its meta-object code links only with it.
 #include "moc_QZBaseFormUnit.cpp"

@@ -81,6 +81,9 @@ class TQZBaseForm : public TForm {
   // Runs a button's handler with the form as the sender, as a function key does: only while
   // the button is enabled (and not hidden when `mustBeVisible`) and has a handler.
   bool PressButton(QAbstractButton *button, bool mustBeVisible = true);
+  // Presses the button of a function key as PressButton does; false when the key has none or
+  // the button does not run. The key is left to the focused control as well.
+  bool PressFunctionKey(int key, const qz::FunctionKeyButtons &buttons, bool mustBeVisible = true);
   // Binds a button's click to a handler of the form.
   template <class Form>
   void Bind(QAbstractButton *button, void (Form::*handler)(QObject *)) {

@@ -117,34 +117,14 @@ void TQZBasePopEditShowForm::FormShow() {
 void TQZBasePopEditShowForm::FormKeyDown(int &key, Qt::KeyboardModifiers shift) {
   TQZBaseForm::FormKeyDown(key, shift);
   // F10 is not the editor's: it has no find.
-  switch (key) {
-    case Qt::Key_F5:
-      PressButton(Button_add);
-      break;
-    case Qt::Key_F7:
-      PressButton(button_delete);
-      break;
-    case Qt::Key_F9:
-      PressButton(button_cancel);
-      break;
-    case Qt::Key_F8:
-      PressButton(button_save);
-      break;
-    case Qt::Key_F12:
-      PressButton(button_close);
-      break;
-    case Qt::Key_F6:
-      PressButton(button_edit);
-      break;
-    case Qt::Key_F11:
-      PressButton(Button_Print);
-      break;
-    case Qt::Key_F3:
-      PressButton(button_Ok);
-      break;
-    default:
-      break;
-  }
+  PressFunctionKey(key, {.Add = Button_add,
+                         .Edit = button_edit,
+                         .Delete = button_delete,
+                         .Save = button_save,
+                         .Cancel = button_cancel,
+                         .Print = Button_Print,
+                         .Close = button_close,
+                         .Ok = button_Ok});
 }
 
 TQZQuery *TQZBasePopEditShowForm::activeDataSet() const {

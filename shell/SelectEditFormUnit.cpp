@@ -25,15 +25,6 @@ namespace {
 // The search edit is yellow, also while it has the focus.
 constexpr TColor kSearchColor = 3145727;
 
-TFieldsData column(const QString &fieldName, const QString &caption, const QString &kind = {}) {
-  TFieldsData entry;
-  entry.FieldName = fieldName;
-  entry.Caption = caption;
-  entry.Kind = kind;
-  entry.Visible = true;
-  return entry;
-}
-
 }  // namespace
 
 TSelectEditForm::TSelectEditForm(QWidget *owner)
@@ -175,12 +166,14 @@ void TSelectEditForm::FormCreate() {
   // The value column takes the first place when the table is known.
   FieldsData.clear();
   FieldsData << TFieldsData();
-  TFieldsData creator = column(QStringLiteral("CREATE_NAME"), QStringLiteral("建档人员"));
+  TFieldsData creator =
+      shownColumn(QStringLiteral("CREATE_NAME"), QStringLiteral("建档人员"), QString());
   creator.Required = true;
-  FieldsData << creator << column(QStringLiteral("CREATE_NAME"), QStringLiteral("建档人员"))
-             << column(QStringLiteral("CREATE_DATE"), QStringLiteral("建档日期"), "D")
-             << column(QStringLiteral("EDIT_NAME"), QStringLiteral("修改人员"))
-             << column(QStringLiteral("EDIT_DATE"), QStringLiteral("修改日期"), "D")
+  FieldsData << creator
+             << shownColumn(QStringLiteral("CREATE_NAME"), QStringLiteral("建档人员"), QString())
+             << shownColumn(QStringLiteral("CREATE_DATE"), QStringLiteral("建档日期"), "D")
+             << shownColumn(QStringLiteral("EDIT_NAME"), QStringLiteral("修改人员"), QString())
+             << shownColumn(QStringLiteral("EDIT_DATE"), QStringLiteral("修改日期"), "D")
              << TFieldsData();
   Query->SetFieldsData(FieldsData);
   DBGrid->SetFieldsData(FieldsData);

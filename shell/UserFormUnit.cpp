@@ -19,6 +19,8 @@
 #include "platform/db/DataSource.h"
 #include "platform/print/QRPrinter.h"
 #include "platform/ui/Colors.h"
+#include "platform/ui/Messages.h"
+#include "shell/InitialPasswordFormUnit.h"
 #include "shell/ListPreview.h"
 #include "shell/Passwords.h"
 #include "shell/QZPageControlUnit.h"
@@ -35,18 +37,6 @@ constexpr TColor kAdministratorHighlightedText = 15138790;
 // The right index each box writes, as TQZChild numbers the right columns.
 constexpr int kEditRight = 0, kBrowseRight = 3, kPrintRight = 4, kVerifyRight = 5,
               kCurrencyRight = 6;
-
-TFieldsData column(const char *name, const QString &caption, const QString &kind = "C",
-                   const QString &findCode = QString(), bool required = false) {
-  TFieldsData f;
-  f.FieldName = QString::fromLatin1(name);
-  f.Caption = caption;
-  f.Kind = kind;
-  f.FindCode = findCode;
-  f.Required = required;
-  f.Visible = true;
-  return f;
-}
 
 TCheckData duplicateCheck(const char *field, const QString &sql, const QString &message) {
   TCheckData check;
@@ -172,6 +162,14 @@ void TUserForm::buildUserSheet() {
   }
   fields->setColumnMinimumWidth(2, 40);
   fields->setColumnStretch(5, 1);
+  ButtonInitialPassword = new QPushButton(QStringLiteral("初始口令"), SheetUser);
+  ButtonInitialPassword->setObjectName(QStringLiteral("ButtonInitialPassword"));
+  ButtonInitialPassword->setAutoDefault(false);
+  ButtonInitialPassword->setFocusPolicy(Qt::NoFocus);
+  ButtonInitialPassword->setToolTip(QStringLiteral("设置新增加的用户的初始口令"));
+  connect(ButtonInitialPassword, &QPushButton::clicked, this,
+          &TUserForm::ButtonInitialPasswordClick);
+  fields->addWidget(ButtonInitialPassword, 0, 6, Qt::AlignRight);
 
   DBGrid1 = new TQZNDBGrid(SheetUser);
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -292,16 +290,16 @@ void TUserForm::buildRightSheet() {
 
 void TUserForm::setUpDescriptions() {
   FieldsData = {
-      column("USE_ID", QStringLiteral("用户编号"), "C", "T", true),
-      column("USE_NAME", QStringLiteral("用户姓名"), "C", "T", true),
-      column("SYS_USER", QStringLiteral("是否系统用户")),
-      column("STOP_RIGHT", QStringLiteral("用户状态"), "C", "B", true),
-      column("NOTE", QStringLiteral("备注")),
-      column("CREATE_NAME", QStringLiteral("建档人员")),
-      column("CREATE_DATE", QStringLiteral("建档日期"), "D"),
-      column("EDIT_NAME", QStringLiteral("修改人员")),
-      column("EDIT_DATE", QStringLiteral("修改日期"), "D"),
-      column("USE_PASSWORD", QStringLiteral("用户口令")),
+      shownColumn(QStringLiteral("USE_ID"), QStringLiteral("用户编号"), "C", "T", true),
+      shownColumn(QStringLiteral("USE_NAME"), QStringLiteral("用户姓名"), "C", "T", true),
+      shownColumn(QStringLiteral("SYS_USER"), QStringLiteral("是否系统用户")),
+      shownColumn(QStringLiteral("STOP_RIGHT"), QStringLiteral("用户状态"), "C", "B", true),
+      shownColumn(QStringLiteral("NOTE"), QStringLiteral("备注")),
+      shownColumn(QStringLiteral("CREATE_NAME"), QStringLiteral("建档人员")),
+      shownColumn(QStringLiteral("CREATE_DATE"), QStringLiteral("建档日期"), "D"),
+      shownColumn(QStringLiteral("EDIT_NAME"), QStringLiteral("修改人员")),
+      shownColumn(QStringLiteral("EDIT_DATE"), QStringLiteral("修改日期"), "D"),
+      shownColumn(QStringLiteral("USE_PASSWORD"), QStringLiteral("用户口令")),
   };
   FieldsData[0].Control = QZDBEdit1;
   FieldsData[1].Control = QZDBEdit2;
@@ -444,8 +442,8 @@ void TUserForm::button_saveClick(QObject *sender) {
   TQZDForm::button_saveClick(sender);
   if (newUser_ && Query->LastPostOk)
     ShowPromptMessage(
-        QStringLiteral("新用户的口令已设为系统设置的初始口令(InitialUserPassword)，"
-                       "请通知该用户登陆后修改口令"));
+        QStringLiteral("新用户的口令已设为系统设置的初始口令，请通知该用户登陆后修改口令"
+                       "（初始口令用本窗口的“初始口令”按钮设置）"));
   newUser_ = false;
 }
 
@@ -503,6 +501,16 @@ void TUserForm::DBGrid1ApplyCellAttr(QObject *, TField *, TCanvas &canvas, TGrid
     canvas.BrushColor = toQColor(kAdministratorBackground);
     canvas.FontColor = Qt::black;
   }
+}
+
+void TUserForm::ButtonInitialPasswordClick() {
+  const TDataSetState state = Query->State();
+  if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) {
+    ShowPromptMessage(QStringLiteral("请先保存或取消正在编辑的用户"));
+    return;
+  }
+  TInitialPasswordForm form(this);
+  qz::execDialog(form);
 }
 
 void TUserForm::PageControl1Change() {

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSet>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -29,18 +30,6 @@ const QString kCountHead =
 const QString kReportTitle = QStringLiteral("档案类别列表");
 // The deepest level a category may have: codes of at most 15 characters.
 constexpr int kMaxLevel = 5;
-
-TFieldsData column(const char *name, const QString &caption, const QString &kind,
-                   bool required = false, const QString &findCode = QString()) {
-  TFieldsData f;
-  f.FieldName = QString::fromLatin1(name);
-  f.Caption = caption;
-  f.Kind = kind;
-  f.Required = required;
-  f.FindCode = findCode;
-  f.Visible = true;
-  return f;
-}
 
 TInsertData automatic(const char *name, const QString &caption, const QString &kind, int width,
                       const QString &value = QString()) {
@@ -203,14 +192,14 @@ TPrevForm *TArchiveTypeForm::LastPreview() const { return lastPreview_; }
 void TArchiveTypeForm::FormCreate() {
   TQZDForm::FormCreate();
   FieldsData = {
-      column("ORDER_ID", QStringLiteral("序号"), "C", true),
-      column("ARCHIVE_TYPE_ID", QStringLiteral("记录编号"), "C"),
-      column("ARCHIVE_TYPE_NAME", QStringLiteral("档案类别"), "C", true, "T"),
-      column("NOTE", QStringLiteral("备注"), "C"),
-      column("CREATE_NAME", QStringLiteral("建档人员"), "C"),
-      column("CREATE_DATE", QStringLiteral("建档日期"), "D"),
-      column("EDIT_NAME", QStringLiteral("修改人员"), "C"),
-      column("EDIT_DATE", QStringLiteral("修改日期"), "D"),
+      shownColumn(QStringLiteral("ORDER_ID"), QStringLiteral("序号"), "C", QString(), true),
+      shownColumn(QStringLiteral("ARCHIVE_TYPE_ID"), QStringLiteral("记录编号"), "C"),
+      shownColumn(QStringLiteral("ARCHIVE_TYPE_NAME"), QStringLiteral("档案类别"), "C", "T", true),
+      shownColumn(QStringLiteral("NOTE"), QStringLiteral("备注"), "C"),
+      shownColumn(QStringLiteral("CREATE_NAME"), QStringLiteral("建档人员"), "C"),
+      shownColumn(QStringLiteral("CREATE_DATE"), QStringLiteral("建档日期"), "D"),
+      shownColumn(QStringLiteral("EDIT_NAME"), QStringLiteral("修改人员"), "C"),
+      shownColumn(QStringLiteral("EDIT_DATE"), QStringLiteral("修改日期"), "D"),
   };
   FieldsData[0].Control = QZDBEdit3;
   FieldsData[2].Control = QZDBEdit1;
@@ -479,6 +468,17 @@ void TArchiveTypeForm::appendOutlineRow(const QString &name, const QString &note
 void TArchiveTypeForm::AppendOutline(const QString &indent, bool numbering, const QString &ownName,
                                      const QString &ownNote, const QString &code) {
   if (!ownName.isEmpty()) appendOutlineRow(ownName, ownNote);
+  // The root is the top of every outline, never a child in it.
+  QSet<QString> placed{code, RootId};
+  appendOutlineChildren(indent, numbering, code, 1, placed);
+}
+
+void TArchiveTypeForm::appendOutlineChildren(const QString &indent, bool numbering,
+                                             const QString &code, int level,
+                                             QSet<QString> &placed) {
+  // A damaged or restored table may hold parent chains that loop or run deeper than the codes
+  // allow: no level past the fifth, and no category twice.
+  if (level > kMaxLevel) return;
   struct Child {
     QString Id, Name, Note;
   };
@@ -490,9 +490,12 @@ void TArchiveTypeForm::AppendOutline(const QString &indent, bool numbering, cons
             "SELECT ARCHIVE_TYPE_ID,ARCHIVE_TYPE_NAME,NOTE,ORDER_ID FROM QZ_ARCHIVE_TYPE_TABLE "
             "WHERE PRIOR_ID = ") +
             QuotedStr(code) + OrderByText);
-    for (q->First(); !q->Eof(); q->Next())
-      children << Child{q->Fields(0)->AsString(), q->Fields(1)->AsString(),
-                        q->Fields(2)->AsString()};
+    for (q->First(); !q->Eof(); q->Next()) {
+      const QString id = q->Fields(0)->AsString();
+      if (placed.contains(id)) continue;
+      placed.insert(id);
+      children << Child{id, q->Fields(1)->AsString(), q->Fields(2)->AsString()};
+    }
   }
   const int width = int(QString::number(children.size()).size());
   int k = 0;
@@ -502,7 +505,7 @@ void TArchiveTypeForm::AppendOutline(const QString &indent, bool numbering, cons
         numbering ? indent + QString::number(k) + QLatin1Char('.') + NumberPadding(width, k)
                   : indent;
     appendOutlineRow(prefix + child.Name, child.Note);
-    AppendOutline(indent + QStringLiteral("  "), numbering, QString(), QString(), child.Id);
+    appendOutlineChildren(indent + QStringLiteral("  "), numbering, child.Id, level + 1, placed);
   }
 }
 

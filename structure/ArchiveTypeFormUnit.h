@@ -4,6 +4,7 @@
 // next three-digit number among its siblings (first-level codes are the three digits alone,
 // below the root "G001", which is no row), at most five levels deep, and the next 序号 among
 // them. It also prints the outline of a category or of the whole tree.
+#include <QSet>
 #include <QString>
 
 #include "platform/print/QuickRep.h"
@@ -67,7 +68,8 @@ class TArchiveTypeForm : public TQZDForm {
   void ShowSelectedType();
   // Appends the outline of the category `code` to the print query: its own row first when
   // `ownName` is given, then each child (numbered "k." when `numbering`), each followed by its
-  // own children indented by two more blanks.
+  // own children indented by two more blanks; at most five levels deep and no category twice,
+  // whatever parent chains the table holds.
   void AppendOutline(const QString &indent, bool numbering, const QString &ownName,
                      const QString &ownNote, const QString &code);
   // The blanks after "k." that line up the names of a group whose count has `width` digits.
@@ -97,6 +99,10 @@ class TArchiveTypeForm : public TQZDForm {
   void outlinePreview(TQuickRep &report, bool rowNumbers);
   TInsertData *insertEntry(const QString &fieldName);
   void appendOutlineRow(const QString &name, const QString &note);
+  // The children of `code` at `level` (1 below the printed category) and everything below
+  // them; `placed` holds the codes already in the outline.
+  void appendOutlineChildren(const QString &indent, bool numbering, const QString &code, int level,
+                             QSet<QString> &placed);
 
   QTreeWidgetItem *selectedNode_ = nullptr;
   QString selectedTypeId_;

@@ -5,6 +5,23 @@
 #include "platform/core/Gbk.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldText.h"
+#include "platform/db/Schema.h"
+
+TFieldType qz::db::fieldTypeOf(ColumnType type) {
+  switch (type) {
+    case ColumnType::String:
+      return TFieldType::ftString;
+    case ColumnType::Integer:
+      return TFieldType::ftInteger;
+    case ColumnType::Float:
+      return TFieldType::ftFloat;
+    case ColumnType::Date:
+      return TFieldType::ftDate;
+    case ColumnType::Blob:
+      return TFieldType::ftBlob;
+  }
+  return TFieldType::ftString;
+}
 
 namespace {
 

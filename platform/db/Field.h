@@ -27,6 +27,12 @@ enum class TFieldType {
 };
 enum class TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc };
 
+namespace qz::db {
+enum class ColumnType;
+// The field type of a column of the program's tables.
+TFieldType fieldTypeOf(ColumnType type);
+}  // namespace qz::db
+
 class TField {
  public:
   TField(TDataSet *dataSet, QString fieldName, TFieldType type, int size);

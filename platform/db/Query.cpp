@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "platform/core/Logging.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/RowScan.h"
@@ -18,24 +19,8 @@ using qz::db::Statement;
 
 namespace {
 
-TFieldType fieldTypeOf(qz::db::ColumnType type) {
-  switch (type) {
-    case qz::db::ColumnType::String:
-      return TFieldType::ftString;
-    case qz::db::ColumnType::Integer:
-      return TFieldType::ftInteger;
-    case qz::db::ColumnType::Float:
-      return TFieldType::ftFloat;
-    case qz::db::ColumnType::Date:
-      return TFieldType::ftDate;
-    case qz::db::ColumnType::Blob:
-      return TFieldType::ftBlob;
-  }
-  return TFieldType::ftString;
-}
-
 // An expression column takes its type from the value of the first row.
-TFieldType fieldTypeOf(const QVariant &value) {
+TFieldType fieldTypeOfValue(const QVariant &value) {
   switch (value.typeId()) {
     case QMetaType::LongLong: {
       const qlonglong v = value.toLongLong();
@@ -143,11 +128,9 @@ struct TQuery::QueryImpl final : qz::db::WriteWatcher {
   void beforeWrite() noexcept override {
     try {
       q->secureCursor();
-    } catch (const std::exception &e) {
-      qWarning("dataset %s: reading the rest of the result failed: %s", qPrintable(q->objectName()),
-               e.what());
-      finishCursor();
     } catch (...) {
+      qCWarning(qzDb) << q->objectName()
+                      << "reading the rest of the result failed:" << qz::currentExceptionText();
       finishCursor();
     }
   }
@@ -182,6 +165,7 @@ TQuery::~TQuery() {
   try {
     Close();
   } catch (...) {
+    qCWarning(qzDb) << objectName() << "closing failed:" << qz::currentExceptionText();
   }
   q_->release();
 }
@@ -249,11 +233,11 @@ QList<TDataSet::ColumnInfo> TQuery::describeColumns(Statement &st, int firstColu
         def = table->column(info.originColumn);
     }
     if (def) {
-      info.type = fieldTypeOf(def->type);
+      info.type = qz::db::fieldTypeOf(def->type);
       info.size = def->type == qz::db::ColumnType::String ? def->width : 0;
     } else {
       // Expression columns take their types from the first row, when there is one.
-      info.type = fieldTypeOf(firstRow ? firstRow->value(i) : QVariant());
+      info.type = fieldTypeOfValue(firstRow ? firstRow->value(i) : QVariant());
     }
     columns << info;
   }

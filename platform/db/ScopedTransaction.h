@@ -3,6 +3,7 @@
 // the way fails. Without that database nothing is started.
 #include <QString>
 
+#include "platform/core/Logging.h"
 #include "platform/db/Database.h"
 
 namespace qz {
@@ -34,6 +35,7 @@ class ScopedTransaction {
       db_->Rollback();
     } catch (...) {
       // Whatever brought us here is the failure to report.
+      qCWarning(qzDb) << "rollback failed:" << currentExceptionText();
     }
   }
 

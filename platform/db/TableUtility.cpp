@@ -10,6 +10,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/GbkTables.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseFile.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SqliteErrors.h"
 
@@ -33,7 +34,11 @@ QStringList texts(sqlite3 *db, const QString &sql, const QString &bound = {}) {
     raise(db);
   }
   const QByteArray value = bound.toUtf8();
-  if (!bound.isNull()) sqlite3_bind_text(st, 1, value.constData(), int(value.size()), nullptr);
+  if (!bound.isNull() &&
+      sqlite3_bind_text(st, 1, value.constData(), int(value.size()), nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    raise(db);
+  }
   QStringList out;
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -134,8 +139,9 @@ bool salvageRows(sqlite3 *db, const QString &table, const QString &list, int col
   auto copyRange = [&](sqlite3_int64 from, sqlite3_int64 to) {
     freeBuffer();
     sqlite3_reset(range.st);
-    sqlite3_bind_int64(range.st, 1, from);
-    sqlite3_bind_int64(range.st, 2, to);
+    if (sqlite3_bind_int64(range.st, 1, from) != SQLITE_OK ||
+        sqlite3_bind_int64(range.st, 2, to) != SQLITE_OK)
+      raise(db);
     int rc;
     while ((rc = sqlite3_step(range.st)) == SQLITE_ROW) {
       for (int i = 0; i < columnCount; ++i) {
@@ -150,10 +156,11 @@ bool salvageRows(sqlite3 *db, const QString &table, const QString &list, int col
     exec(db, "BEGIN");
     for (size_t row = 0; row < buffer.size(); row += size_t(columnCount)) {
       sqlite3_reset(write.st);
-      for (int i = 0; i < columnCount; ++i) {
-        sqlite3_bind_value(write.st, i + 1, buffer[row + size_t(i)]);
+      bool bound = true;
+      for (int i = 0; i < columnCount && bound; ++i) {
+        bound = sqlite3_bind_value(write.st, i + 1, buffer[row + size_t(i)]) == SQLITE_OK;
       }
-      if (sqlite3_step(write.st) != SQLITE_DONE) {
+      if (!bound || sqlite3_step(write.st) != SQLITE_DONE) {
         freeBuffer();
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         raise(db);
@@ -228,7 +235,8 @@ bool rebuildRows(sqlite3 *db, const QString &table, bool damaged, bool &complete
         for (sqlite3_stmt *target : {write.st, aside.st}) {
           sqlite3_reset(target);
           for (int i = 0; i < columns.size(); ++i) {
-            sqlite3_bind_value(target, i + 1, sqlite3_column_value(read.st, i));
+            if (sqlite3_bind_value(target, i + 1, sqlite3_column_value(read.st, i)) != SQLITE_OK)
+              raise(db);
           }
         }
         const int written = sqlite3_step(write.st);
@@ -351,19 +359,23 @@ TableCheck checkDatabaseFile(const QString &path) {
   try {
     const QStringList lines = texts(db, "PRAGMA integrity_check");
     if (lines != QStringList{"ok"}) check.problems << lines;
-    QSet<QString> present;
-    for (const QString &name :
-         texts(db, "SELECT upper(name) FROM sqlite_master WHERE type = 'table'")) {
-      present.insert(name);
-    }
-    for (const TableDef &t : schemaTables()) {
-      if (!present.contains(t.name)) check.problems << QStringLiteral("数据库中没有表 ") + t.name;
+    const DatabaseFileState state = inspectDatabaseFile(db);
+    if (state.kind == DatabaseFileKind::New || state.kind == DatabaseFileKind::Foreign) {
+      check.programFile = false;
+      check.problems << QStringLiteral("文件不是本系统的数据库：") + path;
+    } else {
+      for (const QString &t : state.missingTables)
+        check.problems << QStringLiteral("数据库中没有表 ") + t;
     }
   } catch (const EDBEngineError &e) {
     check.problems << e.Message;
   }
   check.ok = check.problems.isEmpty();
   return check;
+}
+
+QStringList recreateMissingTables(TDatabase &database) {
+  return createMissingTables(openHandle(database));
 }
 
 void packDatabase(TDatabase &database) {

@@ -102,6 +102,31 @@ bool pressButton(QAbstractButton *button, QObject *sender, bool mustBeVisible) {
   return true;
 }
 
+QAbstractButton *functionKeyButton(int key, const FunctionKeyButtons &buttons) {
+  switch (key) {
+    case Qt::Key_F5:
+      return buttons.Add;
+    case Qt::Key_F6:
+      return buttons.Edit;
+    case Qt::Key_F7:
+      return buttons.Delete;
+    case Qt::Key_F8:
+      return buttons.Save;
+    case Qt::Key_F9:
+      return buttons.Cancel;
+    case Qt::Key_F10:
+      return buttons.Find;
+    case Qt::Key_F11:
+      return buttons.Print;
+    case Qt::Key_F12:
+      return buttons.Close;
+    case Qt::Key_F3:
+      return buttons.Ok;
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace qz
 
 // Compiled with this unit, so that its meta-object code links only with it.

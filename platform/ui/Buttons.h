@@ -93,4 +93,19 @@ TNotifyEvent *clickHandler(QAbstractButton *button);
 // True when the handler ran.
 bool pressButton(QAbstractButton *button, QObject *sender, bool mustBeVisible);
 
+// The buttons that a window's function keys press; a window leaves out the ones it lacks.
+struct FunctionKeyButtons {
+  QAbstractButton *Add = nullptr;     // F5
+  QAbstractButton *Edit = nullptr;    // F6
+  QAbstractButton *Delete = nullptr;  // F7
+  QAbstractButton *Save = nullptr;    // F8
+  QAbstractButton *Cancel = nullptr;  // F9
+  QAbstractButton *Find = nullptr;    // F10
+  QAbstractButton *Print = nullptr;   // F11
+  QAbstractButton *Close = nullptr;   // F12
+  QAbstractButton *Ok = nullptr;      // F3
+};
+// The button of a function key; nullptr for a key that has none.
+QAbstractButton *functionKeyButton(int key, const FunctionKeyButtons &buttons);
+
 }  // namespace qz

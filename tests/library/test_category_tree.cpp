@@ -120,6 +120,48 @@ TEST_F(LibraryDbTest, FiveLevelTreeOpensAtOnceAndLoadsEachLevelWhenExpanded) {
   EXPECT_EQ(picker.SelectedTypeId, QString("001003005002004"));
 }
 
+TEST(TreeKeys, NodeIdsEnterTheLevelSqlOnlyQuotedOrAsTheNumbersTheyReadAs) {
+  struct Case {
+    const char *id, *kind, *operand;
+  };
+  const Case cases[] = {
+      {"001", "C", "'001'"},
+      {"O'Brien", "C", "'O''Brien'"},
+      {"12", "N", "12"},
+      {" 7 ", "N", "7"},
+      {"-3", "", "-3"},
+      {"1.5", "N", "1.5"},
+      {"", "N", "''"},
+      {"1 OR 1=1", "N", "'1 OR 1=1'"},
+      {"0) OR (1=1", "", "'0) OR (1=1'"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(TQZTreeView::KeyOperand(c.id, c.kind), QString(c.operand)) << c.id << "/" << c.kind;
+}
+
+TEST_F(LibraryDbTest, ANumberKeyedTreeReadsTheChildrenOfTheNumberOnly) {
+  auto build = [](TQZTreeView &tree, const QString &rootId) {
+    tree.DataBaseName = qz::db::MainDatabaseName;
+    tree.RootId = rootId;
+    tree.RootName = "程序组";
+    tree.OnExpanding = [](TQZTreeView *t, QTreeWidgetItem *, bool &) {
+      t->SetLevelSql(0,
+                     "SELECT PROGRAM_ID, PROGRAM_NAME FROM SYS_PROGRAM_TABLE WHERE COMPOSE_ID = ",
+                     " ORDER BY PROGRAM_ID", "N", "", 0);
+      t->SetLevelSql(1, "", "", "", "", 0);
+    };
+    tree.HookEvents();
+    tree.SetLevelSql(1, "", "", "A", "", 0);
+    tree.BuildTree();
+    return tree.topLevelItem(0)->childCount();
+  };
+  TQZTreeView group;
+  EXPECT_EQ(build(group, "2"), 2);
+  // An id that is no number cannot widen the condition to every group.
+  TQZTreeView broken;
+  EXPECT_EQ(build(broken, "2 OR 1=1"), 0);
+}
+
 // A window of its own on the tree: its handler gives the level SQL.
 class TreeWindowTest : public LibraryDbTest {
  protected:

@@ -68,7 +68,7 @@ FindInput date(const QString &fieldText, const QString &relation, const QString 
                const QString &pickedId = {}, const QString &pickedValue = {}) {
   FindInput in = text(fieldText, relation, {});
   in.date = value;
-  in.pickedId = pickedId;
+  in.pickedId = in.pickedCondition = pickedId;
   in.pickedValue = pickedValue.isNull() ? value : pickedValue;
   return in;
 }
@@ -168,7 +168,7 @@ TEST(FindConditions, PickedConditionsOfTheLendingStateAndStarForms) {
       buildCondition(fields, defaultFindRelations(), in, urStandard, FindDialogKind::Multi);
   ASSERT_TRUE(out.ok);
   EXPECT_EQ(out.fragment, " (RETURN_DATE IS NULL)");
-  EXPECT_EQ(out.pickedId, " (RETURN_DATE IS NULL)");
+  EXPECT_EQ(out.pickedCondition, " (RETURN_DATE IS NULL)");
   EXPECT_EQ(out.relationChange, RelationChange::FixEquals);
   FindConditionList conditions;
   in.relationEnabled = false;

@@ -75,7 +75,7 @@ FindInput input(const QString &caption, const QString &relation, const QString &
   in.fieldText = caption;
   in.relationText = relation;
   in.text = in.listValue = in.date = in.pickedValue = value;
-  in.pickedId = pickedId;
+  in.pickedId = in.pickedCondition = pickedId;
   return in;
 }
 

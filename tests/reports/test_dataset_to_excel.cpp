@@ -40,9 +40,6 @@ QByteArray number(int row, int column, double value) {
 QByteArray rk(int row, int column, quint32 value) {
   return biffRecord(0x027E, le16(row) + le16(column) + le16(0) + le32(value));
 }
-QByteArray blank(int row, int column) {
-  return biffRecord(0x0201, le16(row) + le16(column) + le16(0x0017));
-}
 
 ReadCell text(const QString &t) {
   ReadCell c;

@@ -265,6 +265,21 @@ TEST_F(BackupRestoreTest, BackupNamesFoldersAndTheDocumentsCopy) {
   }
 }
 
+// The organisation's name as typed goes into the file names: what the file dialogs of either
+// system refuse there becomes "_", so that the restore's dialog can choose the backup.
+TEST_F(BackupRestoreTest, CharactersThatFileDialogsRefuseBecomeUnderscoresInBackupNames) {
+  fillArchiveTables(2);
+  CompanyName = QStringLiteral("甲\"乙/丙:丁*戊?己<庚>辛|壬\\癸\t子");
+  const QString name = backupFolder_ + "/" + QStringLiteral("甲_乙_丙_丁_戊_己_庚_辛_壬_癸_子") +
+                       "vovovoz" + kStamp + "备份文件";
+  expectBackup(backupFolder_, name);
+  DatabaseBackup backup;
+  EXPECT_TRUE(backup.backupDatabase());
+  responder().verifyAllUsed();
+  EXPECT_TRUE(QFileInfo(name).isFile());
+  EXPECT_EQ(QDir(backupFolder_).entryList(QDir::Files), QStringList{QFileInfo(name).fileName()});
+}
+
 TEST_F(BackupRestoreTest, BackupFailures) {
   fillArchiveTables(5);
   const QString name = backupName(backupFolder_);

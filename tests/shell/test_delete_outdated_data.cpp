@@ -357,20 +357,39 @@ TEST_F(DeleteDataTest, AConditionThatCannotRunDeletesNothing) {
   EXPECT_EQ(checksums(store), files);
 }
 
-TEST_F(DeleteDataTest, APackThatFailsIsReportedAfterTheRowsWentForGood) {
+TEST_F(DeleteDataTest, APackThatFailsIsReportedApartFromADeletionThatFailed) {
   addArchives();
   addLoan("Y01", "A3", "2024-01-01", "2024-01-02");
   open();
   // A list still being read holds the file: the pack cannot run.
   auto reading = db().Prepare("SELECT * FROM SYS_COMPOSE_TABLE");
   ASSERT_TRUE(reading->step());
-  responder().answer(kFailed, qz::mrOk);
+  responder().answer(kDone + "\n\r但是数据库整理过程发生错误", qz::mrOk);
   EXPECT_FALSE(form->DeleteReturnedLoans(2024));
   responder().verifyAllUsed();
-  reading.reset();
+  EXPECT_EQ(responder().messages().last().icon, qz::MessageIcon::Warning);
   // The returned loans of 2024 are gone all the same.
   EXPECT_EQ(ids("QZ_ARCHIVE_LEND_TABLE", "LEND_ID"), QStringList({"L2", "L3", "L4"}));
   EXPECT_FALSE(db().InTransaction());
+
+  // Everything deleted, the store with it, and again only the pack failed.
+  responder().answer(kDone + "\n\r但是数据库整理过程发生错误", qz::mrOk);
+  EXPECT_FALSE(form->DeleteAllArchives());
+  responder().verifyAllUsed();
+  reading.reset();
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM QZ_ARCHIVE_MASTER_TABLE").toInt(), 0);
+  EXPECT_FALSE(QFileInfo::exists(store));
+
+  // A deletion that fails part-way undoes itself and says so in its own words, as an error.
+  db().Execute(
+      "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID) VALUES ('A9', "
+      "'002')");
+  failOnDelete("QZ_ARCHIVE_MASTER_TABLE");
+  responder().answer(kFailed, qz::mrOk);
+  EXPECT_FALSE(form->DeleteAllArchives());
+  responder().verifyAllUsed();
+  EXPECT_EQ(responder().messages().last().icon, qz::MessageIcon::Error);
+  EXPECT_GT(scalar("SELECT COUNT(*) FROM QZ_ARCHIVE_MASTER_TABLE").toInt(), 0);
 }
 
 struct Stop {

@@ -108,7 +108,7 @@ TEST_F(EnrolmentTest, AnEmptyDatabaseGetsTheOrganisationTheAdministratorHisRight
   EXPECT_TRUE(stored.startsWith("$argon2id$")) << stored.toStdString();
   EXPECT_TRUE(qz::passwords::verifyPassword(stored, "k3y'pw"));
   QStringList rights;
-  for (const QString &pair :
+  for (const char *pair :
        {"1,1", "1,2", "1,3", "1,4", "1,5", "1,6", "1,7", "1,8", "1,9", "2,1", "2,2"})
     rights << "ADM1|" + QString(pair).replace(',', '|') + "|是|是|是|是|是|是|是";
   EXPECT_EQ(rows("SELECT USE_ID, COMPOSE_ID, PROGRAM_ID, ADD_RIGHT, EDIT_RIGHT, DELETE_RIGHT, "

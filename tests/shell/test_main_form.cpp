@@ -14,6 +14,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DateFormats.h"
 #include "shell/DatabaseBackup.h"
+#include "shell/Passwords.h"
 #include "tests/shell/support/MainFormTest.h"
 
 namespace {
@@ -126,7 +127,12 @@ TEST_F(MainFormTest, CreationPreparesTheSessionCaptionsAndTitles) {
   // The help command opens the program's own page.
   QFile help(HelpFileName);
   ASSERT_TRUE(help.open(QIODevice::ReadOnly)) << HelpFileName.toStdString();
-  EXPECT_TRUE(QString::fromUtf8(help.readAll()).contains("档案管理系统 帮助"));
+  const QString page = QString::fromUtf8(help.readAll());
+  EXPECT_TRUE(page.contains("档案管理系统 帮助"));
+  // It tells what a new installation's initial password is, and that the administrator sets it.
+  EXPECT_TRUE(page.contains("新安装的系统中初始口令是 <code>" +
+                            qz::passwords::DefaultInitialPassword + "</code>"));
+  EXPECT_TRUE(page.contains("“初始口令”按钮"));
   EXPECT_TRUE(HelpFileName.startsWith(qz::paths::installDir() + "/"));
 
   // The framework of the child windows is on, with the fourth menu item as "打开的窗口".
@@ -225,6 +231,7 @@ TEST_F(MainFormTest, AYesToTheOfferBacksUpIntoTheStoredFolderAndTheRemindersFoll
   run("DELETE FROM SYS_ID_TABLE WHERE NAME_ID = '不自动数据备份'");
   setSetting("过期未还提醒", "是");
   grantBrowse(1, 6);
+  installRecordingWindow("QueryArchiveLendForm");
   run("INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID) VALUES ('A1', "
       "'001')");
   run("INSERT INTO QZ_ARCHIVE_LEND_TABLE (LEND_ID, ARCHIVE_RECORD_ID, RETURN_LIMIT_DATE) VALUES "
@@ -250,6 +257,7 @@ class DateReminderTest : public MainFormTest {
   void SetUp() override {
     MainFormTest::SetUp();
     qz::clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
+    installRecordingWindow("ArchiveForm");
     grantBrowse(1, 2);
     run("INSERT INTO SYS_ARCHIVE_FIELD_TABLE (FIELD_NAME, FIELD_DISPLAY_NAME, FIELD_TYPE, "
         "FIELD_ORDER) VALUES ('DATE_FIELD1', '保管期限', 'Date', 3)");
@@ -338,7 +346,6 @@ TEST_F(DateReminderTest, NoReminderWithoutAFieldACaptionOrTheBrowseRight) {
 }
 
 TEST_F(DateReminderTest, AYesOpensTheArchiveBrowserWithThePresetConditionRegisteredUnderItsMenu) {
-  installRecordingWindow("ArchiveForm");
   remind("DATE_FIELD1", "2");
   responder().answer(question(5), qz::mrYes);
   createAndShow();
@@ -366,11 +373,11 @@ TEST_F(DateReminderTest, AYesOpensTheArchiveBrowserWithThePresetConditionRegiste
   EXPECT_EQ(made_.size(), 1);
 }
 
-TEST_F(DateReminderTest, AYesBeforeTheBrowserIsInstalledSaysSo) {
+TEST_F(DateReminderTest, BeforeTheBrowserIsInstalledNothingIsAsked) {
+  InstallFunctionWindow("ArchiveForm", {});
   remind("DATE_FIELD1", "0");
-  responder().answer(question(3), qz::mrYes);
-  responder().answer(FunctionNotAvailableMessage("档案资料录入编辑管理"), qz::mrOk);
   createAndShow();
+  EXPECT_TRUE(responder().texts().isEmpty());
   EXPECT_TRUE(main_->QZMain->Children().isEmpty());
 }
 
@@ -381,6 +388,7 @@ class OverdueReminderTest : public MainFormTest {
   void SetUp() override {
     MainFormTest::SetUp();
     qz::clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
+    installRecordingWindow("QueryArchiveLendForm");
     setSetting("过期未还提醒", "是");
     grantBrowse(1, 6);
     for (const char *id : {"A1", "A2"})
@@ -428,7 +436,6 @@ TEST_F(OverdueReminderTest, NoReminderWhenSwitchedOffOrWithoutTheBrowseRight) {
 }
 
 TEST_F(OverdueReminderTest, AYesOpensTheLendingQueryWithTheOverdueCondition) {
-  installRecordingWindow("QueryArchiveLendForm");
   responder().answer(question, qz::mrYes);
   createAndShow();
   ASSERT_EQ(made_.size(), 1);
@@ -438,7 +445,14 @@ TEST_F(OverdueReminderTest, AYesOpensTheLendingQueryWithTheOverdueCondition) {
   EXPECT_EQ(main_->FormVariable("QueryArchiveLendForm"), made_.first());
 }
 
+TEST_F(OverdueReminderTest, BeforeTheLendingQueryIsInstalledNothingIsAsked) {
+  InstallFunctionWindow("QueryArchiveLendForm", {});
+  createAndShow();
+  EXPECT_TRUE(responder().texts().isEmpty());
+}
+
 TEST_F(OverdueReminderTest, BothRemindersComeInTurnAfterTheBackupOffer) {
+  installRecordingWindow("ArchiveForm");
   grantBrowse(1, 2);
   run("INSERT INTO SYS_ARCHIVE_FIELD_TABLE (FIELD_NAME, FIELD_DISPLAY_NAME) VALUES "
       "('DATE_FIELD4', '到期日期')");
@@ -463,7 +477,9 @@ TEST_F(MainFormTest, TheMainWindowAfterTheLoginShowsTheCompanysCaption) {
   // Activated, it says so to the session.
   form.activateWindow();
   processEvents();
-  if (form.isActiveWindow()) EXPECT_EQ(ActiveWindowId, 2);
+  if (form.isActiveWindow()) {
+    EXPECT_EQ(ActiveWindowId, 2);
+  }
   // The shortcut panel lies inside the white area, centred.
   EXPECT_EQ(form.PanelShow->geometry(),
             QRect(0, 20, form.PanelMain->width() - 20, form.PanelMain->height() - 40));

@@ -19,8 +19,8 @@ TEST_F(PasswordsTest, HashesAreSaltedAndMatchOnlyTheirPassword) {
   for (const QString &hash : {first, second}) {
     EXPECT_TRUE(pw::verifyPassword(hash, "583"));
     EXPECT_TRUE(pw::verifyPassword(hash + "  ", "583"));  // a padded column value
-    for (const QString &other : {"", "5830", " 583", "58", "'583'"})
-      EXPECT_FALSE(pw::verifyPassword(hash, other)) << other.toStdString();
+    for (const char *other : {"", "5830", " 583", "58", "'583'"})
+      EXPECT_FALSE(pw::verifyPassword(hash, other)) << other;
   }
   const QString chinese = pw::hashPassword("口令'甲");
   EXPECT_TRUE(pw::verifyPassword(chinese, "口令'甲"));

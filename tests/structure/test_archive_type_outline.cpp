@@ -34,15 +34,15 @@ class ArchiveTypeOutline : public CategoryTest {
   // Answers the print choice with item 1 or 2, or cancels it (0).
   void choose(int item) {
     responder().onDialog([item](QDialog &d) {
-      auto &form = static_cast<TRadioChoiceForm &>(d);
+      auto &choice = static_cast<TRadioChoiceForm &>(d);
       EXPECT_EQ(d.windowTitle(), QString("打印选择窗口"));
-      EXPECT_EQ(form.RadioGroup->Items(), (QStringList{"不打印序号", "打印序号"}));
+      EXPECT_EQ(choice.RadioGroup->Items(), (QStringList{"不打印序号", "打印序号"}));
       if (item == 0) {
         d.close();
         return d.result();
       }
-      form.RadioGroup->Button(item - 1)->click();
-      form.Button_ok->click();
+      choice.RadioGroup->Button(item - 1)->click();
+      choice.Button_ok->click();
       return d.result();
     });
   }
@@ -77,6 +77,33 @@ class ArchiveTypeOutline : public CategoryTest {
     addCategory("010001", "010", 1, "癸一");
   }
 };
+
+TEST_F(ArchiveTypeOutline, ParentChainsThatLoopOrRunTooDeepEndWithTheRowsPlaced) {
+  // As a damaged or restored table may hold them: the root's code as a row under a grandchild,
+  // a category that is its own parent, and a chain of seven levels.
+  addCategory("001", "G001", 1, "文书");
+  addCategory("001001", "001", 1, "永久");
+  addCategory("G001", "001001", 1, "根的副本");
+  addCategory("001002", "001002", 2, "自己的下级");
+  QString code = "002", prior = "G001";
+  for (int level = 1; level <= 7; ++level) {
+    addCategory(code, prior, 2, "第" + QString::number(level) + "级");
+    prior = code;
+    code += "001";
+  }
+  open();
+  print(1);
+  EXPECT_EQ(names(), (QStringList{"1.文书", "  1.永久", "2.第1级", "  1.第2级", "    1.第3级",
+                                  "      1.第4级", "        1.第5级"}));
+  ASSERT_NE(form->LastPreview(), nullptr);
+  EXPECT_TRUE(form->LastPreview()->isVisible());
+
+  // From a category, the same guard.
+  form->LastPreview()->close();
+  select("001");
+  print(2);
+  EXPECT_EQ(names(), (QStringList{"文书", "  永久"}));
+}
 
 TEST_F(ArchiveTypeOutline, TheWholeTreeWithOutlineNumbersInTheNames) {
   smallTree();

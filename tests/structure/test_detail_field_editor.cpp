@@ -106,7 +106,9 @@ TEST_F(DetailFieldEditor, RefusalsKeepTheEditorOpenWithTheirMessage) {
       e.Button_ok->click();
       responder().verifyAllUsed();
       EXPECT_TRUE(e.isVisible());
-      if (r.focus) EXPECT_EQ(e.focusWidget(), r.focus);
+      if (r.focus) {
+        EXPECT_EQ(e.focusWidget(), r.focus);
+      }
       // A refused save leaves the table as it was, the position's own row included.
       EXPECT_EQ(definitions(), before);
     }

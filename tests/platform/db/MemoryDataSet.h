@@ -22,9 +22,10 @@ class MemoryDataSet : public TDataSet {
 
   QList<ColumnInfo> columns;
   QList<QVariantList> table;
-  QStringList writes;  // "insert"/"modify"/"delete" with the first value
-  int failWrites = 0;  // the next n writes fail with an engine error
-  int fetches = 0;     // rows stepped by the cursor
+  QStringList writes;      // "insert"/"modify"/"delete" with the first value
+  int failWrites = 0;      // the next n writes fail with an engine error
+  bool failClose = false;  // closing the cursor fails
+  int fetches = 0;         // rows stepped by the cursor
 
   bool CanModify() const override { return true; }
 
@@ -48,7 +49,9 @@ class MemoryDataSet : public TDataSet {
     ++next_;
     return true;
   }
-  void closeCursor() override {}
+  void closeCursor() override {
+    if (failClose) throw EDatabaseError("the cursor would not close");
+  }
   void applyChange(TUpdateKind kind, const QVariantList &newRow, const QVariantList &oldRow,
                    qint64 &) override {
     if (failWrites > 0) {

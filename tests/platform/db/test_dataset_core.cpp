@@ -4,6 +4,7 @@
 
 #include "platform/db/DataSource.h"
 #include "tests/platform/db/MemoryDataSet.h"
+#include "tests/support/core/LogCapture.h"
 
 namespace {
 
@@ -181,6 +182,18 @@ TEST(DataSetNavigation, RowsAreFetchedOnlyAsNeeded) {
   EXPECT_EQ(ds.RecordCount(), 1000);
   EXPECT_TRUE(ds.AllRowsFetched());
   EXPECT_EQ(ds.RecNo(), 10);
+}
+
+TEST(DataSetEvents, ACursorThatWillNotCloseLeavesATraceAndTheDataSetClosed) {
+  qz::test::LogCapture log;
+  MemoryDataSet ds;
+  ds.fill(3);
+  ds.Open();
+  ds.failClose = true;
+  ds.Close();
+  EXPECT_FALSE(ds.Active());
+  ASSERT_EQ(log.messages("qz.db").size(), 1);
+  EXPECT_TRUE(log.messages("qz.db").first().contains("the cursor would not close"));
 }
 
 TEST(DataSetEditing, ValuesStateAndModified) {

@@ -81,9 +81,13 @@ TEST(Gbk, OrdersByGbkBytesAndKeepsDistinctTextsApart) {
   for (int i = 0; i < ordered.size(); ++i) {
     for (int j = 0; j < ordered.size(); ++j) {
       const int c = compare(ordered[i], ordered[j]);
-      if (i < j) EXPECT_LT(c, 0) << i << " " << j;
-      if (i == j) EXPECT_EQ(c, 0) << i;
-      if (i > j) EXPECT_GT(c, 0) << i << " " << j;
+      if (i < j) {
+        EXPECT_LT(c, 0) << i << " " << j;
+      } else if (i == j) {
+        EXPECT_EQ(c, 0) << i;
+      } else {
+        EXPECT_GT(c, 0) << i << " " << j;
+      }
     }
   }
   // Texts whose characters have no GBK code are not equal to each other (or to '?').

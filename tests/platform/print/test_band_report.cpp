@@ -102,7 +102,9 @@ TEST_F(BandReport, TheFooterStandsAtTheBottomAndTheSummaryAfterTheLastRow) {
   EXPECT_TRUE(texts(*printer, 3).filter(QRegularExpression("^n\\d+$")).isEmpty());
   for (int page = 1; page <= 3; ++page) {
     for (const TQRPageItem &item : printer->Page(page).Items)
-      if (item.Text.startsWith("第")) EXPECT_DOUBLE_EQ(item.Rect.top(), 297 - 12 - 8 + 1);
+      if (item.Text.startsWith("第")) {
+        EXPECT_DOUBLE_EQ(item.Rect.top(), 297 - 12 - 8 + 1);
+      }
   }
 }
 
