@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <thread>
 
 #include "library/QZChoiceFun.h"
 #include "library/QZFun.h"
@@ -234,9 +236,18 @@ bool DatabaseBackup::runBackup(bool atStartup) {
   // Without a data directory there is nothing to back up (and "/" is not one).
   const bool haveData = !DatabaseDir.isEmpty() && QFileInfo(DatabaseDir).isDir();
   // The packed copy is written while the backup file is: both only read the closed database,
-  // and the copy takes the file's place only once the backup is whole.
-  if (haveData) QZPackTable->BeginPackWhenPagesFree();
-  if (!haveData || !QZBackupFile->Backup(withSeparator(DatabaseDir), backupName, true)) {
+  // and the copy takes the file's place only once the backup is whole. The copy takes longer:
+  // the backup's compression leaves it half the cores meanwhile.
+  const bool packing = haveData && QZPackTable->BeginPackWhenPagesFree();
+  bool written = false;
+  {
+    const int threads = QZBackupFile->Threads();
+    const auto restoreThreads = qScopeGuard([&] { QZBackupFile->SetThreads(threads); });
+    if (packing && threads == 0)
+      QZBackupFile->SetThreads(int(std::max(1u, std::thread::hardware_concurrency() / 2)));
+    written = haveData && QZBackupFile->Backup(withSeparator(DatabaseDir), backupName, true);
+  }
+  if (!written) {
     QZPackTable->CancelPack();
     QZThread->Finish();
     ShowPromptMessage(QStringLiteral("数据备份失败"));

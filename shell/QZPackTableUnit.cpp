@@ -33,7 +33,7 @@ bool TQZPackTable::PackAllWhenPagesFree() {
   return EndPackWhenPagesFree();
 }
 
-void TQZPackTable::BeginPackWhenPagesFree() {
+bool TQZPackTable::BeginPackWhenPagesFree() {
   CancelPack();
   begun_ = true;
   try {
@@ -46,12 +46,14 @@ void TQZPackTable::BeginPackWhenPagesFree() {
     // file in place instead.
     if (database.Connected()) {
       packInPlace_ = true;
-      return;
+      return false;
     }
     pack_ = std::make_unique<qz::db::FilePack>(database.FilePath(), true);
     pack_->start();
+    return pack_->copying();
   } catch (...) {
     packError_ = std::current_exception();
+    return false;
   }
 }
 

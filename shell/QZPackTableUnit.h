@@ -32,9 +32,10 @@ class TQZPackTable : public QObject {
   // raises; true when it packed.
   bool PackAllWhenPagesFree();
   // The same in two halves, so that the packed copy is written while the backup file is (both
-  // only read the closed file): Begin starts writing it and raises nothing; End waits for it,
-  // letting events be processed, puts it in the file's place and raises what the pack met.
-  void BeginPackWhenPagesFree();
+  // only read the closed file): Begin starts writing it and raises nothing (true when a copy
+  // is being written); End waits for it, letting events be processed, puts it in the file's
+  // place and raises what the pack met.
+  bool BeginPackWhenPagesFree();
   bool EndPackWhenPagesFree();
   // Drops a begun pack: the file stays as it was.
   void CancelPack();

@@ -120,22 +120,31 @@ struct FilePack::Impl {
   // backup reads the file meanwhile), so that no other program can write to it either.
   int lockFd = -1;
   QByteArray counterAtCopy;
+  bool started = false;
   bool needed = false;
   bool placed = false;
   std::exception_ptr error;
 
-  void run() {
+  // Runs `step` and keeps what it raises for finish(); false when it raised.
+  template <class Step>
+  bool kept(Step step) {
     try {
-      write();
+      step();
+      return true;
     } catch (...) {
       error = std::current_exception();
+      return false;
     }
+  }
+
+  void end() {
     std::lock_guard<std::mutex> lock(mutex);
     done = true;
     doneChanged.notify_all();
   }
 
-  void write() {
+  // Opens the file and finds whether it has pages to give back.
+  void open() {
     // Without a file there is nothing to give back; the database makes it on its next opening.
     if (!QFileInfo(path).isFile()) return;
     step("open");
@@ -168,11 +177,8 @@ struct FilePack::Impl {
     const int freePages = stepped == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
     sqlite3_finalize(st);
     if (stepped != SQLITE_ROW) raiseEngine(db);
-    // What an interrupted pack left is only ever a copy: it goes.
-    if (QFileInfo::exists(folder) && !QDir(folder).removeRecursively())
-      raiseFile(QStringLiteral("不能删除目录: "), folder);
-    if (onlyWhenPagesFree && freePages == 0) return;
-    needed = true;
+    needed = !onlyWhenPagesFree || freePages > 0;
+    if (!needed) return removeLeftCopy();
     lockFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     struct flock shared {};
     shared.l_type = F_RDLCK;
@@ -181,10 +187,22 @@ struct FilePack::Impl {
     shared.l_len = SharedLockSize;
     if (lockFd < 0 || ::fcntl(lockFd, F_OFD_SETLK, &shared) != 0)
       raiseFile(QStringLiteral("不能锁定文件: "), path);
+  }
+
+  // What an interrupted pack left is only ever a copy: it goes.
+  void removeLeftCopy() {
+    if (QFileInfo::exists(folder) && !QDir(folder).removeRecursively())
+      raiseFile(QStringLiteral("不能删除目录: "), folder);
+  }
+
+  // Writes the packed copy and flushes it.
+  void write() {
+    removeLeftCopy();
     if (!QDir().mkpath(folder)) raiseFile(QStringLiteral("不能建立目录: "), folder);
     if (cancelled) throw EAbort(QStringLiteral("数据库整理已经停止"));
     step("copy");
     const QByteArray target = copy.toUtf8();
+    sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK) raiseEngine(db);
     sqlite3_bind_text(st, 1, target.constData(), int(target.size()), SQLITE_TRANSIENT);
     const int vacuumed = sqlite3_step(st);
@@ -238,9 +256,16 @@ QString FilePack::copyFolder(const QString &path) {
 void FilePack::setStepHook(std::function<void(const char *)> hook) { stepHook() = std::move(hook); }
 
 void FilePack::start() {
-  if (d_->worker.joinable() || d_->done) return;
-  d_->worker = std::thread([impl = d_.get()] { impl->run(); });
+  if (d_->started) return;
+  d_->started = true;
+  if (!d_->kept([this] { d_->open(); }) || !d_->needed) return d_->end();
+  d_->worker = std::thread([impl = d_.get()] {
+    impl->kept([impl] { impl->write(); });
+    impl->end();
+  });
 }
+
+bool FilePack::copying() const { return d_->started && d_->needed && !d_->error; }
 
 void FilePack::cancel() {
   d_->cancelled = true;
@@ -250,7 +275,7 @@ void FilePack::cancel() {
 }
 
 void FilePack::wait(const std::function<void()> &meanwhile) {
-  if (!d_->worker.joinable() && !d_->done) start();
+  start();
   for (;;) {
     std::unique_lock<std::mutex> lock(d_->mutex);
     if (d_->doneChanged.wait_for(lock, std::chrono::milliseconds(10), [this] { return d_->done; }))

@@ -21,8 +21,11 @@ class FilePack {
   FilePack(const FilePack &) = delete;
   FilePack &operator=(const FilePack &) = delete;
 
-  // Starts writing the packed copy. What goes wrong is raised by finish().
+  // Opens the file and, when it has pages to give back, starts writing the packed copy. What
+  // goes wrong is raised by finish().
   void start();
+  // Whether a copy is being written (or was): the file had pages to give back.
+  bool copying() const;
   // Asks a copy being written to stop; finish() then raises and the file stays as it was.
   void cancel();
   // Waits until the copy is written (or failed, or was not needed), running `meanwhile` every
