@@ -1,5 +1,6 @@
 // The database layer against the SQLite C API on a data directory with 1,000,000 archives:
-// filling it (named, typed parameters against plain positional inserts, one transaction each),
+// filling it (one statement text run per row with named, typed values, against plain positional
+// inserts on one prepared statement, one transaction each),
 // then a COUNT, a category-prefix SELECT and a LIKE '%x%' search, each run through the layer
 // and straight on the C API on the same connection.
 #include <sqlite3.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/db/Aliases.h"
@@ -54,25 +56,28 @@ const char *const InsertSql =
     "(:ARCHIVE_RECORD_ID, :ARCHIVE_TYPE_ID, :ARCHIVE_ID, :ARCHIVE_NAME, :DATE_FIELD1, "
     ":TEXT_FIELD2, :NUMBER_FIELD1, :CREATE_NAME, :CREATE_DATE)";
 
+// As the program writes: each row runs the statement's text with its named values, the same
+// text row after row (the batch operations and the import write this way).
 double fillThroughLayer(TDatabase &db) {
+  const QString recordId = "ARCHIVE_RECORD_ID", typeId = "ARCHIVE_TYPE_ID",
+                archiveId = "ARCHIVE_ID", name = "ARCHIVE_NAME", date = "DATE_FIELD1",
+                place = "TEXT_FIELD2", number = "NUMBER_FIELD1", creator = "CREATE_NAME",
+                created = "CREATE_DATE";
+  const QString sql = InsertSql;
   const auto start = std::chrono::steady_clock::now();
   db.StartTransaction();
-  auto st = db.Prepare(InsertSql);
   for (int i = 0; i < Archives; ++i) {
     const Row r = archive(i);
-    st->reset();
-    st->bind("ARCHIVE_RECORD_ID", r.recordId);
-    st->bind("ARCHIVE_TYPE_ID", r.typeId);
-    st->bind("ARCHIVE_ID", r.archiveId);
-    st->bind("ARCHIVE_NAME", r.name);
-    st->bind("DATE_FIELD1", r.date);
-    st->bind("TEXT_FIELD2", r.place);
-    st->bind("NUMBER_FIELD1", i % 1000);
-    st->bind("CREATE_NAME", QStringLiteral("张三"));
-    st->bind("CREATE_DATE", QStringLiteral("2024-03-05"));
-    st->step();
+    db.Execute(sql, {{recordId, r.recordId},
+                     {typeId, r.typeId},
+                     {archiveId, r.archiveId},
+                     {name, r.name},
+                     {date, r.date},
+                     {place, r.place},
+                     {number, i % 1000},
+                     {creator, QStringLiteral("张三")},
+                     {created, QStringLiteral("2024-03-05")}});
   }
-  st.reset();
   db.Commit();
   return msSince(start);
 }
@@ -202,27 +207,48 @@ void compare(TDatabase &db, const char *name, const QString &sql, int rounds) {
 
 int main() {
   QTemporaryDir dir;
-  const QString layerDir = dir.path() + "/layer", straightDir = dir.path() + "/straight";
-  QDir().mkpath(layerDir);
-  QDir().mkpath(straightDir);
-
-  TDatabase db;
-  db.DatabaseName = qz::db::MainDatabaseName;
-  db.Directory = layerDir;
-  db.Open();
-  const double layerFill = fillThroughLayer(db);
-  const double straightFill = fillStraight(straightDir + "/" + qz::db::DatabaseFileName);
+  // The fills write and sync files, so the rest of the machine shows in their times: rounds
+  // alternate which runs first, each into new files, and the fastest of each counts. The
+  // layer's last fill stays for the queries.
+  constexpr int FillRounds = 5;
+  std::unique_ptr<TDatabase> db;
+  std::vector<double> layer, direct;
+  for (int round = 0; round < FillRounds; ++round) {
+    const QString layerDir = dir.path() + QString("/layer%1").arg(round);
+    const QString straightDir = dir.path() + QString("/straight%1").arg(round);
+    QDir().mkpath(layerDir);
+    QDir().mkpath(straightDir);
+    for (int order = 0; order < 2; ++order) {
+      if ((order == 0) == (round % 2 == 0)) {
+        if (db) {
+          const QString previous = db->Directory;
+          db.reset();
+          QDir(previous).removeRecursively();
+        }
+        db = std::make_unique<TDatabase>();
+        db->DatabaseName = qz::db::MainDatabaseName;
+        db->Directory = layerDir;
+        db->Open();
+        layer.push_back(fillThroughLayer(*db));
+      } else {
+        direct.push_back(fillStraight(straightDir + "/" + qz::db::DatabaseFileName));
+        QDir(straightDir).removeRecursively();
+      }
+    }
+  }
+  const double layerFill = *std::min_element(layer.begin(), layer.end());
+  const double straightFill = *std::min_element(direct.begin(), direct.end());
   std::printf("MS fill_layer %.0f\nMS fill_sqlite %.0f\nRATIO fill %.3f\n", layerFill, straightFill,
               layerFill / straightFill);
   std::fflush(stdout);
 
-  compare(db, "count", "SELECT COUNT(ARCHIVE_RECORD_ID) FROM QZ_ARCHIVE_MASTER_TABLE", 15);
-  compare(db, "category_select",
+  compare(*db, "count", "SELECT COUNT(ARCHIVE_RECORD_ID) FROM QZ_ARCHIVE_MASTER_TABLE", 15);
+  compare(*db, "category_select",
           "SELECT * FROM QZ_ARCHIVE_MASTER_TABLE WHERE  SUBSTRING(ARCHIVE_TYPE_ID  FROM 1  FOR  "
           "6) = '001002'",
           15);
   compare(
-      db, "like_search",
+      *db, "like_search",
       QStringLiteral("SELECT * FROM QZ_ARCHIVE_MASTER_TABLE WHERE ARCHIVE_NAME Like  '%第1234%'"),
       15);
   return 0;

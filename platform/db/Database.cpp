@@ -9,6 +9,9 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <QStringEncoder>
+#include <memory>
+#include <vector>
 
 #include "platform/db/Aliases.h"
 #include "platform/db/Exceptions.h"
@@ -22,8 +25,38 @@ namespace {
 
 class SqliteStatement;
 
+// Where a parameter name that a caller binds leads: its place, and the type of its column.
+struct Slot {
+  int index;
+  bool typed;
+  ColumnType type;
+};
+
+// A prepared statement with what was learnt of its parameters; it outlives one use of its
+// text, so that a text run row after row is prepared once.
+struct PreparedStatement {
+  sqlite3_stmt *stmt = nullptr;
+  std::shared_ptr<const TranslatedSql> translated;
+  // By the spelling the caller binds, in the order first bound: callers bind the same names in
+  // the same order row after row, so the search starts after the last one found.
+  struct NamedSlot {
+    QString name;
+    Slot slot;
+  };
+  std::vector<NamedSlot> parameters;
+  size_t nextParameter = 0;
+  std::vector<QByteArray> textBuffers;  // by parameter index: the bound texts' bytes
+  int schemaVersion = 0;                // of the schema it was prepared against
+  quint64 lastUse = 0;
+};
+
 // What statements need of their database: the handle, and a way to tell it they are gone.
 struct Connection {
+  // Statements and translations kept for texts that come again (bulk writes run one text per
+  // row); the least recently used goes first.
+  static constexpr int KeptStatements = 16;
+  static constexpr int KeptTranslations = 64;
+
   TDatabase *owner = nullptr;
   sqlite3 *db = nullptr;
   QSet<SqliteStatement *> statements;
@@ -31,6 +64,25 @@ struct Connection {
   int transactionDepth = 0;
   bool closing = false;
   void releaseIfIdle();
+
+  // Statements not in use, reset and unbound, by their SQLite text.
+  QHash<QString, PreparedStatement> idle;
+  // Translations by the program's text; translating depends on the text alone.
+  struct KeptTranslation {
+    std::shared_ptr<const TranslatedSql> translated;
+    quint64 lastUse = 0;
+  };
+  QHash<QString, KeptTranslation> translations;
+  quint64 uses = 0;
+  sqlite3_stmt *schemaVersionQuery = nullptr;
+
+  std::shared_ptr<const TranslatedSql> translate(const QString &sql);
+  int schemaVersion();
+  // An idle statement of this text that is still valid for the schema; `ok` false when none.
+  PreparedStatement takeIdle(const QString &sqliteText, bool &ok);
+  void keepIdle(PreparedStatement prepared);
+  // Before the handle closes.
+  void finalizeKept();
 };
 
 [[noreturn]] void raise(sqlite3 *db, int rc) {
@@ -58,20 +110,28 @@ bool isBlank(const QString &s) {
   return true;
 }
 
+// The stored form of a date, as bulk writes bring it row after row.
+bool isIsoDate(const QString &text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  int fields[3] = {0, 0, 0};
+  for (int i = 0, f = 0; i < 10; ++i) {
+    if (i == 4 || i == 7) {
+      ++f;
+      continue;
+    }
+    const char16_t c = text[i].unicode();
+    if (c < '0' || c > '9') return false;
+    fields[f] = fields[f] * 10 + (c - '0');
+  }
+  return QDate::isValid(fields[0], fields[1], fields[2]);
+}
+
 // A date value as the tables store it; accepts QDate/QDateTime and the texts the program
 // writes ("YYYY-MM-DD", also with '/' or '.', a trailing time, and the 'MM/DD/YYYY' of its SQL).
-QString isoDate(const QVariant &value) {
-  if (value.metaType().id() == QMetaType::QDate) {
-    const QDate d = value.toDate();
-    if (d.isValid()) return d.toString(QStringLiteral("yyyy-MM-dd"));
-    throw invalidDateError(value.toString());
-  }
-  if (value.metaType().id() == QMetaType::QDateTime) {
-    const QDate d = value.toDateTime().date();
-    if (d.isValid()) return d.toString(QStringLiteral("yyyy-MM-dd"));
-    throw invalidDateError(value.toString());
-  }
-  const QString text = value.toString().trimmed();
+QString isoDate(const QString &value) {
+  if (isIsoDate(value)) return value;
+  const QString text = value.trimmed();
+  if (isIsoDate(text)) return text;
   QString datePart = text.section(' ', 0, 0);
   datePart.replace('/', '-').replace('.', '-');
   const QStringList parts = datePart.split('-');
@@ -91,16 +151,43 @@ QString isoDate(const QVariant &value) {
   return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+QString isoDate(const QVariant &value) {
+  if (value.metaType().id() == QMetaType::QDate) {
+    const QDate d = value.toDate();
+    if (d.isValid()) return d.toString(QStringLiteral("yyyy-MM-dd"));
+    throw invalidDateError(value.toString());
+  }
+  if (value.metaType().id() == QMetaType::QDateTime) {
+    const QDate d = value.toDateTime().date();
+    if (d.isValid()) return d.toString(QStringLiteral("yyyy-MM-dd"));
+    throw invalidDateError(value.toString());
+  }
+  return isoDate(value.toString());
+}
+
 class SqliteStatement final : public Statement {
  public:
-  SqliteStatement(Connection *connection, sqlite3_stmt *stmt, TranslatedSql translated)
-      : connection_(connection), stmt_(stmt), translated_(std::move(translated)) {
+  SqliteStatement(Connection *connection, PreparedStatement prepared)
+      : connection_(connection),
+        prepared_(std::move(prepared)),
+        stmt_(prepared_.stmt),
+        translated_(prepared_.translated) {
     connection_->statements.insert(this);
   }
 
   ~SqliteStatement() override {
     Connection *c = connection_;
-    invalidate();
+    if (c && stmt_ && c->db && !c->closing) {
+      // Ready for the next run of the same text.
+      sqlite3_reset(stmt_);
+      sqlite3_clear_bindings(stmt_);
+      c->statements.remove(this);
+      c->keepIdle(std::move(prepared_));
+      stmt_ = nullptr;
+      connection_ = nullptr;
+    } else {
+      invalidate();
+    }
     if (c) c->releaseIfIdle();
   }
 
@@ -108,6 +195,7 @@ class SqliteStatement final : public Statement {
   void invalidate() {
     if (stmt_) sqlite3_finalize(stmt_);
     stmt_ = nullptr;
+    prepared_.stmt = nullptr;
     if (connection_) connection_->statements.remove(this);
     connection_ = nullptr;
   }
@@ -115,18 +203,19 @@ class SqliteStatement final : public Statement {
   void bind(const QString &name, const QVariant &value) override {
     ensureLive();
     // The same names are bound row after row: look each spelling up once.
-    auto slot = slots_.constFind(name);
-    if (slot == slots_.cend()) {
+    const Slot *slot = knownParameter(name);
+    if (!slot) {
       QString key = name.trimmed().toUpper();
       if (key.startsWith(':')) key = key.mid(1);
       const int index = sqlite3_bind_parameter_index(stmt_, (":" + key).toUtf8().constData());
       if (index == 0) {
-        throw EDatabaseError(QStringLiteral("SQL语句中没有参数 ") + name + ": " + translated_.sql);
+        throw EDatabaseError(QStringLiteral("SQL语句中没有参数 ") + name + ": " + translated_->sql);
       }
-      const auto type = translated_.parameterTypes.constFind(key);
-      const Slot s{index, type != translated_.parameterTypes.cend(),
-                   type != translated_.parameterTypes.cend() ? *type : ColumnType::String};
-      slot = slots_.insert(name, s);
+      const auto type = translated_->parameterTypes.constFind(key);
+      const Slot s{index, type != translated_->parameterTypes.cend(),
+                   type != translated_->parameterTypes.cend() ? *type : ColumnType::String};
+      prepared_.parameters.push_back({name, s});
+      slot = &prepared_.parameters.back().slot;
     }
     bindValue(slot->index, value, slot->typed ? &slot->type : nullptr);
   }
@@ -191,17 +280,37 @@ class SqliteStatement final : public Statement {
   }
 
   int changes() const override { return changes_; }
-  QString sql() const override { return translated_.sql; }
+  QString sql() const override { return translated_->sql; }
 
  private:
-  void ensureLive() const {
-    if (!stmt_) throw EDatabaseError(QStringLiteral("数据库已经关闭: ") + translated_.sql);
+  const Slot *knownParameter(const QString &name) {
+    std::vector<PreparedStatement::NamedSlot> &known = prepared_.parameters;
+    const size_t n = known.size();
+    for (size_t k = 0; k < n; ++k) {
+      const size_t i = (prepared_.nextParameter + k) % n;
+      if (known[i].name == name) {
+        prepared_.nextParameter = (i + 1) % n;
+        return &known[i].slot;
+      }
+    }
+    return nullptr;
   }
 
-  void bindText(int index, const QString &text) {
-    const QByteArray utf8 = text.toUtf8();
-    check(connection_->db,
-          sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+  void ensureLive() const {
+    if (!stmt_) throw EDatabaseError(QStringLiteral("数据库已经关闭: ") + translated_->sql);
+  }
+
+  // The UTF-8 bytes go into the parameter's own buffer, which lives as long as the binding:
+  // row after row the buffer is reused and SQLite copies nothing.
+  void bindText(int index, QStringView text) {
+    std::vector<QByteArray> &buffers = prepared_.textBuffers;
+    if (buffers.size() <= size_t(index)) buffers.resize(size_t(index) + 1);
+    QByteArray &buffer = buffers[size_t(index)];
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    buffer.resize(encoder.requiredSpace(text.size()));
+    const char *end = encoder.appendToBuffer(buffer.data(), text);
+    check(connection_->db, sqlite3_bind_text(stmt_, index, buffer.constData(),
+                                             int(end - buffer.constData()), SQLITE_STATIC));
   }
 
   void bindNull(int index) { check(connection_->db, sqlite3_bind_null(stmt_, index)); }
@@ -212,6 +321,14 @@ class SqliteStatement final : public Statement {
     sqlite3 *db = connection_->db;
     if (!value.isValid() || value.isNull()) return bindNull(index);
     const int meta = value.metaType().id();
+    if (meta == QMetaType::QString) {
+      // Texts are most of what is bound: read in place.
+      const QString &text = *static_cast<const QString *>(value.constData());
+      if (isBlank(text)) return bindNull(index);
+      if (!type || *type == ColumnType::String || *type == ColumnType::Blob)
+        return bindText(index, text);
+      if (*type == ColumnType::Date) return bindText(index, isoDate(text));
+    }
     const bool isText = meta == QMetaType::QString || meta == QMetaType::QChar;
     if (isText && isBlank(value.toString())) return bindNull(index);
     if (meta == QMetaType::QByteArray && (!type || *type == ColumnType::Blob)) {
@@ -296,16 +413,10 @@ class SqliteStatement final : public Statement {
     }
   }
 
-  struct Slot {
-    int index;
-    bool typed;
-    ColumnType type;
-  };
-
   Connection *connection_;
+  PreparedStatement prepared_;
   sqlite3_stmt *stmt_;
-  TranslatedSql translated_;
-  QHash<QString, Slot> slots_;
+  std::shared_ptr<const TranslatedSql> translated_;
   int changes_ = 0;
 };
 
@@ -322,6 +433,74 @@ void (*dataSetCloser)(TDataSet *) = nullptr;
 using namespace qz::db;
 
 struct TDatabase::Impl : Connection {};
+
+std::shared_ptr<const TranslatedSql> qz::db::Connection::translate(const QString &sql) {
+  auto kept = translations.find(sql);
+  if (kept != translations.end()) {
+    kept->lastUse = ++uses;
+    return kept->translated;
+  }
+  auto translated = std::make_shared<const TranslatedSql>(translateSql(sql));
+  if (translations.size() >= KeptTranslations) {
+    auto oldest = translations.begin();
+    for (auto it = translations.begin(); it != translations.end(); ++it)
+      if (it->lastUse < oldest->lastUse) oldest = it;
+    translations.erase(oldest);
+  }
+  translations.insert(sql, KeptTranslation{translated, ++uses});
+  return translated;
+}
+
+int qz::db::Connection::schemaVersion() {
+  if (!schemaVersionQuery) {
+    check(db, sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &schemaVersionQuery, nullptr));
+  }
+  const int rc = sqlite3_step(schemaVersionQuery);
+  const int version = rc == SQLITE_ROW ? sqlite3_column_int(schemaVersionQuery, 0) : -1;
+  sqlite3_reset(schemaVersionQuery);
+  return version;
+}
+
+PreparedStatement qz::db::Connection::takeIdle(const QString &sqliteText, bool &ok) {
+  ok = false;
+  auto it = idle.find(sqliteText);
+  if (it == idle.end()) return {};
+  PreparedStatement prepared = std::move(*it);
+  idle.erase(it);
+  // A changed schema (a column added, a table rebuilt) may change what the text reads.
+  if (prepared.schemaVersion != schemaVersion()) {
+    sqlite3_finalize(prepared.stmt);
+    return {};
+  }
+  prepared.lastUse = ++uses;
+  ok = true;
+  return prepared;
+}
+
+void qz::db::Connection::keepIdle(PreparedStatement prepared) {
+  PreparedStatement &kept = idle[prepared.translated->sql];
+  // Two statements of one text were open at once: one of them is enough to keep.
+  if (kept.stmt) {
+    sqlite3_finalize(prepared.stmt);
+    return;
+  }
+  kept = std::move(prepared);
+  kept.lastUse = ++uses;
+  if (idle.size() > KeptStatements) {
+    auto oldest = idle.begin();
+    for (auto it = idle.begin(); it != idle.end(); ++it)
+      if (it->lastUse < oldest->lastUse) oldest = it;
+    sqlite3_finalize(oldest->stmt);
+    idle.erase(oldest);
+  }
+}
+
+void qz::db::Connection::finalizeKept() {
+  for (const PreparedStatement &p : std::as_const(idle)) sqlite3_finalize(p.stmt);
+  idle.clear();
+  sqlite3_finalize(schemaVersionQuery);
+  schemaVersionQuery = nullptr;
+}
 
 void qz::db::Connection::releaseIfIdle() {
   if (db && owner && !closing && !owner->KeepConnection && dataSets.isEmpty() &&
@@ -484,6 +663,7 @@ void TDatabase::Close() {
   } reset{d_->closing};
   CloseDataSets();
   for (SqliteStatement *st : QSet<SqliteStatement *>(d_->statements)) st->invalidate();
+  d_->finalizeKept();
   if (!sqlite3_get_autocommit(d_->db)) sqlite3_exec(d_->db, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close_v2(d_->db);
   d_->db = nullptr;
@@ -535,9 +715,12 @@ void TDatabase::Rollback() {
 bool TDatabase::InTransaction() const { return d_->db && d_->transactionDepth > 0; }
 
 std::unique_ptr<Statement> TDatabase::Prepare(const QString &sql) {
-  TranslatedSql translated = translateSql(sql);
+  std::shared_ptr<const TranslatedSql> translated = d_->translate(sql);
   Open();
-  const QByteArray utf8 = translated.sql.toUtf8();
+  bool kept = false;
+  PreparedStatement again = d_->takeIdle(translated->sql, kept);
+  if (kept) return std::make_unique<SqliteStatement>(d_.get(), std::move(again));
+  const QByteArray utf8 = translated->sql.toUtf8();
   sqlite3_stmt *st = nullptr;
   const char *tail = nullptr;
   const int rc = sqlite3_prepare_v2(d_->db, utf8.constData(), int(utf8.size()), &st, &tail);
@@ -545,7 +728,7 @@ std::unique_ptr<Statement> TDatabase::Prepare(const QString &sql) {
     const int extended = sqlite3_extended_errcode(d_->db);
     const QString message = QString::fromUtf8(sqlite3_errmsg(d_->db));
     sqlite3_finalize(st);
-    EDBEngineError error = engineError(extended, message + ": " + translated.sql);
+    EDBEngineError error = engineError(extended, message + ": " + translated->sql);
     d_->releaseIfIdle();
     throw error;
   }
@@ -556,7 +739,11 @@ std::unique_ptr<Statement> TDatabase::Prepare(const QString &sql) {
     throw EDatabaseError(
         (st ? QStringLiteral("一次只能执行一条SQL语句: ") : QStringLiteral("SQL语句为空: ")) + sql);
   }
-  return std::make_unique<SqliteStatement>(d_.get(), st, std::move(translated));
+  PreparedStatement prepared;
+  prepared.stmt = st;
+  prepared.translated = std::move(translated);
+  prepared.schemaVersion = d_->schemaVersion();
+  return std::make_unique<SqliteStatement>(d_.get(), std::move(prepared));
 }
 
 int TDatabase::Execute(const QString &sql, const ParamValues &params) {
