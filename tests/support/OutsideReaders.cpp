@@ -262,18 +262,22 @@ bool parseFods(const QByteArray &xml, OutsideSheet *sheet) {
       if (type == QLatin1String("boolean")) value = attrs.value(office, "boolean-value").toString();
       // The cell's text: its paragraphs, with the spaces that text:s stands for.
       QString text;
-      int depth = 1, paragraphs = 0;
+      int depth = 1, paragraphs = 0, inParagraph = 0;
       while (depth > 0 && !r.atEnd()) {
         r.readNext();
+        const bool paragraph = r.namespaceUri() == textNs && r.name() == QLatin1String("p");
         if (r.isStartElement()) {
           ++depth;
-          if (r.namespaceUri() == textNs && r.name() == QLatin1String("p") && paragraphs++ > 0)
-            text += '\n';
+          if (paragraph) {
+            if (paragraphs++ > 0) text += '\n';
+            ++inParagraph;
+          }
           if (r.namespaceUri() == textNs && r.name() == QLatin1String("s"))
             text += QString(qMax(1, r.attributes().value(textNs, "c").toInt()), ' ');
         } else if (r.isEndElement()) {
           --depth;
-        } else if (r.isCharacters()) {
+          if (paragraph) --inParagraph;
+        } else if (r.isCharacters() && inParagraph > 0) {
           text += r.text();
         }
       }
