@@ -130,6 +130,6 @@ int ProgramMain(int argc, char **argv) {
   qz::fonts::installFontAlias();
   qz::Application app(argc, argv);
   QCoreApplication::setApplicationName(kApplicationTitle);
-  QApplication::setFont(QFont(QStringLiteral("宋体"), 9));
+  QApplication::setFont(qz::fonts::applicationFont());
   return RunProgram();
 }

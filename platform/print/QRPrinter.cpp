@@ -5,6 +5,7 @@
 #include <QPrinter>
 #include <cmath>
 
+#include "platform/print/PdfTextMap.h"
 #include "platform/ui/Messages.h"
 
 namespace qz::print {
@@ -116,7 +117,11 @@ bool TQRPrinter::Print(QPrinter &printer, int fromPage, int toPage) const {
     }
     PaintPage(painter, pageRect, page);
   }
-  return painter.end();
+  if (!painter.end()) return false;
+  // A PDF file's text must read as the characters printed; see PdfTextMap.h.
+  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+    qz::print::mendPdfTextMaps(printer.outputFileName());
+  return true;
 }
 
 bool TQRPrinter::PrintToPdf(const QString &fileName) const {
