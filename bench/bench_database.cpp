@@ -207,9 +207,9 @@ void compare(TDatabase &db, const char *name, const QString &sql, int rounds) {
 
 int main() {
   QTemporaryDir dir;
-  // The fills write and sync files, so the rest of the machine shows in their times: rounds
-  // alternate which runs first, each into new files, and the fastest of each counts. The
-  // layer's last fill stays for the queries.
+  // The rest of the machine shows in the fills' times: rounds alternate which runs first, each
+  // into new files, and the fastest of each counts, as below. The layer's last fill stays for
+  // the queries.
   constexpr int FillRounds = 5;
   std::unique_ptr<TDatabase> db;
   std::vector<double> layer, direct;

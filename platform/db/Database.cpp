@@ -46,7 +46,7 @@ struct PreparedStatement {
   std::vector<NamedSlot> parameters;
   size_t nextParameter = 0;
   std::vector<QByteArray> textBuffers;  // by parameter index: the bound texts' bytes
-  int schemaVersion = 0;                // of the schema it was prepared against
+  int schemaVersion = 0;                // of the schema it was prepared against (when it reads)
   quint64 lastUse = 0;
 };
 
@@ -467,8 +467,10 @@ PreparedStatement qz::db::Connection::takeIdle(const QString &sqliteText, bool &
   if (it == idle.end()) return {};
   PreparedStatement prepared = std::move(*it);
   idle.erase(it);
-  // A changed schema (a column added, a table rebuilt) may change what the text reads.
-  if (prepared.schemaVersion != schemaVersion()) {
+  // A changed schema (a column added, a table rebuilt) may change the columns a text reads,
+  // which callers look at before the first step. A statement that only writes is prepared
+  // again by SQLite itself at its step.
+  if (sqlite3_column_count(prepared.stmt) > 0 && prepared.schemaVersion != schemaVersion()) {
     sqlite3_finalize(prepared.stmt);
     return {};
   }
@@ -742,7 +744,7 @@ std::unique_ptr<Statement> TDatabase::Prepare(const QString &sql) {
   PreparedStatement prepared;
   prepared.stmt = st;
   prepared.translated = std::move(translated);
-  prepared.schemaVersion = d_->schemaVersion();
+  if (sqlite3_column_count(st) > 0) prepared.schemaVersion = d_->schemaVersion();
   return std::make_unique<SqliteStatement>(d_.get(), std::move(prepared));
 }
 

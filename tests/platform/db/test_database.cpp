@@ -395,10 +395,18 @@ TEST_F(DbTest, ARepeatedTextRunsAsIfPreparedAnew) {
   db().Execute("CREATE TABLE SCRATCH_NOTES (A VARCHAR(10))");
   const QString all = "SELECT * FROM SCRATCH_NOTES";
   EXPECT_EQ(db().Prepare(all)->columnCount(), 1);
+  const QString allColumns = "INSERT INTO SCRATCH_NOTES VALUES (:A)";
+  const QString named = "INSERT INTO SCRATCH_NOTES (A) VALUES (:A)";
+  db().Execute(allColumns, {{"A", "甲"}});
+  db().Execute(named, {{"A", "乙"}});
   db().Execute("ALTER TABLE SCRATCH_NOTES ADD COLUMN B VARCHAR(10)");
   EXPECT_EQ(db().Prepare(all)->columnCount(), 2);
+  EXPECT_THROW(db().Execute(allColumns, {{"A", "丙"}}), EDBEngineError);  // two columns now
+  EXPECT_EQ(db().Execute(named, {{"A", "丁"}}), 1);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM SCRATCH_NOTES").toInt(), 3);
   db().Execute("DROP TABLE SCRATCH_NOTES");
   EXPECT_THROW(db().Prepare(all), EDBEngineError);
+  EXPECT_THROW(db().Execute(named, {{"A", "戊"}}), EDBEngineError);
 
   // Many texts: each runs right, and the connection keeps only a few of them prepared.
   for (int i = 0; i < 100; ++i) {
