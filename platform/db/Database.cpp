@@ -32,11 +32,24 @@ struct Slot {
   ColumnType type;
 };
 
+// A translation with the hash of its SQLite text, worked out once for a text that comes again.
+struct Translation : TranslatedSql {
+  size_t hash = 0;
+};
+
+// The SQLite text that statements are kept by.
+struct SqlKey {
+  QString text;
+  size_t hash;
+  bool operator==(const SqlKey &other) const { return hash == other.hash && text == other.text; }
+};
+size_t qHash(const SqlKey &key, size_t seed = 0) { return key.hash ^ seed; }
+
 // A prepared statement with what was learnt of its parameters; it outlives one use of its
 // text, so that a text run row after row is prepared once.
 struct PreparedStatement {
   sqlite3_stmt *stmt = nullptr;
-  std::shared_ptr<const TranslatedSql> translated;
+  std::shared_ptr<const Translation> translated;
   // By the spelling the caller binds, in the order first bound: callers bind the same names in
   // the same order row after row, so the search starts after the last one found.
   struct NamedSlot {
@@ -66,20 +79,20 @@ struct Connection {
   void releaseIfIdle();
 
   // Statements not in use, reset and unbound, by their SQLite text.
-  QHash<QString, PreparedStatement> idle;
+  QHash<SqlKey, PreparedStatement> idle;
   // Translations by the program's text; translating depends on the text alone.
   struct KeptTranslation {
-    std::shared_ptr<const TranslatedSql> translated;
+    std::shared_ptr<const Translation> translated;
     quint64 lastUse = 0;
   };
   QHash<QString, KeptTranslation> translations;
   quint64 uses = 0;
   sqlite3_stmt *schemaVersionQuery = nullptr;
 
-  std::shared_ptr<const TranslatedSql> translate(const QString &sql);
+  std::shared_ptr<const Translation> translate(const QString &sql);
   int schemaVersion();
   // An idle statement of this text that is still valid for the schema; `ok` false when none.
-  PreparedStatement takeIdle(const QString &sqliteText, bool &ok);
+  PreparedStatement takeIdle(const Translation &translated, bool &ok);
   void keepIdle(PreparedStatement prepared);
   // Before the handle closes.
   void finalizeKept();
@@ -416,7 +429,7 @@ class SqliteStatement final : public Statement {
   Connection *connection_;
   PreparedStatement prepared_;
   sqlite3_stmt *stmt_;
-  std::shared_ptr<const TranslatedSql> translated_;
+  std::shared_ptr<const Translation> translated_;
   int changes_ = 0;
 };
 
@@ -434,13 +447,16 @@ using namespace qz::db;
 
 struct TDatabase::Impl : Connection {};
 
-std::shared_ptr<const TranslatedSql> qz::db::Connection::translate(const QString &sql) {
+std::shared_ptr<const Translation> qz::db::Connection::translate(const QString &sql) {
   auto kept = translations.find(sql);
   if (kept != translations.end()) {
     kept->lastUse = ++uses;
     return kept->translated;
   }
-  auto translated = std::make_shared<const TranslatedSql>(translateSql(sql));
+  auto made = std::make_shared<Translation>();
+  static_cast<TranslatedSql &>(*made) = translateSql(sql);
+  made->hash = qHash(made->sql);
+  std::shared_ptr<const Translation> translated = std::move(made);
   if (translations.size() >= KeptTranslations) {
     auto oldest = translations.begin();
     for (auto it = translations.begin(); it != translations.end(); ++it)
@@ -461,9 +477,9 @@ int qz::db::Connection::schemaVersion() {
   return version;
 }
 
-PreparedStatement qz::db::Connection::takeIdle(const QString &sqliteText, bool &ok) {
+PreparedStatement qz::db::Connection::takeIdle(const Translation &translated, bool &ok) {
   ok = false;
-  auto it = idle.find(sqliteText);
+  auto it = idle.find(SqlKey{translated.sql, translated.hash});
   if (it == idle.end()) return {};
   PreparedStatement prepared = std::move(*it);
   idle.erase(it);
@@ -480,7 +496,7 @@ PreparedStatement qz::db::Connection::takeIdle(const QString &sqliteText, bool &
 }
 
 void qz::db::Connection::keepIdle(PreparedStatement prepared) {
-  PreparedStatement &kept = idle[prepared.translated->sql];
+  PreparedStatement &kept = idle[SqlKey{prepared.translated->sql, prepared.translated->hash}];
   // Two statements of one text were open at once: one of them is enough to keep.
   if (kept.stmt) {
     sqlite3_finalize(prepared.stmt);
@@ -717,10 +733,10 @@ void TDatabase::Rollback() {
 bool TDatabase::InTransaction() const { return d_->db && d_->transactionDepth > 0; }
 
 std::unique_ptr<Statement> TDatabase::Prepare(const QString &sql) {
-  std::shared_ptr<const TranslatedSql> translated = d_->translate(sql);
+  std::shared_ptr<const Translation> translated = d_->translate(sql);
   Open();
   bool kept = false;
-  PreparedStatement again = d_->takeIdle(translated->sql, kept);
+  PreparedStatement again = d_->takeIdle(*translated, kept);
   if (kept) return std::make_unique<SqliteStatement>(d_.get(), std::move(again));
   const QByteArray utf8 = translated->sql.toUtf8();
   sqlite3_stmt *st = nullptr;
