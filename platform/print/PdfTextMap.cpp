@@ -8,6 +8,7 @@
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QtEndian>
 #include <algorithm>
 #include <memory>
@@ -259,6 +260,7 @@ QByteArray mendPdfTextMaps(const QByteArray &pdf, bool *ok) {
   static const QRegularExpression fontRefs(
       QStringLiteral("/BaseFont\\s*/([^\\s/<>\\[\\]()]+)|/ToUnicode\\s+(\\d+)\\s+0\\s+R"));
   QList<Edit> edits;
+  QSet<int> maps;  // a map that two fonts share is mended once
   QList<int> objects = offsets.keys();
   std::sort(objects.begin(), objects.end());
   for (int n : objects) {
@@ -271,7 +273,8 @@ QByteArray mendPdfTextMaps(const QByteArray &pdf, bool *ok) {
       if (r.capturedLength(1) > 0) baseFont = r.captured(1);
       if (r.capturedLength(2) > 0) map = r.captured(2).toInt();
     }
-    if (map < 0) continue;
+    if (map < 0 || maps.contains(map)) continue;
+    maps.insert(map);
     // The map's stream: /Length as a direct number, no filter.
     qsizetype mapStart = 0;
     const QByteArray mapHead = objectHead(map, &mapStart);

@@ -5,6 +5,7 @@
 // The mending leaves files of other forms as they are; a damaged file does not pass.
 #include <QFile>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include "platform/print/PdfTextMap.h"
 #include "platform/print/QRPrinter.h"
@@ -23,8 +24,10 @@ QByteArray bytesOf(const QString &path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Each line in each face.
-const QStringList kLines = {"用户列表 注册日期", "一二三 户口 门长马见页", "档案 A-001 2024-03-05"};
+// Each line in each face. The first line's ideographs are the first twelve Kangxi radicals'
+// in their order, so that their glyphs follow each other and the map writes them as one run.
+const QStringList kLines = {"一丨丶丿乙亅二亠人儿入八", "用户列表 注册日期",
+                            "一二三 户口 门长马见页", "档案 A-001 2024-03-05"};
 QList<QFont> faces() {
   QFont bold("宋体", 12);
   bold.setBold(true);
@@ -52,6 +55,32 @@ AssertionResult fontsEmbedded(const QList<PdfFont> &fonts) {
     cjk = cjk || f.name.contains("CJK");
   }
   if (!cjk) return AssertionFailure() << "no CJK face among " << fonts.size() << " fonts";
+  return AssertionSuccess();
+}
+
+// The mended file's cross-reference table still points at every object, and every map's
+// stream is as long as its dictionary says: viewers that trust them find everything.
+AssertionResult crossReferencesHold(const QByteArray &pdf) {
+  const qsizetype startxref = pdf.lastIndexOf("startxref");
+  const qsizetype xref = pdf.mid(startxref + 9, 24).trimmed().split('\n').value(0).toLongLong();
+  if (startxref < 0 || pdf.mid(xref, 4) != "xref") return AssertionFailure() << "no xref table";
+  const QList<QByteArray> lines = pdf.mid(xref, startxref - xref).split('\n');
+  const QList<QByteArray> heading = lines.value(1).split(' ');
+  const int first = heading.value(0).toInt(), count = heading.value(1).toInt();
+  for (int k = 0; k < count; ++k) {
+    const QByteArray entry = lines.value(2 + k);
+    if (entry.size() < 18 || entry[17] != 'n') continue;
+    const QByteArray opening = QByteArray::number(first + k) + " 0 obj";
+    if (pdf.mid(entry.left(10).toLongLong(), opening.size()) != opening)
+      return AssertionFailure() << "object " << first + k << " is not where the table says";
+  }
+  static const QRegularExpression map("<< /Length (\\d+) >>\nstream\n");
+  const QString text = QString::fromLatin1(pdf);
+  for (auto m = map.globalMatch(text); m.hasNext();) {
+    const auto found = m.next();
+    if (text.mid(found.capturedEnd() + found.captured(1).toInt(), 10) != "\nendstream")
+      return AssertionFailure() << "a stream at " << found.capturedStart() << " has another length";
+  }
   return AssertionSuccess();
 }
 
@@ -91,6 +120,7 @@ TEST_F(PdfText, PlacedTextsReadBackAsTheirCharacters) {
   int pages = 0;
   ASSERT_TRUE(qz::test::pdfPages(path, &pages));
   EXPECT_EQ(pages, 1);
+  EXPECT_TRUE(crossReferencesHold(bytesOf(path)));
 }
 
 TEST_F(PdfText, PagesAListPaintsItselfReadBackAsTheirCharacters) {
