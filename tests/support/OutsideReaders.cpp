@@ -56,8 +56,15 @@ Run run(const QString &program, const QStringList &arguments, int timeoutMs,
   return r;
 }
 
+// A home of the readers' own, so that they leave the user's alone.
+const QTemporaryDir &readersHome() {
+  static const QTemporaryDir home;
+  return home;
+}
+
 QProcessEnvironment plainEnvironment() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", readersHome().path());
   // Readers of our own files must not depend on the locale of whoever runs the tests.
   env.insert("LC_ALL", "C.UTF-8");
   env.insert("PYTHONIOENCODING", "utf-8");
@@ -160,16 +167,13 @@ AssertionResult convertWithLibreOffice(const QString &file, const QString &filte
   if (program.isEmpty()) return missing("LibreOffice", "libreoffice-calc-nogui");
   if (!QFileInfo::exists(file)) return AssertionFailure() << "no file " << file.toStdString();
   // A profile of its own, so that parallel tests and the user's own LibreOffice stay apart.
-  static QTemporaryDir profile;
   const QTemporaryDir out;
-  QProcessEnvironment env = plainEnvironment();
-  env.insert("HOME", profile.path());
-  const Run r =
-      run(program,
-          {"-env:UserInstallation=" + QUrl::fromLocalFile(profile.path() + "/lo").toString(),
-           "--headless", "--norestore", "--nologo", "--convert-to", filter, "--outdir", out.path(),
-           file},
-          300000, env);
+  const Run r = run(program,
+                    {"-env:UserInstallation=" +
+                         QUrl::fromLocalFile(readersHome().path() + "/libreoffice").toString(),
+                     "--headless", "--norestore", "--nologo", "--convert-to", filter, "--outdir",
+                     out.path(), file},
+                    300000, plainEnvironment());
   const QString result = out.path() + "/" + QFileInfo(file).completeBaseName() + "." + extension;
   if (r.exitCode != 0 || !QFileInfo::exists(result)) {
     return AssertionFailure() << "LibreOffice could not open " << file.toStdString() << ": "
