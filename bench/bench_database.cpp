@@ -208,16 +208,14 @@ void compare(TDatabase &db, const char *name, const QString &sql, int rounds) {
 int main() {
   QTemporaryDir dir;
   // The rest of the machine shows in the fills' times: rounds alternate which runs first, each
-  // into new files, and the fastest of each counts, as below. The layer's last fill stays for
-  // the queries.
-  constexpr int FillRounds = 5;
+  // into new files, and the fastest of each counts, as below. Each fill first removes the files
+  // of its previous round, so that both find as much free memory for the files they write; the
+  // layer's last fill stays for the queries.
+  constexpr int FillRounds = 6;
   std::unique_ptr<TDatabase> db;
   std::vector<double> layer, direct;
+  QString straightDir;
   for (int round = 0; round < FillRounds; ++round) {
-    const QString layerDir = dir.path() + QString("/layer%1").arg(round);
-    const QString straightDir = dir.path() + QString("/straight%1").arg(round);
-    QDir().mkpath(layerDir);
-    QDir().mkpath(straightDir);
     for (int order = 0; order < 2; ++order) {
       if ((order == 0) == (round % 2 == 0)) {
         if (db) {
@@ -225,17 +223,22 @@ int main() {
           db.reset();
           QDir(previous).removeRecursively();
         }
+        const QString layerDir = dir.path() + QString("/layer%1").arg(round);
+        QDir().mkpath(layerDir);
         db = std::make_unique<TDatabase>();
         db->DatabaseName = qz::db::MainDatabaseName;
         db->Directory = layerDir;
         db->Open();
         layer.push_back(fillThroughLayer(*db));
       } else {
+        if (!straightDir.isEmpty()) QDir(straightDir).removeRecursively();
+        straightDir = dir.path() + QString("/straight%1").arg(round);
+        QDir().mkpath(straightDir);
         direct.push_back(fillStraight(straightDir + "/" + qz::db::DatabaseFileName));
-        QDir(straightDir).removeRecursively();
       }
     }
   }
+  QDir(straightDir).removeRecursively();
   const double layerFill = *std::min_element(layer.begin(), layer.end());
   const double straightFill = *std::min_element(direct.begin(), direct.end());
   std::printf("MS fill_layer %.0f\nMS fill_sqlite %.0f\nRATIO fill %.3f\n", layerFill, straightFill,

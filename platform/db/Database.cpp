@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStringEncoder>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/Aliases.h"
@@ -43,7 +44,9 @@ struct SqlKey {
   size_t hash;
   bool operator==(const SqlKey &other) const { return hash == other.hash && text == other.text; }
 };
-size_t qHash(const SqlKey &key, size_t seed = 0) { return key.hash ^ seed; }
+struct SqlKeyHash {
+  size_t operator()(const SqlKey &key) const { return key.hash; }
+};
 
 // A prepared statement with what was learnt of its parameters; it outlives one use of its
 // text, so that a text run row after row is prepared once.
@@ -61,6 +64,7 @@ struct PreparedStatement {
   std::vector<QByteArray> textBuffers;  // by parameter index: the bound texts' bytes
   int schemaVersion = 0;                // of the schema it was prepared against (when it reads)
   quint64 lastUse = 0;
+  bool inUse = false;  // a statement object runs it now
 };
 
 // What statements need of their database: the handle, and a way to tell it they are gone.
@@ -72,14 +76,14 @@ struct Connection {
 
   TDatabase *owner = nullptr;
   sqlite3 *db = nullptr;
-  QSet<SqliteStatement *> statements;
+  SqliteStatement *openStatements = nullptr;  // a list through the statements open now
   QList<TDataSet *> dataSets;
   int transactionDepth = 0;
   bool closing = false;
   void releaseIfIdle();
 
-  // Statements not in use, reset and unbound, by their SQLite text.
-  QHash<SqlKey, PreparedStatement> idle;
+  // Statements by their SQLite text; one not in use is reset, with nothing bound.
+  std::unordered_map<SqlKey, std::unique_ptr<PreparedStatement>, SqlKeyHash> kept;
   // Translations by the program's text; translating depends on the text alone.
   struct KeptTranslation {
     std::shared_ptr<const Translation> translated;
@@ -91,9 +95,13 @@ struct Connection {
 
   std::shared_ptr<const Translation> translate(const QString &sql);
   int schemaVersion();
-  // An idle statement of this text that is still valid for the schema; `ok` false when none.
-  PreparedStatement takeIdle(const Translation &translated, bool &ok);
-  void keepIdle(PreparedStatement prepared);
+  // The statement of a text for one use: the kept one when it is free and still fits the
+  // schema, else a new one, kept when there is room. A statement that cannot be kept (one of
+  // the same text is running) goes to `owned`.
+  PreparedStatement *acquire(std::shared_ptr<const Translation> translated, const QString &sql,
+                             std::unique_ptr<PreparedStatement> &owned);
+  // A kept statement is done: ready for the next use.
+  void release(PreparedStatement *prepared);
   // Before the handle closes.
   void finalizeKept();
 };
@@ -180,36 +188,38 @@ QString isoDate(const QVariant &value) {
 
 class SqliteStatement final : public Statement {
  public:
-  SqliteStatement(Connection *connection, PreparedStatement prepared)
+  // `prepared` is kept by the connection, or is `owned` by this statement.
+  SqliteStatement(Connection *connection, PreparedStatement *prepared,
+                  std::unique_ptr<PreparedStatement> owned)
       : connection_(connection),
-        prepared_(std::move(prepared)),
-        stmt_(prepared_.stmt),
-        translated_(prepared_.translated) {
-    connection_->statements.insert(this);
+        owned_(std::move(owned)),
+        prepared_(prepared),
+        stmt_(prepared->stmt),
+        translated_(prepared->translated) {
+    next_ = connection_->openStatements;
+    if (next_) next_->previous_ = this;
+    connection_->openStatements = this;
   }
 
   ~SqliteStatement() override {
     Connection *c = connection_;
-    if (c && stmt_ && c->db && !c->closing) {
-      // Ready for the next run of the same text.
-      sqlite3_reset(stmt_);
-      sqlite3_clear_bindings(stmt_);
-      c->statements.remove(this);
-      c->keepIdle(std::move(prepared_));
-      stmt_ = nullptr;
-      connection_ = nullptr;
-    } else {
-      invalidate();
-    }
-    if (c) c->releaseIfIdle();
+    if (!c) return;
+    unlink();
+    if (owned_)
+      sqlite3_finalize(stmt_);
+    else
+      c->release(prepared_);
+    c->releaseIfIdle();
   }
 
-  // The database closes under the statement: it can do nothing more.
+  // The database closes under the statement: it can do nothing more. (A kept statement is
+  // finalized with the connection.)
   void invalidate() {
-    if (stmt_) sqlite3_finalize(stmt_);
+    if (!connection_) return;
+    unlink();
+    if (owned_) sqlite3_finalize(stmt_);
     stmt_ = nullptr;
-    prepared_.stmt = nullptr;
-    if (connection_) connection_->statements.remove(this);
+    prepared_ = nullptr;
     connection_ = nullptr;
   }
 
@@ -227,8 +237,8 @@ class SqliteStatement final : public Statement {
       const auto type = translated_->parameterTypes.constFind(key);
       const Slot s{index, type != translated_->parameterTypes.cend(),
                    type != translated_->parameterTypes.cend() ? *type : ColumnType::String};
-      prepared_.parameters.push_back({name, s});
-      slot = &prepared_.parameters.back().slot;
+      prepared_->parameters.push_back({name, s});
+      slot = &prepared_->parameters.back().slot;
     }
     bindValue(slot->index, value, slot->typed ? &slot->type : nullptr);
   }
@@ -297,12 +307,12 @@ class SqliteStatement final : public Statement {
 
  private:
   const Slot *knownParameter(const QString &name) {
-    std::vector<PreparedStatement::NamedSlot> &known = prepared_.parameters;
+    std::vector<PreparedStatement::NamedSlot> &known = prepared_->parameters;
     const size_t n = known.size();
     for (size_t k = 0; k < n; ++k) {
-      const size_t i = (prepared_.nextParameter + k) % n;
+      const size_t i = (prepared_->nextParameter + k) % n;
       if (known[i].name == name) {
-        prepared_.nextParameter = (i + 1) % n;
+        prepared_->nextParameter = (i + 1) % n;
         return &known[i].slot;
       }
     }
@@ -316,7 +326,7 @@ class SqliteStatement final : public Statement {
   // The UTF-8 bytes go into the parameter's own buffer, which lives as long as the binding:
   // row after row the buffer is reused and SQLite copies nothing.
   void bindText(int index, QStringView text) {
-    std::vector<QByteArray> &buffers = prepared_.textBuffers;
+    std::vector<QByteArray> &buffers = prepared_->textBuffers;
     if (buffers.size() <= size_t(index)) buffers.resize(size_t(index) + 1);
     QByteArray &buffer = buffers[size_t(index)];
     QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -426,8 +436,19 @@ class SqliteStatement final : public Statement {
     }
   }
 
+  void unlink() {
+    if (previous_)
+      previous_->next_ = next_;
+    else
+      connection_->openStatements = next_;
+    if (next_) next_->previous_ = previous_;
+    previous_ = next_ = nullptr;
+  }
+
   Connection *connection_;
-  PreparedStatement prepared_;
+  SqliteStatement *previous_ = nullptr, *next_ = nullptr;
+  std::unique_ptr<PreparedStatement> owned_;
+  PreparedStatement *prepared_;
   sqlite3_stmt *stmt_;
   std::shared_ptr<const Translation> translated_;
   int changes_ = 0;
@@ -448,10 +469,10 @@ using namespace qz::db;
 struct TDatabase::Impl : Connection {};
 
 std::shared_ptr<const Translation> qz::db::Connection::translate(const QString &sql) {
-  auto kept = translations.find(sql);
-  if (kept != translations.end()) {
-    kept->lastUse = ++uses;
-    return kept->translated;
+  auto known = translations.find(sql);
+  if (known != translations.end()) {
+    known->lastUse = ++uses;
+    return known->translated;
   }
   auto made = std::make_shared<Translation>();
   static_cast<TranslatedSql &>(*made) = translateSql(sql);
@@ -477,52 +498,100 @@ int qz::db::Connection::schemaVersion() {
   return version;
 }
 
-PreparedStatement qz::db::Connection::takeIdle(const Translation &translated, bool &ok) {
-  ok = false;
-  auto it = idle.find(SqlKey{translated.sql, translated.hash});
-  if (it == idle.end()) return {};
-  PreparedStatement prepared = std::move(*it);
-  idle.erase(it);
-  // A changed schema (a column added, a table rebuilt) may change the columns a text reads,
-  // which callers look at before the first step. A statement that only writes is prepared
-  // again by SQLite itself at its step.
-  if (sqlite3_column_count(prepared.stmt) > 0 && prepared.schemaVersion != schemaVersion()) {
-    sqlite3_finalize(prepared.stmt);
-    return {};
+namespace qz::db {
+namespace {
+
+// Prepares a translated text; fails as a fresh prepare does (with the text in the message).
+sqlite3_stmt *compile(Connection &c, const Translation &translated, const QString &sql) {
+  const QByteArray utf8 = translated.sql.toUtf8();
+  sqlite3_stmt *st = nullptr;
+  const char *tail = nullptr;
+  const int rc = sqlite3_prepare_v2(c.db, utf8.constData(), int(utf8.size()), &st, &tail);
+  if (rc != SQLITE_OK) {
+    const int extended = sqlite3_extended_errcode(c.db);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(c.db));
+    sqlite3_finalize(st);
+    EDBEngineError error = engineError(extended, message + ": " + translated.sql);
+    c.releaseIfIdle();
+    throw error;
   }
-  prepared.lastUse = ++uses;
-  ok = true;
-  return prepared;
+  const QString rest = tail ? QString::fromUtf8(tail).trimmed() : QString();
+  if (!st || (!rest.isEmpty() && rest != ";")) {
+    sqlite3_finalize(st);
+    c.releaseIfIdle();
+    throw EDatabaseError(
+        (st ? QStringLiteral("一次只能执行一条SQL语句: ") : QStringLiteral("SQL语句为空: ")) + sql);
+  }
+  return st;
 }
 
-void qz::db::Connection::keepIdle(PreparedStatement prepared) {
-  PreparedStatement &kept = idle[SqlKey{prepared.translated->sql, prepared.translated->hash}];
-  // Two statements of one text were open at once: one of them is enough to keep.
-  if (kept.stmt) {
-    sqlite3_finalize(prepared.stmt);
-    return;
+}  // namespace
+}  // namespace qz::db
+
+PreparedStatement *qz::db::Connection::acquire(std::shared_ptr<const Translation> translated,
+                                               const QString &sql,
+                                               std::unique_ptr<PreparedStatement> &owned) {
+  const SqlKey key{translated->sql, translated->hash};
+  auto it = kept.find(key);
+  if (it != kept.end() && !it->second->inUse) {
+    PreparedStatement *p = it->second.get();
+    // A changed schema (a column added, a table rebuilt) may change the columns a text reads,
+    // which callers look at before the first step. A statement that only writes is prepared
+    // again by SQLite itself at its step.
+    if (sqlite3_column_count(p->stmt) == 0 || p->schemaVersion == schemaVersion()) {
+      p->inUse = true;
+      p->lastUse = ++uses;
+      return p;
+    }
+    sqlite3_finalize(p->stmt);
+    kept.erase(it);
   }
-  kept = std::move(prepared);
-  kept.lastUse = ++uses;
-  if (idle.size() > KeptStatements) {
-    auto oldest = idle.begin();
-    for (auto it = idle.begin(); it != idle.end(); ++it)
-      if (it->lastUse < oldest->lastUse) oldest = it;
-    sqlite3_finalize(oldest->stmt);
-    idle.erase(oldest);
+  auto fresh = std::make_unique<PreparedStatement>();
+  fresh->stmt = compile(*this, *translated, sql);
+  fresh->translated = std::move(translated);
+  if (sqlite3_column_count(fresh->stmt) > 0) fresh->schemaVersion = schemaVersion();
+  fresh->inUse = true;
+  fresh->lastUse = ++uses;
+  if (kept.contains(key)) {  // one of this text is running: this one is for once
+    owned = std::move(fresh);
+    return owned.get();
   }
+  if (kept.size() >= KeptStatements) {
+    // Room is made by the least recently used of those not running.
+    auto oldest = kept.end();
+    for (auto k = kept.begin(); k != kept.end(); ++k)
+      if (!k->second->inUse &&
+          (oldest == kept.end() || k->second->lastUse < oldest->second->lastUse))
+        oldest = k;
+    if (oldest == kept.end()) {
+      owned = std::move(fresh);
+      return owned.get();
+    }
+    sqlite3_finalize(oldest->second->stmt);
+    kept.erase(oldest);
+  }
+  PreparedStatement *p = fresh.get();
+  kept.emplace(key, std::move(fresh));
+  return p;
+}
+
+void qz::db::Connection::release(PreparedStatement *prepared) {
+  sqlite3_reset(prepared->stmt);
+  sqlite3_clear_bindings(prepared->stmt);
+  prepared->inUse = false;
+  prepared->lastUse = ++uses;
 }
 
 void qz::db::Connection::finalizeKept() {
-  for (const PreparedStatement &p : std::as_const(idle)) sqlite3_finalize(p.stmt);
-  idle.clear();
+  for (const auto &p : kept) sqlite3_finalize(p.second->stmt);
+  kept.clear();
   sqlite3_finalize(schemaVersionQuery);
   schemaVersionQuery = nullptr;
 }
 
 void qz::db::Connection::releaseIfIdle() {
-  if (db && owner && !closing && !owner->KeepConnection && dataSets.isEmpty() &&
-      statements.isEmpty() && transactionDepth == 0) {
+  if (db && owner && !closing && !owner->KeepConnection && dataSets.isEmpty() && !openStatements &&
+      transactionDepth == 0) {
     owner->Close();
   }
 }
@@ -680,7 +749,7 @@ void TDatabase::Close() {
     ~Reset() { flag = false; }
   } reset{d_->closing};
   CloseDataSets();
-  for (SqliteStatement *st : QSet<SqliteStatement *>(d_->statements)) st->invalidate();
+  while (d_->openStatements) d_->openStatements->invalidate();
   d_->finalizeKept();
   if (!sqlite3_get_autocommit(d_->db)) sqlite3_exec(d_->db, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close_v2(d_->db);
@@ -732,46 +801,35 @@ void TDatabase::Rollback() {
 
 bool TDatabase::InTransaction() const { return d_->db && d_->transactionDepth > 0; }
 
+namespace {
+
+// The statement of a text, translated once and prepared once while it is kept.
+PreparedStatement *statementFor(TDatabase &database, Connection &c, const QString &sql,
+                                std::unique_ptr<PreparedStatement> &owned) {
+  std::shared_ptr<const Translation> translated = c.translate(sql);
+  database.Open();
+  return c.acquire(std::move(translated), sql, owned);
+}
+
+}  // namespace
+
 std::unique_ptr<Statement> TDatabase::Prepare(const QString &sql) {
-  std::shared_ptr<const Translation> translated = d_->translate(sql);
-  Open();
-  bool kept = false;
-  PreparedStatement again = d_->takeIdle(*translated, kept);
-  if (kept) return std::make_unique<SqliteStatement>(d_.get(), std::move(again));
-  const QByteArray utf8 = translated->sql.toUtf8();
-  sqlite3_stmt *st = nullptr;
-  const char *tail = nullptr;
-  const int rc = sqlite3_prepare_v2(d_->db, utf8.constData(), int(utf8.size()), &st, &tail);
-  if (rc != SQLITE_OK) {
-    const int extended = sqlite3_extended_errcode(d_->db);
-    const QString message = QString::fromUtf8(sqlite3_errmsg(d_->db));
-    sqlite3_finalize(st);
-    EDBEngineError error = engineError(extended, message + ": " + translated->sql);
-    d_->releaseIfIdle();
-    throw error;
-  }
-  const QString rest = tail ? QString::fromUtf8(tail).trimmed() : QString();
-  if (!st || (!rest.isEmpty() && rest != ";")) {
-    sqlite3_finalize(st);
-    d_->releaseIfIdle();
-    throw EDatabaseError(
-        (st ? QStringLiteral("一次只能执行一条SQL语句: ") : QStringLiteral("SQL语句为空: ")) + sql);
-  }
-  PreparedStatement prepared;
-  prepared.stmt = st;
-  prepared.translated = std::move(translated);
-  if (sqlite3_column_count(st) > 0) prepared.schemaVersion = d_->schemaVersion();
-  return std::make_unique<SqliteStatement>(d_.get(), std::move(prepared));
+  std::unique_ptr<PreparedStatement> owned;
+  PreparedStatement *prepared = statementFor(*this, *d_, sql, owned);
+  return std::make_unique<SqliteStatement>(d_.get(), prepared, std::move(owned));
 }
 
 int TDatabase::Execute(const QString &sql, const ParamValues &params) {
   int changed = 0;
   {
-    std::unique_ptr<Statement> st = Prepare(sql);
-    for (const auto &p : params) st->bind(p.first, p.second);
-    while (st->step()) {
+    // Bulk writes run one text a row: the statement lives on the stack.
+    std::unique_ptr<PreparedStatement> owned;
+    PreparedStatement *prepared = statementFor(*this, *d_, sql, owned);
+    SqliteStatement st(d_.get(), prepared, std::move(owned));
+    for (const auto &p : params) st.bind(p.first, p.second);
+    while (st.step()) {
     }
-    changed = st->changes();
+    changed = st.changes();
   }  // the statement's end may close the connection (KeepConnection off)
   return changed;
 }

@@ -413,6 +413,15 @@ TEST_F(DbTest, ARepeatedTextRunsAsIfPreparedAnew) {
     EXPECT_EQ(scalar(QString("SELECT %1 + COUNT(*) FROM SYS_ID_TABLE").arg(i)).toInt(), i + 201);
   }
   EXPECT_LT(preparedOn(db().handle()), 50);
+  // More statements open at once than are kept: each reads its own row, and none stays behind.
+  std::vector<std::unique_ptr<Statement>> open;
+  for (int i = 0; i < 40; ++i) open.push_back(db().Prepare(QString("SELECT %1 + 0").arg(i)));
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(open[i]->step());
+    EXPECT_EQ(open[i]->value(0).toInt(), i);
+  }
+  open.clear();
+  EXPECT_LT(preparedOn(db().handle()), 50);
 
   // Closing lets go of them; the texts run again on the new connection.
   TDatabase &d = db();
