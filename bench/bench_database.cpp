@@ -176,6 +176,12 @@ long long straight(sqlite3 *db, const QByteArray &sql) {
   return sum;
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 void compare(TDatabase &db, const char *name, const QString &sql, int rounds) {
   const QByteArray sqliteText = qz::db::translateSql(sql).sql.toUtf8();
   std::vector<double> layer, direct;
@@ -207,10 +213,11 @@ void compare(TDatabase &db, const char *name, const QString &sql, int rounds) {
 
 int main() {
   QTemporaryDir dir;
-  // The rest of the machine shows in the fills' times: rounds alternate which runs first, each
-  // into new files, and the fastest of each counts, as below. Each fill first removes the files
-  // of its previous round, so that both find as much free memory for the files they write; the
-  // layer's last fill stays for the queries.
+  // The rest of the machine shows in the fills' times. Rounds alternate which runs first, each
+  // into new files; the two fills of a round meet the same conditions, so the ratio is the
+  // median of the rounds' ratios (and the times the medians of each side's). Each fill first
+  // removes the files of its previous round, so that both find as much free memory for the
+  // files they write; the layer's last fill stays for the queries.
   constexpr int FillRounds = 6;
   std::unique_ptr<TDatabase> db;
   std::vector<double> layer, direct;
@@ -239,10 +246,10 @@ int main() {
     }
   }
   QDir(straightDir).removeRecursively();
-  const double layerFill = *std::min_element(layer.begin(), layer.end());
-  const double straightFill = *std::min_element(direct.begin(), direct.end());
-  std::printf("MS fill_layer %.0f\nMS fill_sqlite %.0f\nRATIO fill %.3f\n", layerFill, straightFill,
-              layerFill / straightFill);
+  std::vector<double> ratios;
+  for (size_t i = 0; i < layer.size(); ++i) ratios.push_back(layer[i] / direct[i]);
+  std::printf("MS fill_layer %.0f\nMS fill_sqlite %.0f\nRATIO fill %.3f\n", median(layer),
+              median(direct), median(ratios));
   std::fflush(stdout);
 
   compare(*db, "count", "SELECT COUNT(ARCHIVE_RECORD_ID) FROM QZ_ARCHIVE_MASTER_TABLE", 15);
