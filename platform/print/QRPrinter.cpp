@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/core/Exceptions.h"
+#include "platform/print/PdfTextMap.h"
 #include "platform/ui/Messages.h"
 
 namespace qz::print {
@@ -124,7 +125,11 @@ bool TQRPrinter::printPages(QPrinter &printer, const QRectF &pageRect, int fromP
     }
     PaintPage(painter, pageRect, page);
   }
-  return painter.end();
+  if (!painter.end()) return false;
+  // A PDF file's text must read as the characters printed; see PdfTextMap.h.
+  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+    qz::print::mendPdfTextMaps(printer.outputFileName());
+  return true;
 }
 
 bool TQRPrinter::PrintToPdf(const QString &fileName) const {
