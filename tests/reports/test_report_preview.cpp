@@ -635,4 +635,56 @@ TEST_F(ReportPreview, PreviewPagesShowsThePagesWithTheDatasetsControlsDisabled) 
   data->setParent(nullptr);
 }
 
+// An archive list on A4 as the program prints it, measured by the program's own layout: the
+// preview fitted and at 100 %, and the page it prints, as pictures to look at.
+TEST_F(ReportPreview, AnArchiveListInThePreviewAndOnPaperToLookAt) {
+  setCellTextMeasurer(nullptr);
+  const QList<int> widths{45, 110, 200, 90, 90, 108};
+  ReportPage page;  // A4 at 96 dots per inch, margins 20, 20, 10 and 15 mm
+  page.Settings.PaperSize = TDeviceMode::DMPAPER_A4;
+  page.Settings.Orientation = TDeviceMode::DMORIENT_PORTRAIT;
+  LogFont font = LogFont::defaultCellFont();
+  font.lfHeight = -12;
+  auto add = [&](const QStringList &texts, const QList<int> &w) {
+    TReportLine *l = addLine(page, int(texts.size()), 10);
+    for (int i = 0; i < texts.size(); ++i) {
+      l->Cell(i)->SetCellWidth(w[i]);
+      l->Cell(i)->SetLogFont(font);
+      l->Cell(i)->SetCellText(texts[i]);
+    }
+    page.UpdateLines();
+    return l;
+  };
+  add({"档案目录"}, {643})->Cell(0)->HorzAlign = 1;
+  add({"序号", "档案编号", "档案名称", "日期", "金额", "建档日期"}, widths);
+  TReportLine *row = add({"<序号>", "[编号]", "[名称]", "<DATE>", "[金额]", "<DATE>"}, widths);
+  row->Cell(4)->SetCellDispFormt("0,.00");
+  row->Cell(4)->HorzAlign = 2;
+  add({"<PAGENUM/>"}, {643})->Cell(0)->HorzAlign = 1;
+  ASSERT_TRUE(rt->LoadFromStream(templateBytes(page), 0));
+  data = numberedRows(80, &holder);
+  preview([this](TPreviewForm &form) {
+    EXPECT_LT(form.Zoom, 100);
+    qz::test::grabToPng(&form, "report_preview_archive_list_fitted");
+    form.ApplyZoom(100);
+    QApplication::processEvents();
+    qz::test::grabToPng(&form, "report_preview_archive_list_100");
+    responder().onDialog([this](QDialog &dialog) {
+      auto *print = qobject_cast<QPrintDialog *>(&dialog);
+      print->printer()->setOutputFormat(QPrinter::PdfFormat);
+      print->printer()->setOutputFileName(pdf);
+      return int(QDialog::Accepted);
+    });
+    click(form.PrintBtn);
+  });
+  rt->PrintPreview(true);
+  responder().verifyAllUsed();
+  EXPECT_EQ(pdfPages(pdf), 2);
+  EXPECT_TRUE(pdfText(pdf, 1).contains("档案编号"));
+  EXPECT_TRUE(pdfText(pdf, 2).contains("第 2/2 页"));
+  const QString png = QString(QZ_TEST_OUTPUT_DIR) + "/report_printed_archive_list";
+  run("pdftoppm", {"-r", "80", "-png", "-singlefile", "-f", "1", pdf, png});
+  EXPECT_FALSE(QImage(png + ".png").isNull());
+}
+
 }  // namespace
