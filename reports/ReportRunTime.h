@@ -212,6 +212,13 @@ class TReportRunTime : public QObject {
   // The margin dialog on a template file; 1 when it rewrote the file, 0 otherwise (also
   // without the preview's windows).
   int ShowMarginDialog(const QString &fileName);
+  // After the template was edited from the open preview: reads ReportFile again (a template
+  // read from a stream is built as it is held), builds the pages under the progress window
+  // and hands them to the preview. False when that failed (its message was shown).
+  bool RefreshPreview();
+
+  // The first step of every print (not of a preview), where the company-name rule belongs.
+  bool CompanyNameStep() const;
 
   // --- For hosts that drive the run time directly (the program's windows use neither) -----
   // Opens the template designer modally on ReportFile (through the installed designer
@@ -221,12 +228,6 @@ class TReportRunTime : public QObject {
   // them in the preview without printing; the controls are enabled again afterwards.
   // Without ReportFile and SetData lines: "ReportFile或SetData属性未填列，不能预览".
   virtual void PreviewPages();
-  // After the template was edited from the open preview: reads ReportFile again (a template
-  // read from a stream is built as it is held), builds the pages under the progress window
-  // and hands them to the preview. False when that failed (its message was shown).
-  bool RefreshPreview();
-  // The first step of every print (not of a preview), where the company-name rule belongs.
-  bool CompanyNameStep() const;
 
   static void SetWindows(TReportRunTimeWindows *windows);
   static TReportRunTimeWindows *Windows();
