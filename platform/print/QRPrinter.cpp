@@ -117,8 +117,10 @@ bool TQRPrinter::printPages(QPrinter &printer, const QRectF &pageRect, int fromP
   int last = toPage < 1 ? count : qMin(toPage, count);
   if (last < first) std::swap(first, last);
   QPainter painter;
+  aborted_ = false;
   if (!painter.begin(&printer)) return false;
   for (int page = first; page <= last; ++page) {
+    if (page > first && aborted_) break;
     if (page > first && !printer.newPage()) {
       painter.end();
       return false;
