@@ -14,22 +14,22 @@
 #include "platform/ui/Messages.h"
 #include "structure/SelectArchiveDetailFieldFormUnit.h"
 #include "structure/SetArchiveDetailFieldFormUnit.h"
-#include "tests/structure/StructureDbTest.h"
+#include "tests/structure/support/DetailDefinitionTest.h"
 
 namespace qz::test {
 
-class DetailFieldWindowTest : public StructureDbTest {
+class DetailFieldWindowTest : public DetailDefinitionTest {
  protected:
   using Editor = TSelectArchiveDetailFieldForm;
 
   void SetUp() override {
-    StructureDbTest::SetUp();
+    DetailDefinitionTest::SetUp();
     IsSystemAdmin = true;
   }
   void TearDown() override {
     form_.reset();
     query_.reset();
-    StructureDbTest::TearDown();
+    DetailDefinitionTest::TearDown();
   }
 
   // The detail list's own open query over the definitions.

@@ -5,13 +5,13 @@
 
 #include "platform/core/Exceptions.h"
 #include "structure/DetailFieldDefinitions.h"
-#include "tests/structure/StructureDbTest.h"
+#include "tests/structure/support/DetailDefinitionTest.h"
 
 using namespace qz::detailfields;
 
 namespace {
 
-class DetailFieldDefinitions : public qz::test::StructureDbTest {
+class DetailFieldDefinitions : public qz::test::DetailDefinitionTest {
  protected:
   SlotDefinitionEdit edit(const QString &caption, const QString &kind, const QString &input,
                           const QString &current, int position) {
