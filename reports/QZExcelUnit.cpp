@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "platform/core/Gbk.h"
+#include "platform/core/PrivateFolder.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/office/XlsxWorkbook.h"
@@ -50,9 +51,14 @@ bool TQZExcel::NeedsTextFormat(const QString &value) {
 
 QString TQZExcel::workbookPath() const {
   QString folder = OutputFolder;
-  if (folder.isEmpty()) folder = TempDir;
-  if (folder.isEmpty()) folder = GetTempDir();
-  QDir().mkpath(folder);
+  if (!folder.isEmpty()) {
+    QDir().mkpath(folder);
+  } else {
+    // Never the shared temporary folder itself: there others could read the exported rows or
+    // place a file or a link under the next name before the workbook is written.
+    folder = qz::files::privateFolder(TempDir.isEmpty() ? GetTempDir() : TempDir);
+    if (folder.isEmpty()) return {};
+  }
   // The report's name is a sheet name, never a path.
   QString name = ReportName.trimmed();
   name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")),
@@ -61,10 +67,18 @@ QString TQZExcel::workbookPath() const {
   const QDir dir(folder);
   QString path = dir.filePath(name + QStringLiteral(".xlsx"));
   // Each export is a new workbook: an earlier one, perhaps still open in the spreadsheet
-  // program or saved there with the user's changes, keeps its file.
-  for (int n = 2; QFileInfo::exists(path); ++n)
-    path = dir.filePath(name + QStringLiteral("(%1).xlsx").arg(n));
+  // program or saved there with the user's changes, keeps its file; a link is never written
+  // through, not even one that leads nowhere.
+  auto taken = [](const QString &candidate) {
+    const QFileInfo info(candidate);
+    return info.exists() || info.isSymLink();
+  };
+  for (int n = 2; taken(path); ++n) path = dir.filePath(name + QStringLiteral("(%1).xlsx").arg(n));
   return path;
+}
+
+QString TQZExcel::writtenToMessage(const QString &path) {
+  return QStringLiteral("导出的工作簿保存在：") + QDir::toNativeSeparators(path);
 }
 
 void TQZExcel::ExportToExcel(const TExcelFieldArray &fields, const TExcelFieldArray &headerLines,
@@ -86,6 +100,10 @@ void TQZExcel::ExportToExcel(const TExcelFieldArray &fields, const TExcelFieldAr
 
   // Starting: the workbook file and its sheet.
   const QString path = workbookPath();
+  if (path.isEmpty()) {
+    ShowPromptMessage(startFailureMessage());
+    return;
+  }
   {
     QFile probe(path);
     if (!probe.open(QIODevice::WriteOnly)) {
@@ -164,7 +182,11 @@ void TQZExcel::ExportToExcel(const TExcelFieldArray &fields, const TExcelFieldAr
   if (!filled || !written) ShowPromptMessage(fillFailureMessage());
   if (!written) return;
   lastFileName_ = path;
-  if (!qz::desktop::openTarget(path)) ShowPromptMessage(startFailureMessage());
+  // Without a program to show it the user still learns where the workbook is.
+  if (!qz::desktop::openTarget(path)) {
+    ShowPromptMessage(startFailureMessage());
+    ShowPromptMessage(writtenToMessage(path));
+  }
 }
 
 // Compiled with this unit, so that its meta-object code links only with it.
