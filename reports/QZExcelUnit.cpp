@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <charconv>
 
 #include "platform/core/Gbk.h"
 #include "platform/core/PrivateFolder.h"
@@ -14,13 +15,35 @@
 
 namespace {
 
-// A plain number as the spreadsheet reads a typed value: it becomes a number cell.
+// A plain number as the spreadsheet reads a typed value ("12", "-3.5", ".5", "7."): it becomes a
+// number cell. Scanned by hand: it is asked of every cell.
 bool readsAsNumber(const QString &text, double *value) {
-  static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-  if (!number.match(text).hasMatch()) return false;
-  bool ok = false;
-  *value = text.toDouble(&ok);
-  return ok;
+  const QChar *c = text.constData();
+  const QChar *const end = c + text.size();
+  if (c != end && (*c == QLatin1Char('+') || *c == QLatin1Char('-'))) ++c;
+  int digits = 0;
+  bool point = false;
+  for (; c != end; ++c) {
+    if (c->unicode() >= '0' && c->unicode() <= '9')
+      ++digits;
+    else if (*c == QLatin1Char('.') && !point)
+      point = true;
+    else
+      return false;
+  }
+  if (digits == 0) return false;
+  // Plain ASCII by now: read straight, without the locale handling of QString::toDouble.
+  char ascii[64];
+  if (text.size() >= qsizetype(sizeof ascii)) {
+    bool ok = false;
+    *value = text.toDouble(&ok);
+    return ok;
+  }
+  qsizetype length = 0;
+  for (const QChar ch : text)
+    if (ch != QLatin1Char('+')) ascii[length++] = char(ch.unicode());
+  const auto [stop, error] = std::from_chars(ascii, ascii + length, *value);
+  return error == std::errc() && stop == ascii + length;
 }
 
 // Writes a value as the spreadsheet takes a typed one: text-formatted when the rule asks for
@@ -93,7 +116,11 @@ void TQZExcel::ExportToExcel(const TExcelFieldArray &fields, const TExcelFieldAr
     ShowPromptMessage(QStringLiteral("没有报表名称"));
     return;
   }
-  if (data->RecordCount() <= 0) {
+  // Counting fetches every row before the walk reads them again; whether there is a first one
+  // answers the same, except for a row being inserted, which is not counted.
+  const bool noRecords =
+      data->State() == TDataSetState::dsInsert ? data->RecordCount() <= 0 : data->IsEmpty();
+  if (noRecords) {
     ShowPromptMessage(QStringLiteral("没有数据"));
     return;
   }
@@ -145,14 +172,22 @@ void TQZExcel::ExportToExcel(const TExcelFieldArray &fields, const TExcelFieldAr
   for (int j = 0; j < fields.size(); ++j) cell(r, j + 1 + offset, fields[j].Caption, false);
 
   int d = r + 1;
+  // Each column's field is looked up once; a missing one stops the export at its first cell.
+  QList<TField *> columnFields;
+  for (const TExcelFieldName &f : fields)
+    columnFields << (f.Name.isEmpty() ? nullptr : data->FindField(f.Name));
   data->DisableControls();
   try {
     int n = 1;
     for (data->First(); filled && !data->Eof(); data->Next(), ++n, ++d) {
+      bool numbered = false;
       for (int j = 0; j < fields.size() && filled; ++j) {
         if (fields[j].Name.isEmpty()) continue;
-        if (ID && filled && !book.WriteNumber(d - 1, 0, n)) filled = false;
-        TField *field = data->FindField(fields[j].Name);
+        if (ID && !numbered) {
+          numbered = true;
+          if (!book.WriteNumber(d - 1, 0, n)) filled = false;
+        }
+        TField *field = columnFields[j];
         if (!field) {
           filled = false;
           break;

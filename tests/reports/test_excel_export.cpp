@@ -255,4 +255,31 @@ TEST_F(ExcelExport, TheWorkbooksGoIntoTheUsersOwnFolder) {
   EXPECT_EQ(excel.LastFileName(), tempPath() + "/chosen/名单.xlsx");
 }
 
+// A value the spreadsheet would read as a number becomes one; anything else stays a text.
+TEST_F(ExcelExport, OnlyPlainNumbersBecomeNumbers) {
+  struct Case {
+    const char *value;
+    const char *written;  // as the cell reads back; a number when `number`
+    bool number;
+  } const cases[] = {
+      {"+5", "5", true},    {"-3.5", "-3.5", true},    {".5", "0.5", true},   {"7.", "7", true},
+      {"0012", "12", true}, {"1.2.3", "1.2.3", false}, {"1e5", "1e5", false}, {".", ".", false},
+      {"-", "-", false},    {"１２", "１２", false},   {"12a", "12a", false}, {"+-1", "+-1", false},
+  };
+  MemoryDataSet values;
+  values.columns = {{"V", TFieldType::ftString, 20, {}, {}}};
+  for (const Case &c : cases) values.table << QVariantList{QString::fromUtf8(c.value)};
+  values.Open();
+  excel.DataSet = &values;
+  excel.ExportToExcel({{"V", {}, "值"}}, {}, {});
+  const qz::test::XlsxCells cells = readXlsxCells(excel.LastFileName());
+  ASSERT_TRUE(cells.ok);
+  int row = 2;
+  for (const Case &c : cases) {
+    const QString ref = QStringLiteral("A%1").arg(row++);
+    EXPECT_EQ(cells.numbers.contains(ref), c.number) << c.value;
+    EXPECT_EQ(cells.at(ref), QString::fromUtf8(c.written)) << c.value;
+  }
+}
+
 }  // namespace
