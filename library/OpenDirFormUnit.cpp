@@ -102,7 +102,7 @@ TDirOpenForm::TDirOpenForm(QWidget *parent)
   Label2 = new QLabel(QStringLiteral("目录名称"), this);
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName("Edit1");
-  Edit1->setReadOnly(true);
+  // It shows the chosen folder and is what the chooser answers: a folder typed into it counts.
   Edit1->setFocusPolicy(Qt::ClickFocus);
   Edit1->setFixedWidth(276);
   button_ok = new QPushButton(QStringLiteral("确定"), this);
@@ -172,10 +172,21 @@ void TDirOpenForm::SpeedButton1Click() {
 }
 
 void TDirOpenForm::button_okClick() {
-  if (Edit1->text().trimmed().isEmpty()) {
+  const QString typed = Edit1->text().trimmed();
+  if (typed.isEmpty()) {
     ShowPromptMessage(QStringLiteral("必须选择一个目录"));
     return;
   }
+  // A typed folder is taken as it is when it exists (relative to the folder the list shows);
+  // one that does not is refused, and the window stays open.
+  const QFileInfo folder(QDir(DirectoryListBox1->Directory()).absoluteFilePath(typed));
+  if (!folder.isDir()) {
+    ShowPromptMessage(QStringLiteral("目录不存在：") + typed +
+                      QStringLiteral("，请输入或选择一个已经存在的目录"));
+    Edit1->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  Edit1->setText(QDir::cleanPath(folder.absoluteFilePath()));
   done(qz::mrOk);
 }
 

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "platform/db/DataSet.h"
-#include "platform/print/PrinterSetupDialog.h"
 #include "platform/ui/Application.h"
+#include "reports/PrinterSetupDialog.h"
 #include "shell/ListPreview.h"
 #include "shell/QZAppUnit.h"
 
@@ -253,8 +253,7 @@ void TPrevForm::Button_CloseClick(QObject *) { close(); }
 // The printer chosen here is the program's current printer: the print dialog starts on it, and
 // the template chooser prints on it without a dialog.
 void TPrevForm::N_PrinterSetupClick() {
-  TPrinterSetupDialog dialog(this);
-  dialog.Execute();
+  qz::report::executePrinterSetup(this);
   update();
 }
 

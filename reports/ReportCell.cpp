@@ -165,6 +165,31 @@ void TReportCell::CopyCell(const TReportCell *source, bool join) {
   ownerCell_ = master;
 }
 
+void TReportCell::CopyLooksOf(const TReportCell &source) {
+  CellLeftMargin = source.CellLeftMargin;
+  CellIndex = source.CellIndex;
+  cellLeft_ = source.cellLeft_;
+  cellWidth_ = source.cellWidth_;
+  RequiredCellHeight = source.RequiredCellHeight;
+  leftLine_ = source.leftLine_;
+  leftLineWidth_ = source.leftLineWidth_;
+  topLine_ = source.topLine_;
+  topLineWidth_ = source.topLineWidth_;
+  rightLine_ = source.rightLine_;
+  rightLineWidth_ = source.rightLineWidth_;
+  bottomLine_ = source.bottomLine_;
+  bottomLineWidth_ = source.bottomLineWidth_;
+  Diagonal = source.Diagonal;
+  textColor_ = source.textColor_;
+  bkColor_ = source.bkColor_;
+  HorzAlign = source.HorzAlign;
+  VertAlign = source.VertAlign;
+  cellDispFormt_ = source.cellDispFormt_;
+  logFont_ = source.logFont_;
+  CellRect = ReportRect();
+  TextRect = ReportRect();
+}
+
 void TReportCell::CalcMinCellHeight() {
   const qint64 base = baseHeight(*this);
   if (qint64(cellWidth_) <= 2 * qint64(CellLeftMargin)) {
@@ -315,8 +340,14 @@ void TReportCell::PaintCell(QPainter &painter, bool preview) const {
   for (const DiagonalLine &d : diagonals)
     if (Diagonal & d.bit) stroke(painter, black, 1, d.from, d.to);
 
-  if (!cellText_.isEmpty())
-    drawCellText(painter, TextRect, cellText_, logFont_, HorzAlign, cellColor(textColor_));
+  if (!cellText_.isEmpty()) {
+    // The text is broken into lines at the width it was measured at (the cell less twice its
+    // margin), not at the text rectangle's, which is narrower: a text that just fits would
+    // wrap, and the line it lost would lie below the height measured.
+    ReportRect box = TextRect;
+    box.Right = clampInt(qint64(box.Left) + qint64(cellWidth_) - 2 * qint64(CellLeftMargin));
+    drawCellText(painter, box, cellText_, logFont_, HorzAlign, cellColor(textColor_));
+  }
   painter.restore();
 }
 

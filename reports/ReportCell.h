@@ -134,6 +134,10 @@ class TReportCell {
   // copy of a slave joins its master: before the source with `join` (a line inserted above),
   // else at the end of the block (a line or a cell added after).
   void CopyCell(const TReportCell *source, bool join);
+  // Takes over what a generated cell keeps of its template cell: margin, index, left, width,
+  // needed height, borders, diagonals, colours, alignment, display format and font, without
+  // measuring and without joining any merge; the rectangles are cleared.
+  void CopyLooksOf(const TReportCell &source);
 
   // Measuring and placing.
   void CalcMinCellHeight();

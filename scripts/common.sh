@@ -9,7 +9,7 @@ QZ_PACKAGES=(
   qt6-base-dev libgl-dev
   libsqlite3-dev zlib1g-dev libsodium-dev
   libfreexl-dev libminizip-dev libxlsxwriter-dev
-  fontconfig fonts-noto-cjk
+  fontconfig fonts-noto-cjk qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
 )

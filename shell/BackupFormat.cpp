@@ -32,6 +32,8 @@ QString errorText(int code) {
       return QStringLiteral("压缩错误");
     case ErrFileList:
       return QStringLiteral("不能建立临时文件去保存文件标示");
+    case ErrFileName:
+      return QStringLiteral("文件名称不能保存到备份文件中");
     default:
       return {};
   }

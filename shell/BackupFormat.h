@@ -5,7 +5,8 @@
 // and the fuzzer drive it without any window: volumes, targets, prompts and progress are
 // reached through the small interfaces below.
 //
-// Layout (all integers 32-bit signed little-endian, texts GBK bytes, no padding):
+// Layout (all integers 32-bit signed little-endian, texts GBK bytes (GB18030 for characters
+// that GBK lacks), no padding):
 //   header   titleLength title totalBytes fileCount
 //   entry    nameLength name dosDateTime segment        a file
 //            12 "NEXT:DISK" ddd                         the file goes on in volume ddd
@@ -44,6 +45,9 @@ enum Error : int {
   ErrInvalidBackup = 5,
   ErrCompression = 6,
   ErrFileList = 7,
+  // A file whose name the backup cannot carry as it is (it would come back under another name,
+  // or over another file): reported with the file's path, before anything is written.
+  ErrFileName = 8,
 };
 QString errorText(int code);
 
@@ -176,7 +180,8 @@ class FileTargets : public TargetStore {
 struct Outcome {
   bool ok = false;
   int error = NoError;
-  int files = 0;  // files stored or restored
+  int files = 0;       // files stored or restored
+  QString failedFile;  // the file the error names, where it names one
 };
 
 }  // namespace qz::backup

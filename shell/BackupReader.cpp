@@ -203,7 +203,7 @@ class Reader {
     if (in_) volumes_.closeVolume(*in_);
     in_.reset();
     if (!hooks_.progress(QString(), 100)) continue_ = false;
-    return Outcome{error_ == NoError && continue_, error_, restored_};
+    return Outcome{error_ == NoError && continue_, error_, restored_, {}};
   }
 
  private:
@@ -378,6 +378,8 @@ class Reader {
 }  // namespace
 
 QString plainFileName(const QString &storedName) {
+  // A zero character has no place in any path: a name holding one is malformed as a whole.
+  if (storedName.contains(QChar(0))) return {};
   const qsizetype cut =
       std::max(storedName.lastIndexOf(QLatin1Char('/')), storedName.lastIndexOf(QLatin1Char('\\')));
   const QString name = storedName.mid(cut + 1);

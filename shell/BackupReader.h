@@ -35,7 +35,8 @@ Outcome readBackup(const QString &source, const ReaderOptions &options, VolumeSt
                    TargetStore &targets, Hooks &hooks, const NameCodec &codec);
 
 // The plain file name a stored name is restored under: the part after the last "\" or "/";
-// empty when that names no file ("", ".", "..", or a name with a zero character).
+// empty when that names no file ("", ".", "..") or the stored name holds a zero character
+// anywhere.
 QString plainFileName(const QString &storedName);
 
 // The text the reader refuses an empty target folder with.

@@ -31,8 +31,10 @@ class SourceLister {
   void add(const QFileInfo &info) {
     const QString path = info.absoluteFilePath();
     const QString stored = asciiLower(path);
-    if (seen_.contains(stored) || stored == destination_) return;
-    seen_.insert(stored);
+    // A file found twice is listed once; two files whose names differ only in case are both
+    // listed (the writer refuses their one stored name rather than lose either).
+    if (seen_.contains(path) || stored == destination_) return;
+    seen_.insert(path);
     files_.append(SourceFile{path, stored});
   }
 
@@ -195,6 +197,10 @@ class Writer {
 
   Outcome run(const QList<SourceFile> &files, const QString &destination) {
     if (!hooks_.progress(QString(), 0)) continue_ = false;
+    if (const QString bad = unstorableName(files); !bad.isEmpty()) {
+      hooks_.progress(QString(), 100);
+      return Outcome{false, ErrFileName, 0, bad};
+    }
 
     // Totals, and the file list when it is kept.
     QString listText;
@@ -256,10 +262,25 @@ class Writer {
     }
     out_.reset();
     hooks_.progress(QString(), 100);
-    return Outcome{ok, error_, stored_};
+    return Outcome{ok, error_, stored_, {}};
   }
 
  private:
+  // The first file whose stored name would not bring it back as itself: a name the codec cannot
+  // carry, one that the trim changes, or one that another file is stored under already.
+  QString unstorableName(const QList<SourceFile> &files) const {
+    QSet<QString> names;
+    for (const SourceFile &f : files) {
+      if (!QFileInfo(f.path).isFile()) continue;
+      const QString name = trimControl(f.storedName);
+      if (name != f.storedName || codec_.decode(codec_.encode(name)) != name ||
+          names.contains(name))
+        return f.path;
+      names.insert(name);
+    }
+    return {};
+  }
+
   std::unique_ptr<QIODevice> openSource(const QString &path) {
     if (options_.openSource) return options_.openSource(path);
     auto file = std::make_unique<QFile>(path);

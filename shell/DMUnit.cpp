@@ -3,6 +3,7 @@
 #include "library/QZFun.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Database.h"
+#include "platform/core/AppPaths.h"
 
 bool TerminateRequested = false;
 TDM *DM = nullptr;
@@ -22,6 +23,18 @@ TDM::~TDM() {
   if (DM == this) DM = nullptr;
 }
 
+QString AliasMissingMessage() {
+  // What this program needs, said where the user can act on it: the alias in the alias store.
+  return QStringLiteral("1.没有找到软件设置的数据库连接参数：别名存储文件") +
+         qz::paths::aliasFile() + QStringLiteral("中没有数据库别名VeltrumLink。") +
+         QStringLiteral("\n\r") +
+         QStringLiteral(
+             "2.本系统需要这个别名指向数据目录（在[VeltrumLink]下写PATH=数据目录）。"
+             "用程序的运行命令scripts/run启动时，它会建立默认的数据目录和这个别名；"
+             "如果有录入的数据，不要删除以前的数据目录，把别名指向它，"
+             "或者用最新的数据备份恢复数据。");
+}
+
 void TDM::DataModuleCreate() {
   if (qz::db::aliasExists(MainDatabase->AliasName)) {
     // Opened exclusively by this one program when the main window connects it.
@@ -31,13 +44,6 @@ void TDM::DataModuleCreate() {
     MainDatabase->HandleShared = false;
     return;
   }
-  ShowPromptMessage(QStringLiteral(
-      "1.没有找到软件设置的数据库连接参数，如果操作系统是Window7 或 "
-      "以上的操作系统，用鼠标右键点桌面软件图标，在弹出的菜单里点属性，点兼容方式，把 "
-      "以管理员身份运行此软件 打勾,然后重新打开软件。"
-      "\n\r"
-      "2.如果打勾后还提示此信息，或者是XP操作系统提示此信息，就要重新安装软件，如果有录入的数"
-      "据，不要卸载和删除以前装的软件，换个盘重新安装，不要覆盖以前的软件，安装好后用最新的数据"
-      "备份恢复数据"));
+  ShowPromptMessage(AliasMissingMessage());
   TerminateRequested = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The data module: the owner of the program's one database connection.
 #include <QObject>
+#include <QString>
 
 class TDatabase;
 
@@ -22,6 +23,9 @@ class TDM : public QObject {
   // and asks the program to end.
   void DataModuleCreate();
 };
+
+// What the start says when the alias is missing, before it ends.
+QString AliasMissingMessage();
 
 // The program's data module, while it lives.
 extern TDM *DM;

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include "library/OpenDirDialogUnit.h"
@@ -179,6 +180,8 @@ void TDataRebuildForm::RepairTables() {
   LastMessages.clear();
 
   TDatabase &db = mainDatabase();
+  // The file may lack tables: the repair opens it all the same and makes them again.
+  QScopedValueRollback allowMissing(db.AllowMissingTables, true);
   const QStringList tables = qz::db::databaseTables(db);
   PBProgressBar->setMinimum(0);
   PBProgressBar->setValue(0);
@@ -197,6 +200,9 @@ void TDataRebuildForm::RepairTables() {
   };
 
   try {
+    // A table the file lost comes back empty: its rows are only in the copy.
+    for (const QString &table : qz::db::recreateMissingTables(db))
+      list(table + QStringLiteral(" 数据文件丢失，已重新建立空的数据文件！"));
     for (int i = 0; i < tables.size(); ++i) {
       const QString &table = tables[i];
       if (!qz::db::verifyTable(db, table).ok) {

@@ -1,10 +1,14 @@
 #include "shell/DatabaseBackup.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "library/QZChoiceFun.h"
 #include "library/QZFun.h"
@@ -19,6 +23,7 @@
 #include "shell/QZMainUnit.h"
 #include "shell/QZPackTableUnit.h"
 #include "shell/QZbackupUnit.h"
+#include "shell/RestoreFolders.h"
 
 namespace {
 
@@ -27,11 +32,14 @@ const QString backedUpTo = QStringLiteral("数据库成功备份到：");
 // The minute a backup is made, as its file names carry it: "2024-03-05 14.07".
 QString stamp() { return qz::clock::now().toString(QStringLiteral("yyyy-MM-dd hh.mm")); }
 
-// The organisation's name as part of a file name: it never names a folder.
+// The organisation's name as part of a file name: it never names a folder, and it holds no
+// character that the file dialogs of either system refuse.
 QString fileNamePart(const QString &text) {
   QString part = text;
-  part.replace(QLatin1Char('/'), QLatin1Char('_'));
   part.remove(QChar(0));
+  for (QChar &c : part) {
+    if (c.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(c)) c = QLatin1Char('_');
+  }
   return part;
 }
 
@@ -55,53 +63,19 @@ bool isJournalFile(const QString &name) {
          name.endsWith(QLatin1String("-shm"));
 }
 
+// Runs `work` on a thread of its own while this one lets events be processed, so that the
+// progress window keeps painting; what `work` raises is raised here.
+template <class Work>
+auto whileEventsRun(Work work) {
+  auto result = std::async(std::launch::async, std::move(work));
+  while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+    QCoreApplication::processEvents();
+  return result.get();
+}
+
 QString restoreFailed(const QString &reason) {
   return QStringLiteral("备份的数据库文件恢复失败") + QStringLiteral("\r\n") + reason +
          QStringLiteral("，数据目录中的文件没有改动");
-}
-
-// Puts the staged files in the data directory's place. The files they replace (and the old
-// database's journals) are first moved into `aside`; when any move fails, everything moved so
-// far goes back. True when every staged file is in place.
-bool replaceFiles(const QString &staging, const QString &dataDir, const QString &aside,
-                  bool &restoredOld) {
-  QDir dir;
-  QStringList movedAside, placed;
-  auto undo = [&] {
-    bool ok = true;
-    for (const QString &name : placed) ok = QFile::remove(dataDir + "/" + name) && ok;
-    for (const QString &name : movedAside)
-      ok = dir.rename(aside + "/" + name, dataDir + "/" + name) && ok;
-    return ok;
-  };
-  const QString db = QString::fromLatin1(qz::db::DatabaseFileName);
-  for (const char *suffix : {"-journal", "-wal", "-shm"}) {
-    const QString name = db + QLatin1String(suffix);
-    if (!QFileInfo::exists(dataDir + "/" + name)) continue;
-    if (!dir.rename(dataDir + "/" + name, aside + "/" + name)) {
-      restoredOld = undo();
-      return false;
-    }
-    movedAside << name;
-  }
-  const QStringList staged =
-      QDir(staging).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-  for (const QString &name : staged) {
-    const QString target = dataDir + "/" + name;
-    if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) {
-      if (!dir.rename(target, aside + "/" + name)) {
-        restoredOld = undo();
-        return false;
-      }
-      movedAside << name;
-    }
-    if (!dir.rename(staging + "/" + name, target)) {
-      restoredOld = undo();
-      return false;
-    }
-    placed << name;
-  }
-  return true;
 }
 
 }  // namespace
@@ -181,6 +155,7 @@ bool DatabaseBackup::restoreDatabase() {
 bool DatabaseBackup::runBackup(bool atStartup) {
   TDatabase &db = database();
   const auto end = qScopeGuard([this, &db] {
+    QZPackTable->CancelPack();
     QZThread->Finish();
     // As the engine did without a kept connection: with no dataset open it closes, and the
     // journal the pack left goes with it.
@@ -219,14 +194,27 @@ bool DatabaseBackup::runBackup(bool atStartup) {
 
   // Without a data directory there is nothing to back up (and "/" is not one).
   const bool haveData = !DatabaseDir.isEmpty() && QFileInfo(DatabaseDir).isDir();
-  if (!haveData || !QZBackupFile->Backup(withSeparator(DatabaseDir), backupName, true)) {
+  // The packed copy is written while the backup file is: both only read the closed database,
+  // and the copy takes the file's place only once the backup is whole. The copy takes longer:
+  // the backup's compression leaves it half the cores meanwhile.
+  const bool packing = haveData && QZPackTable->BeginPackWhenPagesFree();
+  bool written = false;
+  {
+    const int threads = QZBackupFile->Threads();
+    const auto restoreThreads = qScopeGuard([&] { QZBackupFile->SetThreads(threads); });
+    if (packing && threads == 0)
+      QZBackupFile->SetThreads(int(std::max(1u, std::thread::hardware_concurrency() / 2)));
+    written = haveData && QZBackupFile->Backup(withSeparator(DatabaseDir), backupName, true);
+  }
+  if (!written) {
+    QZPackTable->CancelPack();
     QZThread->Finish();
     ShowPromptMessage(QStringLiteral("数据备份失败"));
     return false;
   }
 
   try {
-    QZPackTable->PackAllWhenPagesFree();
+    QZPackTable->EndPackWhenPagesFree();
   } catch (const Exception &) {
     const QString text = backedUpTo + backupName + QStringLiteral("\n\r") +
                          QStringLiteral("但是数据库整理过程发生错误");
@@ -277,6 +265,13 @@ bool DatabaseBackup::runRestore() {
   db.Close();
   const auto end = qScopeGuard([this] { QZThread->Finish(); });
 
+  // What an earlier restore cut short left beside the data directory is put right first.
+  if (!DatabaseDir.isEmpty() && QFileInfo(DatabaseDir).isDir()) {
+    const QString message = qz::restore::leftoversMessage(
+        qz::restore::finishInterruptedRestores(QFileInfo(DatabaseDir).canonicalFilePath()));
+    if (!message.isEmpty()) ShowPromptMessage(message);
+  }
+
   QFileDialog dialog;
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -301,16 +296,12 @@ bool DatabaseBackup::runRestore() {
   if (DatabaseDir.isEmpty() || dataDir.isEmpty() || !QFileInfo(dataDir).isDir())
     return fail(QStringLiteral("数据目录不存在"));
   // Beside the data directory, on the same disk, so that the files move in by renaming.
-  const QString parent = QFileInfo(dataDir).absolutePath();
-  const QString base = QFileInfo(dataDir).fileName();
-  QTemporaryDir staging(parent + "/" + base + ".restore-XXXXXX");
-  QTemporaryDir aside(parent + "/" + base + ".previous-XXXXXX");
-  if (!staging.isValid() || !aside.isValid())
-    return fail(QStringLiteral("不能建立恢复数据用的临时目录"));
+  qz::restore::StagedRestore staged(dataDir);
+  if (!staged.begin()) return fail(QStringLiteral("不能建立恢复数据用的临时目录"));
 
   bool read = false;
   try {
-    read = QZBackupFile->Restore(source, staging.path() + "/");
+    read = QZBackupFile->Restore(source, staged.stagingPath() + "/");
   } catch (const Exception &e) {
     QZThread->Finish();
     ShowErrorMessage(e.Message);
@@ -318,32 +309,35 @@ bool DatabaseBackup::runRestore() {
   }
   if (!read) return fail(QStringLiteral("备份文件不完整或已经损坏"));
 
-  for (const QString &name : QDir(staging.path()).entryList(QDir::Files | QDir::Hidden)) {
-    if (isJournalFile(name)) QFile::remove(staging.path() + "/" + name);
+  for (const QString &name : QDir(staged.stagingPath()).entryList(QDir::Files | QDir::Hidden)) {
+    if (isJournalFile(name)) QFile::remove(staged.stagingPath() + "/" + name);
   }
-  const QString stagedDb = staging.path() + "/" + QString::fromLatin1(qz::db::DatabaseFileName);
+  const QString stagedDb =
+      staged.stagingPath() + "/" + QString::fromLatin1(qz::db::DatabaseFileName);
   if (!QFileInfo(stagedDb).isFile())
     return fail(QStringLiteral("备份文件中没有本系统的数据库文件"));
-  const qz::db::TableCheck check = qz::db::checkDatabaseFile(stagedDb);
+  // The full check of every page, row and index entry: the longest step of a restore.
+  const qz::db::TableCheck check =
+      whileEventsRun([stagedDb] { return qz::db::checkDatabaseFile(stagedDb); });
   if (!check.ok) {
-    // A sound file that lacks the program's tables belongs to another program.
-    bool tablesOnly = true;
-    for (const QString &problem : check.problems)
-      tablesOnly = tablesOnly && problem.startsWith(QStringLiteral("数据库中没有表"));
-    return fail(tablesOnly ? QStringLiteral("备份文件中没有本系统的数据库文件")
-                           : QStringLiteral("备份文件中的数据库文件已经损坏"));
+    // Judged as the start judges a database file: another program's is not ours; ours with
+    // tables missing or pages damaged is damaged.
+    return fail(check.programFile ? QStringLiteral("备份文件中的数据库文件已经损坏")
+                                  : QStringLiteral("备份文件中没有本系统的数据库文件"));
   }
 
-  bool restoredOld = true;
-  if (!replaceFiles(staging.path(), dataDir, aside.path(), restoredOld)) {
-    if (restoredOld) return fail(QStringLiteral("不能替换数据目录中的文件"));
-    // Neither state is whole: keep the old files where the user can find them.
-    aside.setAutoRemove(false);
-    QZThread->Finish();
-    ShowPromptMessage(QStringLiteral("备份的数据库文件恢复失败") + QStringLiteral("\r\n") +
-                      QStringLiteral("不能替换数据目录中的文件，原来的文件保存在：") +
-                      aside.path());
-    return false;
+  switch (staged.replace()) {
+    case qz::restore::StagedRestore::Result::Replaced:
+      break;
+    case qz::restore::StagedRestore::Result::Undone:
+      return fail(QStringLiteral("不能替换数据目录中的文件"));
+    case qz::restore::StagedRestore::Result::Broken:
+      // Neither state is whole: the old files stay where the user can find them.
+      QZThread->Finish();
+      ShowPromptMessage(QStringLiteral("备份的数据库文件恢复失败") + QStringLiteral("\r\n") +
+                        QStringLiteral("不能替换数据目录中的文件，原来的文件保存在：") +
+                        staged.previousPath());
+      return false;
   }
 
   QZThread->Finish();

@@ -98,10 +98,10 @@ TEnrolForm::TEnrolForm(QWidget *owner) : QDialog(owner) {
   Label5 = makeLabel("Label5", QStringLiteral("用户姓名"));
   QZEdit5 = makeEdit("QZEdit5", 20, 120);
   Label2 = makeLabel("Label2", QStringLiteral("口令"));
-  QZEdit2 = makeEdit("QZEdit2", 10, 120);
+  QZEdit2 = makeEdit("QZEdit2", qz::passwords::MaxPasswordLength, 120);
   QZEdit2->SetPasswordChar(QLatin1Char('*'));
   Label3 = makeLabel("Label3", QStringLiteral("口令确认"));
-  QZEdit3 = makeEdit("QZEdit3", 10, 120);
+  QZEdit3 = makeEdit("QZEdit3", qz::passwords::MaxPasswordLength, 120);
   QZEdit3->SetPasswordChar(QLatin1Char('*'));
   Label6->setVisible(false);
   QZComboBox1->setVisible(false);

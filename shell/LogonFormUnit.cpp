@@ -65,6 +65,7 @@ TLogonForm::TLogonForm(QWidget *owner) : QDialog(owner) {
   PasswordEdit->ImeMode = imClose;
   PasswordEdit->SetImeName(QString());
   PasswordEdit->SetPasswordChar(QLatin1Char('*'));
+  PasswordEdit->SetMaxLength(qz::passwords::MaxPasswordLength);
   LongNameLabel->setBuddy(UserIDBox);
   LongPasswordLabel->setBuddy(PasswordEdit);
 

@@ -274,7 +274,9 @@ void TMainForm::F11Click(QObject *) {
     ShowPromptMessage(QStringLiteral("没有找到帮助文件"));
     return;
   }
-  qz::desktop::openTarget(HelpFileName);
+  // Without a program that shows web pages the page cannot open: the user is told where it is.
+  if (!qz::desktop::openTarget(HelpFileName))
+    ShowPromptMessage(QStringLiteral("没有可以打开帮助文件的程序，帮助文件在：") + HelpFileName);
 }
 
 void TMainForm::N2Click(QObject *) {

@@ -49,7 +49,7 @@ TPasswordChangeForm::TPasswordChangeForm(QWidget *owner) : TQZBaseForm(owner) {
   auto makeEdit = [this](const char *name) {
     auto *edit = new TQZEdit(Panel1);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->SetMaxLength(10);
+    edit->SetMaxLength(qz::passwords::MaxPasswordLength);
     edit->SetPasswordChar(QLatin1Char('*'));
     edit->EditType = etString;
     edit->setFixedWidth(130);

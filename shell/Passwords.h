@@ -9,6 +9,10 @@ namespace qz::passwords {
 // The name of the setting in SYS_ID_TABLE, and the value that holds while it is not set.
 inline const QString InitialPasswordSetting = QStringLiteral("InitialUserPassword");
 inline const QString DefaultInitialPassword = QStringLiteral("583");
+// The longest password, in GBK bytes as the edits count (the width of a password as the table
+// described it): every edit that takes a password takes this much and no more, so that what
+// one accepts another can type.
+inline constexpr int MaxPasswordLength = 10;
 
 // Prepares libsodium once per process; false when it cannot be used.
 bool ensureInitialised();

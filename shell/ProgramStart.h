@@ -19,6 +19,9 @@ struct TStartUpWindows {
   std::function<int()> ShowLogonForm;
   // TEnrolForm (no owner), shown modally: its modal result.
   std::function<int()> ShowEnrolForm;
+  // TDataRebuildForm (no owner), shown modally: the repair that the start offers an
+  // administrator when the program's database lacks some of its tables.
+  std::function<int()> ShowRepairForm;
 };
 
 // The program's own windows.
@@ -38,3 +41,10 @@ int ProgramMain(int argc, char **argv);
 
 // What the start-up says where a window it needs has not been installed.
 QString MissingWindowMessage(const QString &windowCaption);
+// What the start says when the database cannot be used as it is, in the program's words: the
+// failure of opening it (`error`) for the file `databaseFile` in the data folder `dataDir`.
+QString DatabaseStartMessage(const std::exception &error, const QString &dataDir,
+                             const QString &databaseFile);
+// What the start says when the database holds archives but no administrator: the enrolment
+// would hand them to whoever is at the keyboard.
+QString ArchivesWithoutAdministratorMessage();

@@ -85,12 +85,14 @@ void TQZMain::Start() {
 }
 
 bool TQZMain::SingleInstanceCheck(const QString &title) {
+  const QString name = QStringLiteral("QZ") + title;
+  // The program's start claimed the name before it touched anything; this instance holds it.
+  if (qz::SingleInstance::processHolds(name)) return true;
   if (!instance_) {
     instance_ = new qz::SingleInstance(this);
     connect(instance_, &qz::SingleInstance::activationRequested, this,
             &TQZMain::BringMainFormToFront);
   }
-  const QString name = QStringLiteral("QZ") + title;
   if (instance_->claim(name)) return true;
   ShowPromptMessageFor(nullptr, QStringLiteral("程序已经运行"));
   qz::SingleInstance::activateRunning(name);

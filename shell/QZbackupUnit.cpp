@@ -16,9 +16,10 @@ namespace bk = qz::backup;
 
 const QString streamName = QStringLiteral(":STREAM");
 
-bk::NameCodec gbkCodec() {
-  return bk::NameCodec{[](const QString &text) { return qz::gbk::encode(text); },
-                       [](const QByteArray &bytes) { return qz::gbk::decode(bytes); }};
+// GB18030: byte for byte GBK for every name GBK can write, and every other character as well.
+bk::NameCodec nameCodec() {
+  return bk::NameCodec{[](const QString &text) { return qz::gbk::encodeGb18030(text); },
+                       [](const QByteArray &bytes) { return qz::gbk::decodeGb18030(bytes); }};
 }
 
 int zlibLevel(TCompressionLevel level) {
@@ -151,9 +152,9 @@ bool TQZBackupFile::Backup(const QString &Source, const QString &Destination, bo
   options.threads = threads_;
   ComponentVolumes volumes(inputStream_, outputStream_);
   ComponentHooks hooks(*this);
-  const bk::NameCodec codec = gbkCodec();
+  const bk::NameCodec codec = nameCodec();
   const bk::Outcome outcome = bk::writeBackup(files, Destination, options, volumes, hooks, codec);
-  report(outcome.error);
+  report(outcome.error, outcome.failedFile);
   return outcome.ok;
 }
 
@@ -165,16 +166,17 @@ bool TQZBackupFile::Restore(const QString &Source, const QString &TargetFolder) 
   ComponentVolumes volumes(inputStream_, outputStream_);
   bk::FileTargets targets;
   ComponentHooks hooks(*this);
-  const bk::NameCodec codec = gbkCodec();
+  const bk::NameCodec codec = nameCodec();
   const bk::Outcome outcome = bk::readBackup(Source, options, volumes, targets, hooks, codec);
-  report(outcome.error);
+  report(outcome.error, outcome.failedFile);
   return outcome.ok;
 }
 
-void TQZBackupFile::report(int error) {
+void TQZBackupFile::report(int error, const QString &file) {
   if (error == bk::NoError) return;
+  const QString text = file.isEmpty() ? bk::errorText(error) : bk::errorText(error) + "：" + file;
   if (OnError)
-    OnError(this, error, bk::errorText(error));
+    OnError(this, error, text);
   else
-    ShowErrorMessage(bk::errorText(error));
+    ShowErrorMessage(text);
 }

@@ -81,7 +81,8 @@ class TQZBackupFile : public QObject {
   bool Restore(const QString &Source, const QString &TargetFolder);
 
  private:
-  void report(int error);
+  // The error's message, with the file it names after it.
+  void report(int error, const QString &file);
 
   QString backupTitle_;
   TBackupMode backupMode_ = bmAll;

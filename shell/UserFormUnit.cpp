@@ -19,6 +19,8 @@
 #include "platform/db/DataSource.h"
 #include "platform/print/QRPrinter.h"
 #include "platform/ui/Colors.h"
+#include "platform/ui/Messages.h"
+#include "shell/InitialPasswordFormUnit.h"
 #include "shell/ListPreview.h"
 #include "shell/Passwords.h"
 #include "shell/QZPageControlUnit.h"
@@ -160,6 +162,14 @@ void TUserForm::buildUserSheet() {
   }
   fields->setColumnMinimumWidth(2, 40);
   fields->setColumnStretch(5, 1);
+  ButtonInitialPassword = new QPushButton(QStringLiteral("初始口令"), SheetUser);
+  ButtonInitialPassword->setObjectName(QStringLiteral("ButtonInitialPassword"));
+  ButtonInitialPassword->setAutoDefault(false);
+  ButtonInitialPassword->setFocusPolicy(Qt::NoFocus);
+  ButtonInitialPassword->setToolTip(QStringLiteral("设置新增加的用户的初始口令"));
+  connect(ButtonInitialPassword, &QPushButton::clicked, this,
+          &TUserForm::ButtonInitialPasswordClick);
+  fields->addWidget(ButtonInitialPassword, 0, 6, Qt::AlignRight);
 
   DBGrid1 = new TQZNDBGrid(SheetUser);
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -432,8 +442,8 @@ void TUserForm::button_saveClick(QObject *sender) {
   TQZDForm::button_saveClick(sender);
   if (newUser_ && Query->LastPostOk)
     ShowPromptMessage(
-        QStringLiteral("新用户的口令已设为系统设置的初始口令(InitialUserPassword)，"
-                       "请通知该用户登陆后修改口令"));
+        QStringLiteral("新用户的口令已设为系统设置的初始口令，请通知该用户登陆后修改口令"
+                       "（初始口令用本窗口的“初始口令”按钮设置）"));
   newUser_ = false;
 }
 
@@ -491,6 +501,16 @@ void TUserForm::DBGrid1ApplyCellAttr(QObject *, TField *, TCanvas &canvas, TGrid
     canvas.BrushColor = toQColor(kAdministratorBackground);
     canvas.FontColor = Qt::black;
   }
+}
+
+void TUserForm::ButtonInitialPasswordClick() {
+  const TDataSetState state = Query->State();
+  if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) {
+    ShowPromptMessage(QStringLiteral("请先保存或取消正在编辑的用户"));
+    return;
+  }
+  TInitialPasswordForm form(this);
+  qz::execDialog(form);
 }
 
 void TUserForm::PageControl1Change() {

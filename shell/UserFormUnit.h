@@ -48,6 +48,8 @@ class TUserForm : public TQZDForm {
   TQZDBEdit *QZDBEdit2;          // USE_NAME
   TQZDBComboBox *QZDBComboBox1;  // STOP_RIGHT
   TQZDBEdit *QZDBEdit3;          // NOTE
+  // "初始口令": sets the password that users added from now on receive (never shown).
+  QPushButton *ButtonInitialPassword;
   TQZNDBGrid *DBGrid1;
   // Sheet "用户权限".
   QLabel *Label5;
@@ -76,6 +78,8 @@ class TUserForm : public TQZDForm {
   void button_deleteClick(QObject *sender) override;
   void button_findClick(QObject *sender);
   void button_printClick(QObject *sender);
+  // Opens "新用户的初始口令"; not while a row is being edited.
+  void ButtonInitialPasswordClick();
   void RepUserPreview();
   void QueryBeforePost(TDataSet *dataSet);
   void DBGrid1ApplyCellAttr(QObject *sender, TField *field, TCanvas &canvas, TGridDrawState state);

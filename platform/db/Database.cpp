@@ -15,6 +15,7 @@
 #include "platform/core/Logging.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DatabaseFile.h"
 #include "platform/db/RowScan.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SqlTranslator.h"
@@ -202,7 +203,9 @@ class SqliteStatement final : public Statement {
   }
 
   void bindText(int index, const QString &text) {
-    const QByteArray utf8 = text.toUtf8();
+    // No zero character is stored, as none enters through a statement's text.
+    const QByteArray utf8 =
+        text.contains(QChar(0)) ? QString(text).remove(QChar(0)).toUtf8() : text.toUtf8();
     check(connection_->db,
           sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
   }
@@ -368,73 +371,6 @@ QString TDatabase::FilePath() const {
   return dir.isEmpty() ? QString() : dir + "/" + DatabaseFileName;
 }
 
-namespace {
-
-// Creates the tables that the file lacks (all of them in a new file), with their seed rows.
-void createMissingTables(sqlite3 *db) {
-  QSet<QString> existing;
-  {
-    sqlite3_stmt *st = nullptr;
-    check(db, sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st,
-                                 nullptr));
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      existing.insert(
-          QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))).toUpper());
-    }
-    sqlite3_finalize(st);
-    check(db, rc);
-  }
-  QList<const TableDef *> missing;
-  for (const TableDef &t : schemaTables()) {
-    if (!existing.contains(t.name.toUpper())) missing << &t;
-  }
-  if (missing.isEmpty()) return;
-  exec(db, "BEGIN");
-  try {
-    for (const TableDef *t : missing) {
-      exec(db, createTableSql(*t).toUtf8().constData());
-      if (t->seedRows.isEmpty()) continue;
-      QStringList marks;
-      for (int i = 0; i < t->columns.size(); ++i) marks << "?";
-      const QByteArray insert =
-          ("INSERT INTO " + t->name + " VALUES (" + marks.join(", ") + ")").toUtf8();
-      sqlite3_stmt *st = nullptr;
-      check(db, sqlite3_prepare_v2(db, insert.constData(), -1, &st, nullptr));
-      for (const QVariantList &row : t->seedRows) {
-        sqlite3_reset(st);
-        for (int i = 0; i < row.size(); ++i) {
-          const QVariant &v = row[i];
-          int bound;
-          if (v.metaType().id() == QMetaType::Int) {
-            bound = sqlite3_bind_int64(st, i + 1, v.toLongLong());
-          } else {
-            const QByteArray text = v.toString().toUtf8();
-            bound =
-                sqlite3_bind_text(st, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-          }
-          if (bound != SQLITE_OK) {
-            sqlite3_finalize(st);
-            raise(db, bound);
-          }
-        }
-        const int rc = sqlite3_step(st);
-        if (rc != SQLITE_DONE) {
-          sqlite3_finalize(st);
-          raise(db, rc);
-        }
-      }
-      sqlite3_finalize(st);
-    }
-    exec(db, "COMMIT");
-  } catch (...) {
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
-}
-
-}  // namespace
-
 void TDatabase::Open() {
   if (d_->db) return;
   const QString dir = DataDirectory();
@@ -444,13 +380,33 @@ void TDatabase::Open() {
   if (!QFileInfo(dir).isDir()) {
     throw engineError(engine::CannotOpen, QStringLiteral("数据库目录不存在: ") + dir);
   }
+  const QString path = FilePath();
+  const QFileInfo file(path);
+  // Only an absent file is made; an existing one is taken as it is or refused untouched.
+  const bool exists = file.exists() || file.isSymLink();
+  if (exists && !file.isFile()) {
+    throw engineError(SQLITE_CANTOPEN, QStringLiteral("数据库文件不是普通文件: ") + path);
+  }
+  if (!QFileInfo(dir).isWritable() || (exists && !file.isWritable())) {
+    throw engineError(SQLITE_CANTOPEN, QStringLiteral("数据目录或数据库文件不能写入: ") + path);
+  }
+  if (exists && file.size() > 0) {
+    const DatabaseFileHeader header = readDatabaseFileHeader(path);
+    if (!header.isDatabase || header.truncated) {
+      throw EDatabaseFileError(EDatabaseFileError::NotADatabase, path);
+    }
+    // The program never writes a log beside its file: opening one would play it in.
+    if (header.writeAheadLog && header.applicationId != ProgramApplicationId) {
+      throw EDatabaseFileError(EDatabaseFileError::ForeignFile, path);
+    }
+  }
   sqlite3 *db = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  int rc = sqlite3_open_v2(FilePath().toUtf8().constData(), &db, flags, nullptr);
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (exists ? 0 : SQLITE_OPEN_CREATE);
+  int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     sqlite3_close(db);
-    throw engineError(rc == SQLITE_NOMEM ? rc : SQLITE_CANTOPEN, message + ": " + FilePath());
+    throw engineError(rc == SQLITE_NOMEM ? rc : SQLITE_CANTOPEN, message + ": " + path);
   }
   try {
     sqlite3_extended_result_codes(db, 1);
@@ -460,10 +416,28 @@ void TDatabase::Open() {
     // One consistent file while the program runs, held by this program alone: a rollback
     // journal (no side files), and the lock taken now rather than at the first write.
     exec(db, Exclusive ? "PRAGMA locking_mode = EXCLUSIVE" : "PRAGMA locking_mode = NORMAL");
+    if (Exclusive) exec(db, "BEGIN EXCLUSIVE; COMMIT");
+    const DatabaseFileState state = inspectDatabaseFile(db);
+    switch (state.kind) {
+      case DatabaseFileKind::New:
+        setUpDatabaseFile(db);
+        break;
+      case DatabaseFileKind::Unmarked:
+        markDatabaseFile(db);
+        break;
+      case DatabaseFileKind::Program:
+        if (state.schemaVersion < ProgramSchemaVersion) markDatabaseFile(db);
+        break;
+      case DatabaseFileKind::Foreign:
+        throw EDatabaseFileError(EDatabaseFileError::ForeignFile, path, state.foreignTables);
+      case DatabaseFileKind::Incomplete:
+        if (!AllowMissingTables) {
+          throw EDatabaseFileError(EDatabaseFileError::MissingTables, path, state.missingTables);
+        }
+        break;
+    }
     exec(db, "PRAGMA journal_mode = DELETE");
     exec(db, "PRAGMA case_sensitive_like = ON");
-    if (Exclusive) exec(db, "BEGIN EXCLUSIVE; COMMIT");
-    createMissingTables(db);
   } catch (...) {
     sqlite3_close(db);
     throw;

@@ -38,11 +38,17 @@ class TDatabase : public QObject {
   bool Exclusive = true;
   bool LoginPrompt = false;
   bool HandleShared = false;
+  // On: a file of the program that lacks some of its tables opens all the same (the repair
+  // makes them again); off, it is refused like any file the program does not know.
+  bool AllowMissingTables = false;
 
   bool Connected() const;
   void SetConnected(bool connected) { connected ? Open() : Close(); }
-  // Opens (creating every table with its seed rows when the folder holds no database yet).
-  // Fails with an engine error 10770/42/18 when the alias is unknown or the file is no database.
+  // Opens. A new file (absent, empty, holding nothing) gets every table with its seed rows and
+  // the program's mark; a file of the program made before the mark gets the mark. Any other
+  // file is left unchanged and refused: EDatabaseFileError for another program's file, the
+  // program's file lacking tables, or a file that is no database (all 10770/42/18); an
+  // engine error for an unknown alias, a missing or unwritable folder, or a held file.
   void Open();
   // Closes every dataset on this database, then the connection.
   void Close();

@@ -558,6 +558,9 @@ Cache &cache() {
 }  // namespace
 
 TranslatedSql translateSql(const QString &standardSql) {
+  // The engine ends a statement at a zero character wherever it stands; a value that carries
+  // one (pasted, or read from outside) loses it, as it does in the edits.
+  if (standardSql.contains(QChar(0))) return translateSql(QString(standardSql).remove(QChar(0)));
   Cache &c = cache();
   {
     QMutexLocker lock(&c.mutex);

@@ -10,6 +10,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/GbkTables.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseFile.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SqliteErrors.h"
 
@@ -358,19 +359,23 @@ TableCheck checkDatabaseFile(const QString &path) {
   try {
     const QStringList lines = texts(db, "PRAGMA integrity_check");
     if (lines != QStringList{"ok"}) check.problems << lines;
-    QSet<QString> present;
-    for (const QString &name :
-         texts(db, "SELECT upper(name) FROM sqlite_master WHERE type = 'table'")) {
-      present.insert(name);
-    }
-    for (const TableDef &t : schemaTables()) {
-      if (!present.contains(t.name)) check.problems << QStringLiteral("数据库中没有表 ") + t.name;
+    const DatabaseFileState state = inspectDatabaseFile(db);
+    if (state.kind == DatabaseFileKind::New || state.kind == DatabaseFileKind::Foreign) {
+      check.programFile = false;
+      check.problems << QStringLiteral("文件不是本系统的数据库：") + path;
+    } else {
+      for (const QString &t : state.missingTables)
+        check.problems << QStringLiteral("数据库中没有表 ") + t;
     }
   } catch (const EDBEngineError &e) {
     check.problems << e.Message;
   }
   check.ok = check.problems.isEmpty();
   return check;
+}
+
+QStringList recreateMissingTables(TDatabase &database) {
+  return createMissingTables(openHandle(database));
 }
 
 void packDatabase(TDatabase &database) {

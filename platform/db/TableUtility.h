@@ -11,6 +11,9 @@ namespace qz::db {
 struct TableCheck {
   bool ok = true;
   QStringList problems;  // the engine's own texts, for the repair list
+  // False for a sound file that is not the program's (another program's, or an empty one);
+  // a file that cannot be read at all counts as the program's, damaged.
+  bool programFile = true;
 };
 
 // The tables the database file holds, by name.
@@ -26,8 +29,11 @@ bool tableStructureReadable(TDatabase &database, const QString &tableName);
 // whether every row of the table could be read (false when rows on damaged pages were lost).
 bool rebuildTable(TDatabase &database, const QString &tableName, bool *everyRowKept = nullptr);
 // Checks a database file that no connection holds (a restored or copied one) without changing
-// it: that it is a database, sound, and holds the program's tables.
+// it: that it is a database, sound, and the program's with every table, as the start wants it.
 TableCheck checkDatabaseFile(const QString &path);
+// Makes the program's tables that the database lacks again, empty (seed rows where a new
+// database has them); the names made.
+QStringList recreateMissingTables(TDatabase &database);
 // Gives the space of deleted rows back (the whole file: SQLite packs per database).
 void packDatabase(TDatabase &database);
 // The pages of the file that deletions left unused, which a pack gives back.

@@ -1,6 +1,9 @@
 #include "platform/ui/Application.h"
 
 #include <QCloseEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 #include <stdexcept>
 
@@ -91,6 +94,22 @@ bool guarded(QObject *sender, const std::function<void()> &action) {
 void setMainForm(QWidget *form) { g_mainForm = form; }
 
 QWidget *mainForm() { return g_mainForm.data(); }
+
+bool installChineseTranslations() {
+  static QTranslator *translator = nullptr;
+  if (translator) return true;
+  auto *loaded = new QTranslator(QCoreApplication::instance());
+  if (!loaded->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete loaded;
+    return false;
+  }
+  QCoreApplication::installTranslator(loaded);
+  translator = loaded;
+  // Their sizes, dates and file types too (the program's own texts never go through the locale).
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+  return true;
+}
 
 void terminate() {
   g_terminated = true;

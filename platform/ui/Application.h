@@ -46,6 +46,11 @@ bool guarded(QObject *sender, const std::function<void()> &action);
 void setMainForm(QWidget *form);
 QWidget *mainForm();
 
+// Loads Qt's own Chinese texts (its file, print, folder and colour dialogs) and makes Chinese
+// the default locale of Qt's widgets, so that they speak the program's language; false when the
+// translations are not installed.
+bool installChineseTranslations();
+
 // Tells the application to end: the message loop stops (or does not start).
 void terminate();
 bool terminated();

@@ -1,9 +1,14 @@
 #include "platform/ui/SingleInstance.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QWidget>
+
+#include "platform/ui/Application.h"
 
 namespace qz {
 namespace {
@@ -11,7 +16,79 @@ namespace {
 const QByteArray kActivate = "activate\n";
 constexpr int kTimeoutMs = 1000;
 
+struct ProcessClaim {
+  QString name;
+  bool held = false;
+  QPointer<SingleInstance> instance;
+  // The window the user last worked in, which comes up over the main window.
+  QPointer<QWidget> lastActive;
+};
+
+ProcessClaim &processClaim() {
+  static ProcessClaim claim;
+  return claim;
+}
+
+void bringToFront(QWidget *window) {
+  if (window->isMinimized()) window->showNormal();
+  window->raise();
+  window->activateWindow();
+}
+
+// The window the user works in comes up: the main window, the window last worked in over it,
+// and a modal window over both; before there is a main window, the window the start shows.
+void bringProgramToFront() {
+  QWidget *main = app::mainForm();
+  const bool mainShown = main && main->isVisible();
+  if (mainShown) {
+    bringToFront(main);
+    // The windows the main window owns (its function windows) stay above it.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+      if (window != main && window->isVisible() && window->parentWidget() == main &&
+          !window->inherits("QMenu"))
+        window->raise();
+    }
+  }
+  QWidget *last = processClaim().lastActive;
+  if (last && last != main && last->isVisible()) bringToFront(last);
+  if (QWidget *modal = QApplication::activeModalWidget()) {
+    bringToFront(modal);
+    return;
+  }
+  if (mainShown) return;
+  for (QWidget *window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && !window->inherits("QMenu")) bringToFront(window);
+  }
+}
+
 }  // namespace
+
+bool SingleInstance::claimForProcess(const QString &name) {
+  ProcessClaim &claim = processClaim();
+  if (!claim.name.isNull()) return claim.name == name ? claim.held : false;
+  claim.name = name;
+  // Owned by the application, so that its server goes before the event loop does.
+  claim.instance = new SingleInstance(QCoreApplication::instance());
+  claim.held = claim.instance->claim(name);
+  if (claim.held) {
+    connect(claim.instance, &SingleInstance::activationRequested, claim.instance,
+            [] { bringProgramToFront(); });
+    if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+      connect(application, &QApplication::focusChanged, claim.instance,
+              [](QWidget *, QWidget *now) {
+                if (now && now->window()) processClaim().lastActive = now->window();
+              });
+    }
+  } else {
+    delete claim.instance;
+  }
+  return claim.held;
+}
+
+bool SingleInstance::processHolds(const QString &name) {
+  const ProcessClaim &claim = processClaim();
+  return claim.held && claim.name == name && claim.instance;
+}
 
 SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
 

@@ -24,6 +24,14 @@ class SingleInstance : public QObject {
   // Where the server of `name` lives: the user's runtime folder when there is one.
   static QString serverPath(const QString &name);
 
+  // The claim of the program as a whole, made by its start before it shows or opens anything
+  // and held until the process ends. The first call claims; later calls with the same name
+  // answer what the first one found. A request to come to the front brings the window the user
+  // works in to the front (the modal one, else the main window, else the splash).
+  static bool claimForProcess(const QString &name);
+  // Whether this process holds `name` by claimForProcess.
+  static bool processHolds(const QString &name);
+
  signals:
   // Another instance asked this one to come to the front.
   void activationRequested();

@@ -62,7 +62,7 @@ bool limitTypedText(QLineEdit *edit, int maxBytes, QKeyEvent *event) {
 void pasteWithin(QLineEdit *edit, int maxBytes) {
   if (edit->isReadOnly()) return;
   QString text = applyCharCase(charCaseOf(edit), QApplication::clipboard()->text());
-  text.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+  text.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r')).remove(QChar(0));
   if (maxBytes > 0) text = gbk::cutToBytes(text, qMax(0, roomLeft(edit, maxBytes)));
   if (text.isEmpty() && !edit->hasSelectedText()) return;
   edit->insert(text);
@@ -70,7 +70,8 @@ void pasteWithin(QLineEdit *edit, int maxBytes) {
 
 void limitCommitText(QLineEdit *edit, int maxBytes, QInputMethodEvent *event) {
   if (event->commitString().isEmpty()) return;
-  const QString cased = applyCharCase(charCaseOf(edit), event->commitString());
+  const QString cased =
+      applyCharCase(charCaseOf(edit), QString(event->commitString()).remove(QChar(0)));
   if (cased != event->commitString())
     event->setCommitString(cased, event->replacementStart(), event->replacementLength());
   if (maxBytes <= 0) return;
@@ -136,7 +137,8 @@ TCustomEdit::TCustomEdit(QWidget *parent) : QLineEdit(parent) {
   // What reached the text another way (a dropped or middle-click pasted text) takes the case
   // too.
   connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
-    const QString cased = qz::applyCharCase(charCase_, text);
+    // No zero character stays in a value: the engine would end the statement at it.
+    const QString cased = qz::applyCharCase(charCase_, QString(text).remove(QChar(0)));
     if (cased == text) return;
     const int cursor = cursorPosition();
     setText(cased);

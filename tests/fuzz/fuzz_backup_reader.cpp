@@ -71,8 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     targets.files["/t/b.db"].stamp = 0xF0000000;
   }
 
-  const NameCodec codec{[](const QString &text) { return qz::gbk::encode(text); },
-                        [](const QByteArray &bytes) { return qz::gbk::decode(bytes); }};
+  // The names as the program reads them.
+  const NameCodec codec{[](const QString &text) { return qz::gbk::encodeGb18030(text); },
+                        [](const QByteArray &bytes) { return qz::gbk::decodeGb18030(bytes); }};
   bool threw = false;
   Outcome outcome;
   try {

@@ -428,6 +428,28 @@ TEST_F(EditControls, AnUpperCaseEditTurnsTypedPastedAndComposedLettersUpperCase)
   EXPECT_EQ(normal->Text(), QStringLiteral("ab"));
 }
 
+// A zero character would end the statement the value goes into: pasted, composed or dropped,
+// it never stays in an edit.
+TEST_F(EditControls, ZeroCharactersNeverReachTheText) {
+  const QString withZero = QString("a") + QChar(0) + "b";
+  auto *edit = window.add(new TQZEdit);
+  auto *combo = window.add(new TQZComboBox);
+  for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(combo)}) {
+    EditTestWindow::focus(w);
+    QApplication::clipboard()->setText(withZero);
+    QTest::keyClick(w == edit ? static_cast<QWidget *>(edit) : combo->lineEdit(), Qt::Key_V,
+                    Qt::ControlModifier);
+    QInputMethodEvent commit;
+    commit.setCommitString(withZero);
+    QApplication::sendEvent(w == edit ? static_cast<QWidget *>(edit) : combo->lineEdit(), &commit);
+  }
+  EXPECT_EQ(edit->Text(), QStringLiteral("abab"));
+  EXPECT_EQ(combo->Text(), QStringLiteral("abab"));
+  // What reaches the text another way (a drop) loses it too.
+  emit edit->textEdited(withZero);
+  EXPECT_EQ(edit->Text(), QStringLiteral("ab"));
+}
+
 TEST_F(EditControls, APasswordCharacterHidesTheText) {
   auto *edit = window.add(new TQZEdit);
   edit->SetPasswordChar(QLatin1Char('*'));

@@ -48,7 +48,8 @@ TEST_F(FolderChooserTest, ChoosesAFolderAndKeepsItBetweenCalls) {
     EXPECT_EQ(d.windowTitle(), QString("选择要存放的目录"));
     // On show the edit holds the folder the list stands in.
     EXPECT_EQ(form.Edit1->text(), root_);
-    EXPECT_TRUE(form.Edit1->isReadOnly());
+    EXPECT_FALSE(form.Edit1->isReadOnly());
+    EXPECT_EQ(form.Edit1->focusPolicy(), Qt::ClickFocus) << "outside the tab order";
     // Sub-folders follow the current folder; a double click opens one.
     TDirectoryListBox *list = form.DirectoryListBox1;
     const int sub = rowOf(list, root_ + "/一月");
@@ -95,6 +96,48 @@ TEST_F(FolderChooserTest, ChoosesAFolderAndKeepsItBetweenCalls) {
     return d.result();
   });
   EXPECT_FALSE(dialog.Execute());
+}
+
+// The box shows the chosen folder and is the chooser's answer: a folder typed into it is the one
+// chosen when it exists, whatever the list highlights; one that does not exist is refused.
+TEST_F(FolderChooserTest, AFolderTypedIntoTheBoxIsTheOneChosenWhenItExists) {
+  const QString elsewhere = tempPath() + "/别处";
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  TOpenDirDialog dialog;
+  responder().onDialog([&](QDialog &d) {
+    auto &form = static_cast<TDirOpenForm &>(d);
+    d.show();
+    form.Edit1->setFocus();
+    form.Edit1->selectAll();
+    QTest::keyClicks(form.Edit1,
+                     tempPath());  // typed; the Chinese part as an input method gives it
+    form.Edit1->insert("/没有这个目录");
+    responder().answer(
+        "目录不存在：" + tempPath() + "/没有这个目录，请输入或选择一个已经存在的目录", qz::mrOk);
+    form.button_ok->click();
+    EXPECT_TRUE(d.isVisible()) << "a folder that does not exist closed the window";
+    form.Edit1->selectAll();
+    QTest::keyClicks(form.Edit1, tempPath());
+    form.Edit1->insert("/别处/");
+    EXPECT_EQ(form.DirectoryListBox1->Directory(), root_) << "the list stays where it was";
+    form.button_ok->click();
+    return d.result();
+  });
+  ASSERT_TRUE(dialog.Execute());
+  responder().verifyAllUsed();
+  EXPECT_EQ(dialog.GetDirectory(), elsewhere + "/");
+
+  // A relative name is a folder below the one the list shows.
+  responder().onDialog([&](QDialog &d) {
+    auto &form = static_cast<TDirOpenForm &>(d);
+    d.show();
+    form.DirectoryListBox1->SetDirectory(root_);
+    form.Edit1->setText("二月");
+    form.button_ok->click();
+    return d.result();
+  });
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.GetDirectory(), root_ + "/二月/");
 }
 
 TEST_F(FolderChooserTest, OkWithoutAFolderIsRefused) {

@@ -9,10 +9,10 @@
 #include <QTest>
 
 #include "library/QZGlobals.h"
-#include "platform/print/PrinterSetupDialog.h"
 #include "platform/print/QuickRep.h"
 #include "platform/ui/DesktopOpen.h"
 #include "reports/OwnPrintForm.h"
+#include "reports/PrinterSetupDialog.h"
 #include "tests/platform/db/MemoryDataSet.h"
 #include "tests/support/SessionTest.h"
 #include "tests/support/XlsxCells.h"
@@ -119,7 +119,7 @@ TEST_F(PreviewForm, ZoomStaysWithinItsLimits) {
   const int printer = TQRPrinter::PrinterIndex();
   responder().onDialog([](QDialog &d) {
     EXPECT_NE(qobject_cast<TPrinterSetupDialog *>(&d), nullptr);
-    return int(QDialog::Rejected);
+    return int(qz::mrCancel);
   });
   press(at, Qt::Key_P, Qt::ControlModifier);
   responder().verifyAllUsed();

@@ -4,24 +4,22 @@
 // print or be read), the printer choice, and the user list of the users window previewed,
 // exported and printed through it.
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
-#include <QLabel>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 
 #include "platform/core/Clock.h"
 #include "platform/db/DataSet.h"
-#include "platform/print/PrinterSetupDialog.h"
 #include "platform/print/QuickRep.h"
 #include "platform/ui/DesktopOpen.h"
 #include "reports/OwnPrintForm.h"
+#include "reports/PrinterSetupDialog.h"
 #include "shell/ListPreview.h"
 #include "shell/UserFormUnit.h"
 #include "tests/platform/print/FakePrinters.h"
@@ -275,9 +273,9 @@ TEST_F(PrintPreviewTest, PagingAndZoomWithTheirStatusTextsAndLimits) {
     auto *choice = qobject_cast<TPrinterSetupDialog *>(&d);
     EXPECT_NE(choice, nullptr);
     if (choice) {
-      EXPECT_EQ(choice->PrinterList->count(), printers.size());
+      EXPECT_EQ(choice->PrinterBox->count(), printers.size());
     }
-    return int(QDialog::Rejected);
+    return int(qz::mrCancel);
   });
   keys(Qt::Key_P);
   responder().verifyAllUsed();
@@ -364,20 +362,18 @@ TEST_F(PrintPreviewTest, ThePrinterChoiceMakesThePrinterCurrent) {
   responder().onDialog([&](QDialog &d) {
     auto *choice = qobject_cast<TPrinterSetupDialog *>(&d);
     EXPECT_NE(choice, nullptr);
-    if (!choice) return int(QDialog::Rejected);
-    EXPECT_EQ(choice->windowTitle(), "打印机设定");
+    if (!choice) return int(qz::mrCancel);
     QStringList names;
-    for (int i = 0; i < choice->PrinterList->count(); ++i)
-      names << choice->PrinterList->item(i)->text();
+    for (int i = 0; i < choice->PrinterBox->count(); ++i) names << choice->PrinterBox->itemText(i);
     EXPECT_EQ(names, (QStringList{"Office", "档案室打印机", "PDF 文件"}));
-    EXPECT_EQ(choice->PrinterList->currentRow(), 0);
-    EXPECT_EQ(choice->PrinterState->text(), "类型：默认打印机");
+    EXPECT_EQ(choice->PrinterBox->currentIndex(), 0);
     choice->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(choice));
     qz::test::grabToPng(choice, "printer_choice");
-    choice->PrinterList->setCurrentRow(1);
-    choice->Button_Cancel->click();
-    return choice->result();
+    choice->PrinterBox->setCurrentIndex(1);
+    emit choice->PrinterBox->activated(1);
+    QTest::mouseClick(choice->CancelButton, Qt::LeftButton);
+    return choice->ModalResult();
   });
   QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
   responder().verifyAllUsed();
@@ -391,10 +387,11 @@ TEST_F(PrintPreviewTest, ThePrinterChoiceMakesThePrinterCurrent) {
     responder().onDialog([row](QDialog &d) {
       auto *choice = qobject_cast<TPrinterSetupDialog *>(&d);
       EXPECT_NE(choice, nullptr);
-      if (!choice) return int(QDialog::Rejected);
-      choice->PrinterList->setCurrentRow(row);
-      choice->Button_Ok->click();
-      return choice->result();
+      if (!choice) return int(qz::mrCancel);
+      choice->PrinterBox->setCurrentIndex(row);
+      emit choice->PrinterBox->activated(row);
+      QTest::mouseClick(choice->OkButton, Qt::LeftButton);
+      return choice->ModalResult();
     });
   };
   chooseRow(1);

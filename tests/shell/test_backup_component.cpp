@@ -4,6 +4,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
+#include <QStringEncoder>
 #include <QTimer>
 
 #include "platform/core/Exceptions.h"
@@ -72,6 +74,71 @@ TEST_F(BackupComponentTest, ChineseNamesAreStoredAsGbkAndRestoredIntoTheTargetFo
     EXPECT_EQ(QFileInfo(target + "/乗.txt").lastModified(), t2);
   }
   EXPECT_TRUE(responder().messages().isEmpty());
+}
+
+// Names that GBK cannot write: stored in GB18030, which leaves every GBK name's bytes as GBK
+// wrote them, so that 한글.txt and 😀😀.txt (of one length) no longer come back as one "??.txt".
+TEST_F(BackupComponentTest, NamesOutsideGbkComeBackAsThemselvesAndGbkNamesKeepTheirBytes) {
+  const QStringList names = {"한글.txt", "😀😀.txt", "档案.txt", "a.txt"};
+  QMap<QString, QByteArray> contents;
+  for (int i = 0; i < names.size(); ++i) {
+    contents[names[i]] = mixedBytes(5000 + i * 1000, quint32(i + 1));
+    writeFile(data + "/" + names[i], contents[names[i]], QDateTime::currentDateTime());
+  }
+  const QString file = tempPath() + "/names";
+  ASSERT_TRUE(backup.Backup(data, file, true));
+
+  QStringList stored;
+  for (const WalkedEntry &e : walkBackup(readFile(file)))
+    stored << QString::fromLatin1(e.name.toHex());
+  auto hexOf = [](const QByteArray &b) { return QString::fromLatin1(b.toHex()); };
+  const QString folder = qz::backup::asciiLower(data) + "/";
+  // GBK names: exactly the bytes the GBK writer stored; the others in GB18030, no '?'.
+  EXPECT_TRUE(stored.contains(hexOf(qz::gbk::encode(folder + "档案.txt"))));
+  EXPECT_TRUE(stored.contains(hexOf(qz::gbk::encode(folder + "a.txt"))));
+  EXPECT_TRUE(stored.contains(hexOf(QStringEncoder("GB18030").encode(folder + "한글.txt"))));
+  EXPECT_TRUE(stored.contains(hexOf(QStringEncoder("GB18030").encode(folder + "😀😀.txt"))));
+  EXPECT_EQ(stored.size(), 4);
+
+  ASSERT_TRUE(backup.Restore(file, target));
+  QStringList restored = QDir(target).entryList(QDir::Files);
+  QStringList expected = names;
+  restored.sort();
+  expected.sort();
+  EXPECT_EQ(restored, expected);
+  for (const QString &name : names)
+    EXPECT_TRUE(readFile(target + "/" + name) == contents[name]) << name.toStdString();
+  EXPECT_TRUE(responder().messages().isEmpty());
+}
+
+// A file the backup could not bring back as itself stops the backup before it writes: it is
+// named, never stored under a name that another file, or another name, would take.
+TEST_F(BackupComponentTest, ANameThatCannotComeBackAsItselfIsReportedAndNothingIsStored) {
+  const struct {
+    const char *what;
+    QStringList files;
+    QString reported;
+  } rows[] = {
+      {"two names that differ only in case", {"A.txt", "a.txt"}, "a.txt"},
+      {"a name the trim would change", {"b.txt "}, "b.txt "},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    QDir(data).removeRecursively();
+    QDir().mkpath(data);
+    for (const QString &f : row.files) writeFile(data + "/" + f, "x", QDateTime::currentDateTime());
+    QList<QPair<int, QString>> errors;
+    backup.OnError = [&](QObject *, int error, const QString &text) {
+      errors.append({error, text});
+    };
+    const QString file = tempPath() + "/refused";
+    QFile::remove(file);
+    EXPECT_FALSE(backup.Backup(data, file, true));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].first, 8);
+    EXPECT_EQ(errors[0].second, "文件名称不能保存到备份文件中：" + data + "/" + row.reported);
+  }
+  backup.OnError = nullptr;
 }
 
 TEST_F(BackupComponentTest, WindowsBackupRestoresUnderItsFileNames) {

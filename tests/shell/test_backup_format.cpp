@@ -221,6 +221,9 @@ TEST(BackupNames, StoredNamesReduceToPlainFileNames) {
       {"a\\.", ""},
       {"c:\\data\\", ""},
       {QString("a") + QChar(0) + "b", ""},
+      // A zero character in the folder part makes the whole name malformed.
+      {QString("c:\\da") + QChar(0) + "ta\\x.db", ""},
+      {QString("/tmp/") + QChar(0) + "/x.db", ""},
   };
   for (const auto &c : cases) EXPECT_EQ(plainFileName(c.stored), c.plain) << c.stored.toStdString();
 }

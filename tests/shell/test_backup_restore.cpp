@@ -17,6 +17,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Gbk.h"
 #include "platform/core/GbkTables.h"
+#include "platform/db/FilePack.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/Application.h"
 #include "shell/DatabaseBackup.h"
@@ -263,6 +264,21 @@ TEST_F(BackupRestoreTest, BackupNamesFoldersAndTheDocumentsCopy) {
     EXPECT_FALSE(TDatabase::FindDatabase(qz::db::MainDatabaseName)->KeepConnection);
     QDir(copy).removeRecursively();
   }
+}
+
+// The organisation's name as typed goes into the file names: what the file dialogs of either
+// system refuse there becomes "_", so that the restore's dialog can choose the backup.
+TEST_F(BackupRestoreTest, CharactersThatFileDialogsRefuseBecomeUnderscoresInBackupNames) {
+  fillArchiveTables(2);
+  CompanyName = QStringLiteral("甲\"乙/丙:丁*戊?己<庚>辛|壬\\癸\t子");
+  const QString name = backupFolder_ + "/" + QStringLiteral("甲_乙_丙_丁_戊_己_庚_辛_壬_癸_子") +
+                       "vovovoz" + kStamp + "备份文件";
+  expectBackup(backupFolder_, name);
+  DatabaseBackup backup;
+  EXPECT_TRUE(backup.backupDatabase());
+  responder().verifyAllUsed();
+  EXPECT_TRUE(QFileInfo(name).isFile());
+  EXPECT_EQ(QDir(backupFolder_).entryList(QDir::Files), QStringList{QFileInfo(name).fileName()});
 }
 
 TEST_F(BackupRestoreTest, BackupFailures) {
@@ -535,6 +551,30 @@ TEST_F(BackupRestoreTest, ThePackAfterABackupRewritesOnlyAFileThatDeletionsLeftP
   responder().answer(qz::mrOk);
   ASSERT_TRUE(backup.restoreDatabase());
   EXPECT_EQ(readAll(dbFile()), withFreePages);
+}
+
+TEST_F(BackupRestoreTest, APackThatFailsPartWayLeavesTheDatabaseAsItWas) {
+  fillArchiveTables(300);
+  db().Execute("DELETE FROM QZ_ARCHIVE_MASTER_TABLE WHERE ARCHIVE_RECORD_ID < 'A000000000250'");
+  db().Close();
+  const QByteArray withFreePages = readAll(dbFile());
+  const QString name = backupName(backupFolder_);
+  for (const char *failing : {"copy", "flush", "replace"}) {
+    SCOPED_TRACE(failing);
+    qz::db::FilePack::setStepHook([failing](const char *step) {
+      if (std::strcmp(step, failing) == 0) throw EWriteError("the disk is full");
+    });
+    responder().answer("是否备份文件保存到:\n" + backupFolder_ + "/ ?", qz::mrYes);
+    responder().answer("数据库成功备份到：" + name + "\n\r但是数据库整理过程发生错误", qz::mrOk);
+    DatabaseBackup backup;
+    EXPECT_FALSE(backup.backupDatabase());
+    qz::db::FilePack::setStepHook({});
+    responder().verifyAllUsed();
+    EXPECT_GT(QFileInfo(name).size(), 1000) << "the backup file was written";
+    EXPECT_EQ(readAll(dbFile()), withFreePages);
+    EXPECT_FALSE(QFileInfo::exists(qz::db::FilePack::copyFolder(dbFile())));
+    EXPECT_TRUE(qz::db::checkDatabaseFile(dbFile()).ok);
+  }
 }
 
 TEST_F(BackupRestoreTest, BothRefuseWhileAFunctionWindowIsOpen) {

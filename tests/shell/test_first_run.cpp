@@ -14,6 +14,7 @@
 #include "platform/db/Aliases.h"
 #include "shell/DMUnit.h"
 #include "shell/EnrolFormUnit.h"
+#include "shell/InitialPasswordFormUnit.h"
 #include "shell/LogonFormUnit.h"
 #include "shell/PasswordChangeFormUnit.h"
 #include "shell/ProgramStart.h"
@@ -156,6 +157,43 @@ TEST_F(FirstRunTest, AnEmptyDataFolderEnrolsAndARestartLogsIn) {
 
   // The enrolment never comes again while an administrator exists.
   for (const QString &text : responder().texts()) EXPECT_FALSE(text.contains(kAdminPassword));
+}
+
+// An administrator types a password longer than the edits take at the enrolment: what the
+// enrolment kept is what the login keeps of the same keys, so the login with it typed the same
+// way succeeds. Every edit that takes a password has that one limit.
+TEST_F(FirstRunTest, APasswordTypedLongerThanTheEditsTakeLogsInTypedTheSameWay) {
+  const QString typed = QStringLiteral("Zq7'kp1234567");  // three keys more than fit
+  ASSERT_GT(typed.size(), qz::passwords::MaxPasswordLength);
+  enrolAs("市档案馆", "adm", "管理员", typed);
+  responder().answer(qz::mrOk);
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(qz::passwords::verifyPassword(storedPassword("ADM"),
+                                            typed.left(qz::passwords::MaxPasswordLength)));
+  db().Close();  // the next start holds the database alone
+  ResetSessionGlobals();
+  responder().onDialog([&](QDialog &dialog) {
+    auto *form = qobject_cast<TLogonForm *>(&dialog);
+    EXPECT_TRUE(form);
+    if (!form) return int(qz::mrCancel);
+    form->show();
+    form->UserIDBox->setEditText("ADM");
+    form->PasswordEdit->setFocus();
+    QTest::keyClicks(form->PasswordEdit, typed);
+    QTest::keyClick(form->focusWidget(), Qt::Key_F3);
+    return form->result();
+  });
+  EXPECT_TRUE(start());
+  EXPECT_EQ(CurrentUserId, QString("ADM"));
+
+  TLogonForm logon;
+  TEnrolForm enrol;
+  TPasswordChangeForm change;
+  TInitialPasswordForm initial;
+  for (TQZEdit *edit : {logon.PasswordEdit, enrol.QZEdit2, enrol.QZEdit3, change.QZEdit3,
+                        change.QZEdit1, change.QZEdit2, initial.QZEdit1, initial.QZEdit2})
+    EXPECT_EQ(edit->MaxLength(), qz::passwords::MaxPasswordLength)
+        << edit->objectName().toStdString();
 }
 
 TEST_F(FirstRunTest, NoFileOfTheDataFolderHoldsAPasswordInClear) {

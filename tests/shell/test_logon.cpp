@@ -57,6 +57,9 @@ TEST_F(LogonTest, LooksUsersUpByIdOrNameWithTheirPassword) {
       {"A01' OR '1'='1", "x' OR '1'='1", false, ""},
       {"' OR USE_ID <> '", "' OR ''='", false, ""},
       {"A01'--", "pw1", false, ""},
+      // A zero character in what was typed never ends the look-up with an engine error.
+      {QString("A0") + QChar(0) + "1", "pw1", true, "A01"},
+      {QString("A01") + QChar(0) + "' OR '1'='1", "x", false, ""},
   };
   for (const Row &row : rows) {
     CurrentUserId.clear();

@@ -14,6 +14,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DateFormats.h"
 #include "shell/DatabaseBackup.h"
+#include "shell/Passwords.h"
 #include "tests/shell/support/MainFormTest.h"
 
 namespace {
@@ -126,7 +127,12 @@ TEST_F(MainFormTest, CreationPreparesTheSessionCaptionsAndTitles) {
   // The help command opens the program's own page.
   QFile help(HelpFileName);
   ASSERT_TRUE(help.open(QIODevice::ReadOnly)) << HelpFileName.toStdString();
-  EXPECT_TRUE(QString::fromUtf8(help.readAll()).contains("档案管理系统 帮助"));
+  const QString page = QString::fromUtf8(help.readAll());
+  EXPECT_TRUE(page.contains("档案管理系统 帮助"));
+  // It tells what a new installation's initial password is, and that the administrator sets it.
+  EXPECT_TRUE(page.contains("新安装的系统中初始口令是 <code>" +
+                            qz::passwords::DefaultInitialPassword + "</code>"));
+  EXPECT_TRUE(page.contains("“初始口令”按钮"));
   EXPECT_TRUE(HelpFileName.startsWith(qz::paths::installDir() + "/"));
 
   // The framework of the child windows is on, with the fourth menu item as "打开的窗口".

@@ -377,6 +377,15 @@ TEST_F(MainMenuTest, HelpOpensTheHelpFileAndAboutShowsTheAboutWindow) {
   help.close();
   main_->F11->trigger();
   EXPECT_EQ(opened, QStringList{HelpFileName});
+  // No program takes the page: the user is told so, and where the page is.
+  qz::desktop::setOpenHandler([](const QString &) { return false; });
+  responder().answer("没有可以打开帮助文件的程序，帮助文件在：" + HelpFileName, qz::mrOk);
+  main_->F11->trigger();
+  responder().verifyAllUsed();
+  qz::desktop::setOpenHandler([&](const QString &target) {
+    opened << target;
+    return true;
+  });
 
   TAboutForm about;
   QString title;

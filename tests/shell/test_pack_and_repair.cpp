@@ -13,6 +13,7 @@
 
 #include "library/OpenDirFormUnit.h"
 #include "platform/core/Clock.h"
+#include "platform/db/DatabaseFile.h"
 #include "platform/ui/ScreenCursor.h"
 #include "shell/DataRebuildFormUnit.h"
 #include "shell/ErrorMsgFormUnit.h"
@@ -149,12 +150,17 @@ TEST_F(PackAndRepairTest, PackFailuresReachTheCaller) {
     auto reading = db().Prepare("SELECT * FROM QZ_ARCHIVE_MASTER_TABLE");
     ASSERT_TRUE(reading->step());
     EXPECT_THROW(packer.PackAll(), EDatabaseError);
+    // The pack after a backup packs a connected database through its connection, which stays.
+    EXPECT_FALSE(packer.PackAllWhenPagesFree()) << "no free page";
+    EXPECT_TRUE(reading->step()) << "the list still reads";
   }
   db().StartTransaction();
   EXPECT_THROW(packer.PackAll(), EDatabaseError);
+  EXPECT_THROW(packer.PackAllWhenPagesFree(), EDatabaseError);
   db().Rollback();
   db().Exclusive = false;
   EXPECT_THROW(packer.PackAll(), EDatabaseError);
+  EXPECT_THROW(packer.PackAllWhenPagesFree(), EDatabaseError);
   db().Exclusive = true;
   EXPECT_NO_THROW(packer.PackAll());
 }
@@ -265,6 +271,37 @@ TEST_F(PackAndRepairTest, RepairListsATableItCannotBringBackWhole) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM QZ_ARCHIVE_LEND_TABLE").toInt(), 0);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM QZ_ARCHIVE_MASTER_TABLE").toInt(), 600);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM QZ_DARCHIVE_DETAIL_PICTURE_TABLE").toInt(), 600);
+}
+
+// A table the file lost: the database no longer opens for the program, but the repair opens it,
+// makes the table again (the program groups with the rows a new database ships with) and says
+// which tables came back empty.
+TEST_F(PackAndRepairTest, RepairMakesALostTableAgainAndSaysItCameBackEmpty) {
+  fillArchiveTables(20);
+  db().Close();
+  sqlite3 *raw = nullptr;
+  ASSERT_EQ(sqlite3_open(dbFile().toUtf8().constData(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "DROP TABLE QZ_ARCHIVE_LEND_TABLE; DROP TABLE SYS_COMPOSE_TABLE",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  EXPECT_THROW(db(), qz::db::EDatabaseFileError);
+
+  TDataRebuildForm form;
+  chooseCopyFolder(copyFolder_);
+  responder().answer("数据库文件成功备份到：" + copyName(), qz::mrOk);
+  responder().onDialog([](QDialog &d) { return int(d.result()); });  // the list of messages
+  form.Button_ok->click();
+  responder().verifyAllUsed();
+  EXPECT_EQ(form.LastMessages,
+            (QStringList{"QZ_ARCHIVE_LEND_TABLE 数据文件丢失，已重新建立空的数据文件！",
+                         "SYS_COMPOSE_TABLE 数据文件丢失，已重新建立空的数据文件！"}));
+  EXPECT_FALSE(TDatabase::FindDatabase(qz::db::MainDatabaseName)->AllowMissingTables);
+  // Whole again: it opens, the lost tables are there, the other rows stayed.
+  db().Close();
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM QZ_ARCHIVE_LEND_TABLE").toInt(), 0);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM SYS_COMPOSE_TABLE").toInt(), 2);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM QZ_ARCHIVE_MASTER_TABLE").toInt(), 20);
 }
 
 TEST_F(PackAndRepairTest, NoRepairWithoutACopy) {

@@ -1,13 +1,17 @@
 // The program's start-up: the splash, the alias check with its message, the windows in their
 // order, login or enrolment by the administrator count, and the end when a step says so.
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProcess>
 #include <QTimer>
 
 #include "library/QZFun.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Aliases.h"
+#include "platform/ui/SingleInstance.h"
 #include "shell/AboutFormUnit.h"
 #include "shell/DMUnit.h"
 #include "shell/ProgramStart.h"
@@ -19,12 +23,21 @@ namespace {
 
 using qz::test::ShellTest;
 
-const QString kAliasMessage = QStringLiteral(
-    "1.没有找到软件设置的数据库连接参数，如果操作系统是Window7 或 "
-    "以上的操作系统，用鼠标右键点桌面软件图标，在弹出的菜单里点属性，点兼容方式，把 "
-    "以管理员身份运行此软件 打勾,然后重新打开软件。\n\r2.如果打勾后还提示此信息，或者是XP操作系"
-    "统提示此信息，就要重新安装软件，如果有录入的数据，不要卸载和删除以前装的软件，换个盘重新安装，"
-    "不要覆盖以前的软件，安装好后用最新的数据备份恢复数据");
+QByteArray readAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+// The message names the alias store, so it is built at the time of the test.
+QString aliasMessage() {
+  return QStringLiteral("1.没有找到软件设置的数据库连接参数：别名存储文件") +
+         qz::paths::aliasFile() +
+         QStringLiteral(
+             "中没有数据库别名VeltrumLink。\n\r2.本系统需要这个别名指向数据目录（在["
+             "VeltrumLink]下写PATH=数据目录）。用程序的运行命令scripts/run启动时，它会建"
+             "立默认的数据目录和这个别名；如果有录入的数据，不要删除以前的数据目录，把别名"
+             "指向它，或者用最新的数据备份恢复数据。");
+}
 
 // A main window that remembers whether it was ever shown.
 class RecordingForm : public QWidget {
@@ -91,7 +104,7 @@ TEST_F(ProgramStartTest, WithoutTheAliasTheProgramSaysHowToRepairAndEndsWithNoOt
   qz::db::setAliasPath(qz::db::MainAlias, QString());
   QFile::remove(qz::paths::aliasFile());
   ASSERT_FALSE(qz::db::aliasExists(qz::db::MainAlias));
-  responder().answer(kAliasMessage, qz::mrOk);
+  responder().answer(aliasMessage(), qz::mrOk);
   EXPECT_EQ(RunProgram(options), 0);
   EXPECT_TRUE(steps.isEmpty());
   EXPECT_TRUE(TerminateRequested);
@@ -132,6 +145,75 @@ TEST_F(ProgramStartTest, ASecondInstanceEndsBeforeTheLogin) {
   secondInstance = true;
   EXPECT_EQ(RunProgram(options), 0);
   EXPECT_EQ(steps, (QStringList{"main", "about"}));
+}
+
+// A second start, as a program of its own, while this one runs: it says so, brings this one to
+// the front and ends before it touches anything (no data module, no database).
+TEST_F(ProgramStartTest, ASecondStartSaysSoBringsTheFirstToTheFrontAndTouchesNothing) {
+  ASSERT_TRUE(qz::SingleInstance::claimForProcess("QZrerizaraz"));
+  {
+    TDatabase setUp;
+    setUp.AliasName = qz::db::MainAlias;
+    setUp.Execute(
+        "INSERT INTO SYS_USER_TABLE (USE_ID, USE_NAME, SYS_USER) VALUES ('A01', '甲', '是')");
+  }
+  const QString file = dataDir() + "/" + qz::db::DatabaseFileName;
+  const QByteArray before = readAll(file);
+  QWidget first;
+  qz::app::setMainForm(&first);
+  first.showMinimized();
+  ASSERT_TRUE(first.isMinimized());
+
+  QProcess second;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QZ_FIRST_RUNTIME", qEnvironmentVariable("XDG_RUNTIME_DIR"));
+  env.insert("QZ_FIRST_DATA", dataDir());
+  second.setProcessEnvironment(env);
+  second.setProcessChannelMode(QProcess::MergedChannels);
+  second.start(
+      QCoreApplication::applicationFilePath(),
+      {"--gtest_filter=SecondStart.DISABLED_EndsAtOnce", "--gtest_also_run_disabled_tests"});
+  QElapsedTimer timer;
+  timer.start();
+  while ((first.isMinimized() || second.state() != QProcess::NotRunning) &&
+         timer.elapsed() < 20000) {
+    QCoreApplication::processEvents();
+    second.waitForFinished(5);
+  }
+  const QByteArray output = second.readAll();
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+  EXPECT_FALSE(first.isMinimized());
+  EXPECT_EQ(readAll(file), before);
+  EXPECT_EQ(QDir(dataDir()).entryList(QDir::Files), QStringList{qz::db::DatabaseFileName});
+  qz::app::setMainForm(nullptr);
+}
+
+// The second start of the test above, in a process of its own.
+TEST(SecondStart, DISABLED_EndsAtOnce) {
+  qputenv("XDG_RUNTIME_DIR", qgetenv("QZ_FIRST_RUNTIME"));
+  qz::db::setAliasPath(qz::db::MainAlias, qEnvironmentVariable("QZ_FIRST_DATA"));
+  qz::test::ScriptedResponder responder;
+  responder.answer("程序已经运行", qz::mrOk);
+  TStartUpOptions options;
+  options.SplashMilliseconds = 10;
+  options.RunMessageLoop = false;
+  QStringList steps;
+  options.Windows.CreateMainForm = [&] {
+    steps << "main";
+    return nullptr;
+  };
+  options.Windows.ShowLogonForm = [&] {
+    steps << "logon";
+    return int(qz::mrCancel);
+  };
+  EXPECT_EQ(RunProgram(options), 0);
+  EXPECT_TRUE(steps.isEmpty());
+  EXPECT_EQ(DM, nullptr);
+  EXPECT_EQ(TDatabase::FindDatabase(qz::db::MainDatabaseName), nullptr);
+  EXPECT_TRUE(qz::app::terminated());
+  responder.verifyAllUsed();
 }
 
 TEST_F(ProgramStartTest, AWindowNotYetInstalledEndsTheProgramWithAMessage) {

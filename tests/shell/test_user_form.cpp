@@ -17,6 +17,7 @@
 #include "library/QZFindSimpleFormUnit.h"
 #include "library/QZSettingFun.h"
 #include "platform/core/Clock.h"
+#include "shell/InitialPasswordFormUnit.h"
 #include "shell/QZPageControlUnit.h"
 #include "shell/UserFormUnit.h"
 #include "tests/shell/support/UsersTest.h"
@@ -26,7 +27,9 @@ namespace {
 using qz::test::UsersTest;
 
 const QString kInitialPrompt = QStringLiteral(
-    "新用户的口令已设为系统设置的初始口令(InitialUserPassword)，请通知该用户登陆后修改口令");
+    "新用户的口令已设为系统设置的初始口令，请通知该用户登陆后修改口令（初始口令用本窗口的“初始口令”"
+    "按钮"
+    "设置）");
 
 class UserFormTest : public UsersTest {
  protected:
@@ -131,6 +134,56 @@ TEST_F(UserFormTest, ANewUserGetsTheInitialPasswordTheFlagsAndTheStamps) {
   // Neither the password nor the administrator flag is a column of the list.
   EXPECT_EQ(gridColumns(), (QStringList{"USE_ID", "USE_NAME", "STOP_RIGHT", "NOTE", "CREATE_NAME",
                                         "CREATE_DATE", "EDIT_NAME", "EDIT_DATE"}));
+}
+
+// The administrator learns nothing of the initial password but sets it: typed twice, at most as
+// long as every password edit takes, stored as the setting and never shown again.
+TEST_F(UserFormTest, TheAdministratorSetsTheInitialPasswordThatNewUsersGet) {
+  open();
+  const QString longest = "Ab3'efghij";  // the longest the edits take
+  bool emptyWhenOpened = true;
+  auto fill = [&](const QString &first, const QString &second) {
+    responder().onDialog([&, first, second](QDialog &d) {
+      auto *dialog = qobject_cast<TInitialPasswordForm *>(&d);
+      EXPECT_NE(dialog, nullptr);
+      if (!dialog) return int(qz::mrCancel);
+      dialog->show();
+      emptyWhenOpened =
+          emptyWhenOpened && dialog->QZEdit1->Text().isEmpty() && dialog->QZEdit2->Text().isEmpty();
+      EXPECT_EQ(dialog->QZEdit1->displayText(), QString());
+      dialog->QZEdit1->setFocus();
+      QTest::keyClicks(dialog->QZEdit1, first + "k");  // one more than fits: refused
+      dialog->QZEdit2->setFocus();
+      QTest::keyClicks(dialog->QZEdit2, second);
+      EXPECT_EQ(dialog->QZEdit1->displayText(), QString(first.size(), '*'));
+      qz::test::grabToPng(dialog, "initial_password_dialog");
+      dialog->Button_ok->click();
+      if (dialog->result() != qz::mrOk) dialog->Button_Close->click();
+      return dialog->result();
+    });
+  };
+  fill(longest, "other");
+  responder().answer("初始口令确认错误", qz::mrOk);
+  form->ButtonInitialPassword->click();
+  EXPECT_EQ(qz::passwords::initialUserPassword(), QString("583"));
+  fill(longest, longest);
+  responder().answer("新用户的初始口令已经设置", qz::mrOk);
+  form->ButtonInitialPassword->click();
+  responder().verifyAllUsed();
+  EXPECT_EQ(qz::passwords::initialUserPassword(), longest);
+  EXPECT_TRUE(emptyWhenOpened);
+
+  responder().answer(kInitialPrompt, qz::mrOk);
+  addUserThroughWindow("F06", "孙八");
+  EXPECT_TRUE(qz::passwords::verifyPassword(storedPassword("F06"), longest));
+  for (const QString &text : responder().texts()) EXPECT_FALSE(text.contains(longest));
+
+  // Not while a user is being edited.
+  QTest::mouseClick(form->button_edit, Qt::LeftButton);
+  responder().answer("请先保存或取消正在编辑的用户", qz::mrOk);
+  form->ButtonInitialPassword->click();
+  responder().verifyAllUsed();
+  QTest::mouseClick(form->button_cancel, Qt::LeftButton);
 }
 
 TEST_F(UserFormTest, EditingKeepsTheIdAndStampsTheChange) {

@@ -276,6 +276,21 @@ TEST_F(DbTest, DuplicateTemplateIdIsAKeyViolation) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM SYS_PRINT_NAME_TABLE").toInt(), 1);
 }
 
+// The engine would end a statement at a zero character: a value that carries one, in the text
+// or bound, is stored without it.
+TEST_F(DbTest, AZeroCharacterInAValueNeverCutsTheStatement) {
+  const QString zero = QString(QChar(0));
+  EXPECT_EQ(
+      db().Execute("INSERT INTO SYS_ID_TABLE (NAME_ID, AUTO_ID) VALUES ('a" + zero + "b', 'x')"),
+      1);
+  db().Execute("INSERT INTO SYS_ID_TABLE (NAME_ID, AUTO_ID) VALUES (:N, :V)",
+               {{"N", "c" + zero + "d"}, {"V", zero + "y"}});
+  EXPECT_EQ(column("SELECT NAME_ID || '=' || AUTO_ID FROM SYS_ID_TABLE ORDER BY NAME_ID"),
+            (QStringList{"ab=x", "cd=y"}));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM SYS_ID_TABLE WHERE NAME_ID = 'c" + zero + "d'").toInt(),
+            1);
+}
+
 TEST_F(DbTest, StatementBindsByNameTypedByTheColumn) {
   auto insert = db().Prepare(
       "INSERT INTO SYS_ARCHIVE_FIELD_TABLE (FIELD_NAME, FIELD_DISPLAY_NAME, FIELD_TYPE, "

@@ -11,26 +11,30 @@ namespace {
 using qz::test::DbTest;
 using namespace qz::db;
 
-TEST(EngineErrors, SqliteResultsMapToTheEngineCodes) {
+TEST(EngineErrors, SqliteResultsMapToTheEngineCodesInTheProgramsWords) {
   struct Case {
     int sqlite;
     int code, category, subCode;
+    const char *words;
   };
   const Case cases[] = {
-      {SQLITE_CONSTRAINT_PRIMARYKEY, 9729, 38, 1},
-      {SQLITE_CONSTRAINT_UNIQUE, 9729, 38, 1},
-      {SQLITE_CONSTRAINT_FOREIGNKEY, 9734, 38, 6},
-      {SQLITE_CANTOPEN, 10770, 42, 18},
-      {SQLITE_CANTOPEN_ISDIR, 10770, 42, 18},
-      {SQLITE_NOTADB, 10770, 42, 18},
-      {SQLITE_TOOBIG, 10029, 39, 45},
-      {SQLITE_BUSY, 10243, 40, 3},
-      {SQLITE_BUSY_SNAPSHOT, 10243, 40, 3},
-      {SQLITE_LOCKED, 10243, 40, 3},
+      {SQLITE_CONSTRAINT_PRIMARYKEY, 9729, 38, 1, "数据库主键重复"},
+      {SQLITE_CONSTRAINT_UNIQUE, 9729, 38, 1, "数据库主键重复"},
+      {SQLITE_CONSTRAINT_FOREIGNKEY, 9734, 38, 6, "其它的数据库表中存在对该纪录的引用"},
+      {SQLITE_CANTOPEN, 10770, 42, 18, "数据库文件不能打开"},
+      {SQLITE_CANTOPEN_ISDIR, 10770, 42, 18, "数据库文件不能打开"},
+      {SQLITE_NOTADB, 10770, 42, 18, "数据库文件已经损坏，或者不是数据库文件"},
+      {SQLITE_TOOBIG, 10029, 39, 45, "数据太大"},
+      {SQLITE_BUSY, 10243, 40, 3, "数据库正在被其它程序使用"},
+      {SQLITE_BUSY_SNAPSHOT, 10243, 40, 3, "数据库正在被其它程序使用"},
+      {SQLITE_LOCKED, 10243, 40, 3, "数据库正在被其它程序使用"},
       // Others have no prompt of their own: the handler shows its general one and the text.
-      {SQLITE_CONSTRAINT_NOTNULL, SQLITE_CONSTRAINT, 0, 0},
-      {SQLITE_CORRUPT, SQLITE_CORRUPT, 0, 0},
-      {SQLITE_ERROR, SQLITE_ERROR, 0, 0},
+      {SQLITE_CONSTRAINT_NOTNULL, SQLITE_CONSTRAINT, 0, 0, "必须输入的数据为空"},
+      {SQLITE_CORRUPT, SQLITE_CORRUPT, 0, 0, "数据库文件已经损坏"},
+      {SQLITE_IOERR_SHORT_READ, SQLITE_IOERR, 0, 0, "数据库文件读写错误"},
+      {SQLITE_READONLY, SQLITE_READONLY, 0, 0, "数据库文件只能读，不能写入"},
+      {SQLITE_FULL, SQLITE_FULL, 0, 0, "磁盘已满，数据不能保存"},
+      {SQLITE_ERROR, SQLITE_ERROR, 0, 0, "数据库操作错误"},
   };
   for (const Case &c : cases) {
     const EDBEngineError e = engineError(c.sqlite, "message of the engine");
@@ -39,8 +43,13 @@ TEST(EngineErrors, SqliteResultsMapToTheEngineCodes) {
     EXPECT_EQ(e.Errors[0].Category, c.category) << c.sqlite;
     EXPECT_EQ(e.Errors[0].SubCode, c.subCode) << c.sqlite;
     EXPECT_EQ(e.Errors[0].NativeError, 0) << c.sqlite;
-    EXPECT_TRUE(e.Errors[0].Message.contains("message of the engine")) << c.sqlite;
+    // The program's words first, the engine's text only as a detail after them.
+    EXPECT_EQ(e.Errors[0].Message, QString::fromUtf8(c.words) + "（message of the engine）")
+        << c.sqlite;
+    EXPECT_EQ(e.Message, e.Errors[0].Message);
+    EXPECT_EQ(engineResultText(c.sqlite), QString::fromUtf8(c.words));
     EXPECT_EQ(e.Errors[1].NativeError, c.sqlite) << c.sqlite;
+    EXPECT_EQ(e.Errors[1].Message, QString("message of the engine"));
     EXPECT_EQ(e.ClassName(), "EDBEngineError");
   }
   // The dataset's own "changed by another user" check raises the code directly.

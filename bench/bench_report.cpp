@@ -1,0 +1,297 @@
+// The report run time on 10,000 archives: a template of eight columns with row numbers, a
+// page-of-pages footer and a total of the amount column, printed to the PDF printer (both
+// passes and the drawing of every page) against LibreOffice converting an .xlsx of the same
+// rows and columns (written by libxlsxwriter, with the header row repeated, page numbers in the
+// footer and the total in a last row) to PDF in the same run. Also the memory the stored pages
+// take and the peak memory of both.
+//   MS <name> <time>, RATIO <name> <ours / reference> (below 1 is faster or smaller),
+//   MB <name> <memory>.
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <xlsxwriter.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "platform/db/Aliases.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Database.h"
+#include "platform/print/QRPrinter.h"
+#include "platform/ui/FontSetup.h"
+#include "reports/ReportRunTime.h"
+#include "reports/ReportTemplate.h"
+
+namespace {
+
+constexpr int Archives = 10000;
+const int Rounds = qEnvironmentVariableIsSet("QZ_BENCH_ROUNDS")
+                       ? qEnvironmentVariableIntValue("QZ_BENCH_ROUNDS")
+                       : 3;
+
+double timed(const std::function<void()> &f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double peakMb(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return double(usage.ru_maxrss) / 1024.0;
+}
+
+void line(const char *kind, const char *name, double value) {
+  std::printf("%s %s %.3f\n", kind, name, value);
+  std::fflush(stdout);
+}
+
+struct Row {
+  QString id, name, date, place;
+  double amount;
+  QString creator, created;
+};
+
+Row rowOf(int i) {
+  return {QString("2024%1").arg(i, 6, 10, QChar('0')),
+          QStringLiteral("档案资料第%1号文件").arg(i),
+          QString("20%1-%2-%3")
+              .arg(10 + i % 14)
+              .arg(1 + i % 12, 2, 10, QChar('0'))
+              .arg(1 + i % 28, 2, 10, QChar('0')),
+          QStringLiteral("库房%1架").arg(i % 50),
+          (i % 100000) / 100.0,
+          QStringLiteral("张三"),
+          QStringLiteral("2024-03-05")};
+}
+
+void fill(TDatabase &db) {
+  sqlite3 *h = db.handle();
+  sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt *st = nullptr;
+  sqlite3_prepare_v2(h,
+                     "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, "
+                     "ARCHIVE_ID, ARCHIVE_NAME, DATE_FIELD1, TEXT_FIELD2, NUMBER_FIELD1, "
+                     "CREATE_NAME, CREATE_DATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     -1, &st, nullptr);
+  auto text = [&](int index, const QString &value) {
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+  };
+  for (int i = 0; i < Archives; ++i) {
+    const Row r = rowOf(i);
+    sqlite3_reset(st);
+    text(1, QString("A%1").arg(i, 12, 10, QChar('0')));
+    text(2, QStringLiteral("001001"));
+    text(3, r.id);
+    text(4, r.name);
+    text(5, r.date);
+    text(6, r.place);
+    sqlite3_bind_double(st, 7, r.amount);
+    text(8, r.creator);
+    text(9, r.created);
+    sqlite3_step(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+const QStringList Titles{"序号", "档案编号", "档案名称", "日期",
+                         "库房", "金额",     "建档人",   "建档日期"};
+const QList<int> Widths{45, 90, 145, 80, 70, 70, 55, 88};  // 643: A4 between the margins
+
+TReportLine *addLine(ReportPage &page, const QStringList &texts, const QList<int> &widths) {
+  TReportLine *l = page.AppendLine(std::make_unique<TReportLine>());
+  l->OwnerControl = &page;
+  qint32 left = page.Settings.LeftMargin;
+  // 9 points, as the program's lists print.
+  LogFont font = LogFont::defaultCellFont();
+  font.lfHeight = -12;
+  for (int i = 0; i < texts.size(); ++i) {
+    TReportCell *cell = l->AppendCell(std::make_unique<TReportCell>());
+    cell->SetLogFont(font);
+    cell->SetCellLeft(left);
+    cell->SetCellWidth(widths[i]);
+    cell->SetCellText(texts[i]);
+    left += widths[i];
+  }
+  return l;
+}
+
+ReportPage archiveTemplate() {
+  ReportPage page;  // A4 at 96 dots per inch, margins 20, 20, 10 and 15 mm
+  page.Settings.PaperSize = 9;
+  page.Settings.Orientation = 1;
+  addLine(page, {"档案目录"}, {643})->Cell(0)->HorzAlign = 1;
+  addLine(page, Titles, Widths);
+  TReportLine *data = addLine(page,
+                              {"<序号>", "[档案编号]", "[档案名称]", "[日期]", "[库房]", "[金额]",
+                               "[建档人]", "[建档日期]"},
+                              Widths);
+  data->Cell(5)->SetCellDispFormt("0,.00");
+  data->Cell(5)->HorzAlign = 2;
+  addLine(page, {"<PAGENUM/>"}, {643})->Cell(0)->HorzAlign = 1;
+  TReportLine *total = addLine(page, {"合计", "<SUM(6)>"}, {500, 143});
+  total->Cell(1)->SetCellDispFormt("0,.00");
+  total->Cell(1)->HorzAlign = 2;
+  page.UpdateLines();
+  return page;
+}
+
+TPrintFieldsArray printFields() {
+  const QStringList fields{"ARCHIVE_ID",    "ARCHIVE_NAME", "DATE_FIELD1", "TEXT_FIELD2",
+                           "NUMBER_FIELD1", "CREATE_NAME",  "CREATE_DATE"};
+  TPrintFieldsArray list;
+  for (int i = 0; i < fields.size(); ++i)
+    list << TPrintFields{fields[i], Titles[i + 1], "M", true, true};
+  return list;
+}
+
+// The PDF printer alone, writing where the bench says.
+class BenchPrinters : public TPrinterService {
+ public:
+  QString file;
+  QStringList PrinterNames() override { return {}; }
+  QString DefaultPrinterName() override { return {}; }
+  std::optional<Settings> PrinterSettings(const QString &) override { return std::nullopt; }
+  QString ChoosePdfFile(QWidget *, const QString &) override { return file; }
+};
+
+void writeWorkbook(const QString &path) {
+  lxw_workbook *workbook = workbook_new(path.toUtf8().constData());
+  lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
+  lxw_format *money = workbook_add_format(workbook);
+  format_set_num_format(money, "#,##0.00");
+  worksheet_set_paper(sheet, 9);
+  worksheet_repeat_rows(sheet, 0, 0);
+  worksheet_set_footer(sheet, "&C&P/&N");
+  worksheet_fit_to_pages(sheet, 1, 0);
+  for (int c = 0; c < Titles.size(); ++c)
+    worksheet_write_string(sheet, 0, lxw_col_t(c), Titles[c].toUtf8().constData(), nullptr);
+  for (int i = 0; i < Archives; ++i) {
+    const Row r = rowOf(i);
+    const lxw_row_t row = lxw_row_t(i + 1);
+    worksheet_write_number(sheet, row, 0, i + 1, nullptr);
+    worksheet_write_string(sheet, row, 1, r.id.toUtf8().constData(), nullptr);
+    worksheet_write_string(sheet, row, 2, r.name.toUtf8().constData(), nullptr);
+    worksheet_write_string(sheet, row, 3, r.date.toUtf8().constData(), nullptr);
+    worksheet_write_string(sheet, row, 4, r.place.toUtf8().constData(), nullptr);
+    worksheet_write_number(sheet, row, 5, r.amount, money);
+    worksheet_write_string(sheet, row, 6, r.creator.toUtf8().constData(), nullptr);
+    worksheet_write_string(sheet, row, 7, r.created.toUtf8().constData(), nullptr);
+  }
+  const lxw_row_t last = lxw_row_t(Archives + 1);
+  worksheet_write_string(sheet, last, 0, "合计", nullptr);
+  worksheet_write_formula(sheet, last, 5,
+                          QString("=SUM(F2:F%1)").arg(Archives + 1).toUtf8().constData(), money);
+  workbook_close(workbook);
+}
+
+bool convertWithLibreOffice(const QString &profile, const QString &xlsx, const QString &outDir) {
+  QProcess office;
+  office.start("soffice", {"-env:UserInstallation=file://" + profile, "--headless", "--convert-to",
+                           "pdf", "--outdir", outDir, xlsx});
+  return office.waitForFinished(600000) && office.exitCode() == 0;
+}
+
+int pdfPages(const QString &file) {
+  QProcess info;
+  info.start("pdfinfo", {file});
+  info.waitForFinished(60000);
+  const QString out = QString::fromUtf8(info.readAllStandardOutput());
+  const qsizetype at = out.indexOf("Pages:");
+  return at < 0 ? -1 : out.mid(at + 6).section('\n', 0, 0).trimmed().toInt();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qz::fonts::installFontAlias();
+  QApplication app(argc, argv);
+  QTemporaryDir temporary;
+  const QString dir = temporary.path();
+  qz::db::setAliasPath(qz::db::MainAlias, dir);
+  TDatabase db;
+  db.AliasName = qz::db::MainAlias;
+  db.DatabaseName = qz::db::MainDatabaseName;
+  db.Open();
+  fill(db);
+
+  const QString pdf = dir + "/report.pdf";
+  BenchPrinters printers;
+  printers.file = pdf;
+  TQRPrinter::SetPrinterService(&printers);
+
+  QWidget window;
+  window.setObjectName("ArchiveForm");
+  TQuery query(&window);
+  query.setObjectName("Query");
+  query.DatabaseName = qz::db::MainDatabaseName;
+  query.SetSQLText("SELECT * FROM QZ_ARCHIVE_MASTER_TABLE ORDER BY ARCHIVE_ID");
+  TReportRunTime rt;
+  rt.PrintFields = printFields();
+  rt.ReportTitle = "档案目录";
+  if (!rt.LoadFromStream(qz::report::templateBytes(archiveTemplate()), 0)) return 1;
+  rt.SetData = {"SetDataSet(M,ArchiveForm.Query);"};
+
+  const QString xlsx = dir + "/archives.xlsx";
+  writeWorkbook(xlsx);
+  const QString profile = dir + "/office-profile";
+  // The first conversion sets up LibreOffice's profile; the first print loads the fonts.
+  if (!convertWithLibreOffice(profile, xlsx, dir)) {
+    std::printf("# LibreOffice failed\n");
+    return 1;
+  }
+  rt.Print(true);
+
+  std::vector<double> ours, office;
+  qint64 stored = 0;
+  for (int round = 0; round < Rounds; ++round) {
+    QFile::remove(pdf);
+    ours.push_back(timed([&] { rt.Print(true); }));
+    stored = 0;
+    for (const QByteArray &page : rt.PageStreams()) stored += page.size();
+    office.push_back(timed([&] { convertWithLibreOffice(profile, xlsx, dir); }));
+  }
+  // The passes alone, as printing runs them.
+  rt.SetSetData(rt.SetData);
+  int pages = 0;
+  line("MS", "counting_pass", timed([&] { pages = rt.Paginate(false, 0); }));
+  line("MS", "storing_pass", timed([&] { rt.Paginate(true, pages); }));
+  rt.EmptyRegistry();
+  std::printf("# %d pages printed, %lld stored pages in memory; LibreOffice %d pages\n",
+              pdfPages(pdf), qlonglong(rt.PageStreams().size()), pdfPages(dir + "/archives.pdf"));
+  const double print = median(ours), reference = median(office);
+  line("MS", "print_pdf", print);
+  line("MS", "libreoffice_pdf", reference);
+  line("RATIO", "print_pdf_vs_libreoffice", print / reference);
+  const double storedMb = double(stored) / 1048576.0;
+  const double selfMb = peakMb(RUSAGE_SELF), officeMb = peakMb(RUSAGE_CHILDREN);
+  line("MB", "stored_pages", storedMb);
+  line("MB", "print_peak_rss", selfMb);
+  line("MB", "libreoffice_peak_rss", officeMb);
+  line("RATIO", "stored_pages_vs_libreoffice_peak_rss", storedMb / officeMb);
+  line("RATIO", "print_peak_rss_vs_libreoffice", selfMb / officeMb);
+  // QZ_BENCH_PDF keeps a copy of the printed report, to look at.
+  if (const QString keep = qEnvironmentVariable("QZ_BENCH_PDF"); !keep.isEmpty()) {
+    QFile::remove(keep);
+    QFile::copy(pdf, keep);
+  }
+  TQRPrinter::SetPrinterService(nullptr);
+  return 0;
+}
