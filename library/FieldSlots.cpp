@@ -55,6 +55,25 @@ QString columnOfChoice(const QString &choiceText, const QString &prefix) {
   return QString();
 }
 
+bool isSlotColumn(const QString &column, const QString &prefix) {
+  return slotOfColumn(column, prefix).has_value();
+}
+
+QString SlotKindToFieldName(const QString &slotKindText, const QString &prefix) {
+  return columnOfChoice(slotKindText, prefix);
+}
+
+bool DefaultFieldSpec(const QString &column, const QString &prefix, QString &fieldType,
+                      QString &fieldWidth, QString &fieldDisplayWidth, QString &fieldFindType) {
+  const std::optional<SlotSpec> slot = slotOfColumn(column, prefix);
+  if (!slot) return false;
+  fieldType = slot->FieldType;
+  fieldWidth = QString::number(slot->FieldWidth);
+  fieldDisplayWidth = QString::number(slot->FieldDisplayWidth);
+  fieldFindType = slot->FieldFindType;
+  return true;
+}
+
 int rowOfPosition(int position) {
   return position >= 1 && position <= 20 ? (position - 1) / 4 + 1 : 0;
 }

@@ -36,6 +36,17 @@ QStringList slotChoiceTexts();
 std::optional<SlotSpec> slotOfColumn(const QString &column, const QString &prefix);
 // The column of a choice text, compared exactly; '' for any other text.
 QString columnOfChoice(const QString &choiceText, const QString &prefix);
+// True for a slot column of the level (exactly, case included). Only such a name, read from a
+// definition table, may become a column name in a statement.
+bool isSlotColumn(const QString &column, const QString &prefix);
+
+// The row editor's catalogue operations, for the level's prefix ('' for archives, "DETAIL_"
+// for items): the column of a slot kind text ("7字符字段" gives TEXT_FIELD7, any other text
+// ''), and the type, width, display width ("30", "10") and input kind of a column, false with
+// the out values untouched for a name that is no slot.
+QString SlotKindToFieldName(const QString &slotKindText, const QString &prefix);
+bool DefaultFieldSpec(const QString &column, const QString &prefix, QString &fieldType,
+                      QString &fieldWidth, QString &fieldDisplayWidth, QString &fieldFindType);
 
 // --- the position grid -----------------------------------------------------------------------
 // Positions 1-20 form a grid of four columns by five rows; 21 is the note row below it.

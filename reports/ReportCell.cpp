@@ -340,8 +340,14 @@ void TReportCell::PaintCell(QPainter &painter, bool preview) const {
   for (const DiagonalLine &d : diagonals)
     if (Diagonal & d.bit) stroke(painter, black, 1, d.from, d.to);
 
-  if (!cellText_.isEmpty())
-    drawCellText(painter, TextRect, cellText_, logFont_, HorzAlign, cellColor(textColor_));
+  if (!cellText_.isEmpty()) {
+    // The text is broken into lines at the width it was measured at (the cell less twice its
+    // margin), not at the text rectangle's, which is narrower: a text that just fits would
+    // wrap, and the line it lost would lie below the height measured.
+    ReportRect box = TextRect;
+    box.Right = clampInt(qint64(box.Left) + qint64(cellWidth_) - 2 * qint64(CellLeftMargin));
+    drawCellText(painter, box, cellText_, logFont_, HorzAlign, cellColor(textColor_));
+  }
   painter.restore();
 }
 

@@ -12,7 +12,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Database.h"
-#include "platform/db/Schema.h"
 #include "platform/db/ScopedTransaction.h"
 #include "platform/ui/Application.h"
 #include "shell/QZ3DLABELUnit.h"
@@ -63,27 +62,7 @@ TDeleteArchivesForm::TDeleteArchivesForm(QWidget *owner) : TQZAppPopForm(owner) 
 
   UpdateSQL2 = new TUpdateSQL(this);
   UpdateSQL2->setObjectName(QStringLiteral("UpdateSQL2"));
-  UpdateSQL2->InsertSQL = {
-      "insert into SYS_ARCHIVE_FIELD_TABLE",
-      "  (FIELD_NAME, FIELD_DISPLAY_NAME, FIELD_TYPE, FIELD_WIDTH, FIELD_DISPLAY_WIDTH,",
-      "   FIELD_FIND_TYPE, FIELD_ORDER, FIELD_ORDER_TYPE)",
-      "values",
-      "  (:FIELD_NAME, :FIELD_DISPLAY_NAME, :FIELD_TYPE, :FIELD_WIDTH, :FIELD_DISPLAY_WIDTH,",
-      "   :FIELD_FIND_TYPE, :FIELD_ORDER, :FIELD_ORDER_TYPE)"};
-  UpdateSQL2->ModifySQL = {"update SYS_ARCHIVE_FIELD_TABLE",
-                           "set",
-                           "  FIELD_NAME = :FIELD_NAME,",
-                           "  FIELD_DISPLAY_NAME = :FIELD_DISPLAY_NAME,",
-                           "  FIELD_TYPE = :FIELD_TYPE,",
-                           "  FIELD_WIDTH = :FIELD_WIDTH,",
-                           "  FIELD_DISPLAY_WIDTH = :FIELD_DISPLAY_WIDTH,",
-                           "  FIELD_FIND_TYPE = :FIELD_FIND_TYPE,",
-                           "  FIELD_ORDER = :FIELD_ORDER,",
-                           "  FIELD_ORDER_TYPE = :FIELD_ORDER_TYPE",
-                           "where",
-                           "  FIELD_NAME = :OLD_FIELD_NAME"};
-  UpdateSQL2->DeleteSQL = {"delete from SYS_ARCHIVE_FIELD_TABLE", "where",
-                           "  FIELD_NAME = :OLD_FIELD_NAME"};
+  qz::masterfields::setDefinitionUpdateTexts(*UpdateSQL2, qz::masterfields::MasterDefinitionTable);
   QyFieldName = new TQZQuery(this);
   QyFieldName->setObjectName(QStringLiteral("QyFieldName"));
   QyFieldName->DatabaseName = kDb;
@@ -97,20 +76,8 @@ TDeleteArchivesForm::TDeleteArchivesForm(QWidget *owner) : TQZAppPopForm(owner) 
 
   Query->DatabaseName = kDb;
   Query->LoadTableName(kMasterTable);
-  // Every master column, and the category's name looked up by its code: the category, the
-  // record id and the category code first, who made and who changed the archive last.
-  new TField(Query, QStringLiteral("ARCHIVE_TYPE_NAME"), TFieldType::ftString, 20);
-  const qz::db::TableDef *master = qz::db::findTable(kMasterTable);
-  const QStringList audit{QStringLiteral("CREATE_NAME"), QStringLiteral("CREATE_DATE"),
-                          QStringLiteral("EDIT_NAME"), QStringLiteral("EDIT_DATE")};
-  QStringList order{QStringLiteral("ARCHIVE_RECORD_ID"), QStringLiteral("ARCHIVE_TYPE_ID")};
-  for (const qz::db::ColumnDef &c : master->columns)
-    if (!order.contains(c.name) && !audit.contains(c.name)) order << c.name;
-  order << audit;
-  for (const QString &name : order) {
-    const qz::db::ColumnDef *c = master->column(name);
-    new TField(Query, c->name, qz::db::fieldTypeOf(c->type), c->width);
-  }
+  // Every master column, and the category's name, read by the list's SELECT.
+  qz::masterfields::declareArchiveListFields(Query, nullptr);
   Query->BeforeDelete = [this](TDataSet *dataSet) { QueryBeforeDelete(dataSet); };
 
   button_find->OnClick = [this](QObject *sender) { button_findClick(sender); };
@@ -194,27 +161,7 @@ QStringList TDeleteArchivesForm::buildFieldsData() {
 }
 
 void TDeleteArchivesForm::arrangeColumns(const QStringList &definitionFields) {
-  Query->CloseQuery();
-  for (TField *f : Query->FieldList()) f->SetVisible(false);
-  if (!definitionFields.isEmpty()) {
-    int k = 0;
-    for (const QString &name : definitionFields) {
-      ++k;
-      if (TField *f = Query->FindField(name)) f->SetIndex(qMin(k + 2, Query->FieldCount() - 1));
-    }
-    for (const char *name :
-         {"ARCHIVE_ID", "ARCHIVE_NAME", "CREATE_NAME", "CREATE_DATE", "EDIT_NAME", "EDIT_DATE"})
-      Query->FieldByName(QString::fromLatin1(name))->SetVisible(true);
-  } else {
-    int position = 0;
-    for (const char *name :
-         {"ARCHIVE_ID", "ARCHIVE_NAME", "DATE_FIELD1", "TEXT_FIELD1", "TEXT_FIELD2", "TEXT_NOTE",
-          "CREATE_NAME", "CREATE_DATE", "EDIT_NAME", "EDIT_DATE"}) {
-      TField *f = Query->FieldByName(QString::fromLatin1(name));
-      f->SetIndex(++position);
-      f->SetVisible(true);
-    }
-  }
+  qz::masterfields::ApplyMasterColumnOrder(Query, definitionFields);
 }
 
 void TDeleteArchivesForm::setConditionLabel(const QString &text) {

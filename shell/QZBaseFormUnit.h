@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "library/QZFun.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Forms.h"
 #include "shell/QZChildUnit.h"
@@ -50,6 +51,11 @@ class TQZBaseForm : public TForm {
   bool IsClosing = false;
   // Set by a derived window's FormCreate to lock the second group of main-menu items.
   bool UseSecondMenuGroup = false;
+  // The report fields of the window's own print, and a master-detail list whose master part
+  // the window fills and that it hands to its sub-lists, which fill the rest. Sized and filled
+  // by the derived window.
+  TPrintFieldsArray MasterPrintFields;
+  TPrintFieldsArray DetailPrintFields;
 
   // While on (from creation until close) the window's state changes go to the companion.
   bool MessageHook() const { return messageHook_; }

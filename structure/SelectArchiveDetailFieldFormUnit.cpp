@@ -224,17 +224,12 @@ void TSelectArchiveDetailFieldForm::Button_CloseClick(QObject *) { SetModalResul
 bool TSelectArchiveDetailFieldForm::GetSlotSpec(const QString &column, QString &fieldType,
                                                 QString &fieldWidth, QString &fieldDisplayWidth,
                                                 QString &fieldFindType) {
-  const auto slot = fs::slotOfColumn(column, fs::DetailPrefix);
-  if (!slot) return false;
-  fieldType = slot->FieldType;
-  fieldWidth = QString::number(slot->FieldWidth);
-  fieldDisplayWidth = QString::number(slot->FieldDisplayWidth);
-  fieldFindType = slot->FieldFindType;
-  return true;
+  return fs::DefaultFieldSpec(column, fs::DetailPrefix, fieldType, fieldWidth, fieldDisplayWidth,
+                              fieldFindType);
 }
 
 QString TSelectArchiveDetailFieldForm::ColumnOfSlotChoice(const QString &choiceText) {
-  return fs::columnOfChoice(choiceText, fs::DetailPrefix);
+  return fs::SlotKindToFieldName(choiceText, fs::DetailPrefix);
 }
 
 // Compiled with this unit, so that its meta-object code links only with it.

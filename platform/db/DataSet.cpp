@@ -44,6 +44,12 @@ void TDataSet::Impl::bindFields(const QList<ColumnInfo> &columns) {
         delete f;
         continue;
       }
+      if (f->FieldKind == TFieldKind::fkLookup) {
+        // No column of the result: the value comes through its key field.
+        f->column_ = -1;
+        kept << f;
+        continue;
+      }
       int column = int(names.indexOf(f->FieldName()));
       if (column < 0) {
         for (int i = 0; i < names.size(); ++i)
@@ -54,6 +60,14 @@ void TDataSet::Impl::bindFields(const QList<ColumnInfo> &columns) {
       kept << f;
     }
     fields = kept;
+    for (TField *f : fields) {
+      if (f->FieldKind != TFieldKind::fkLookup) continue;
+      f->lookupKey_ = nullptr;
+      for (TField *key : fields)
+        if (key->FieldKind != TFieldKind::fkLookup && key->FieldName() == f->KeyFields)
+          f->lookupKey_ = key;
+      if (!f->lookupKey_) fail(QStringLiteral("Field '%1' not found").arg(f->KeyFields));
+    }
   } else {
     // Default fields: one per column; a field of an earlier open with the same name stays, with
     // its display settings, and so does their order when the columns are the same.
@@ -93,6 +107,7 @@ void TDataSet::Impl::bindFields(const QList<ColumnInfo> &columns) {
     fields = result;
   }
   rebuildNames();
+  lookups.clear();
 }
 
 // --- TDataSet ----------------------------------------------------------------------------------

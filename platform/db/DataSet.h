@@ -139,6 +139,10 @@ class TDataSet : public QObject {
   // While a cached change is applied: the value a field had before the edit.
   QVariant OldValue(const QString &fieldName) const;
 
+  // Look-up fields read their look-up datasets again at the next value they give (for a look-up
+  // dataset that was reopened while this one stayed open).
+  void RefreshLookupLists();
+
   // Whole-result access without scrolling, for grids, footers and counts (0-based rows).
   int FetchedRowCount() const;
   bool AllRowsFetched() const;
@@ -231,6 +235,8 @@ class TDataSet : public QObject {
   friend class TUpdateSQL;
 
   QVariant fieldValue(const TField *field) const;
+  // A look-up field's value for its key field's stored value.
+  QVariant lookupValue(const TField *field, const QVariant &key) const;
   void setFieldValue(TField *field, const QVariant &value);
   void attachField(TField *field);
   void detachField(TField *field);

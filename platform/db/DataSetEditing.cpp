@@ -228,8 +228,33 @@ void TDataSet::UpdateRecord() {
   notify(TDataEvent::deUpdateRecord);
 }
 
+QVariant TDataSet::lookupValue(const TField *field, const QVariant &key) const {
+  TDataSet *source = field->LookupDataSet;
+  if (key.isNull() || !source || !source->Active()) return QVariant();
+  auto it = d_->lookups.find(field);
+  if (it == d_->lookups.end()) {
+    QHash<QString, QVariant> values;
+    TField *keyField = source->FindField(field->LookupKeyFields);
+    TField *resultField = source->FindField(field->LookupResultField);
+    if (keyField && resultField) {
+      // The first row of a key wins, as a search from the top would find it.
+      source->ScanRows({keyField->Index(), resultField->Index()}, [&](const QVariant *v) {
+        const QString k = keyField->textOf(v[0]);
+        if (!values.contains(k)) values.insert(k, v[1]);
+      });
+    }
+    it = d_->lookups.insert(field, values);
+  }
+  return it->value(field->lookupKey_->textOf(key));
+}
+
+void TDataSet::RefreshLookupLists() { d_->lookups.clear(); }
+
 QVariant TDataSet::fieldValue(const TField *field) const {
-  if (!Active() || field->column_ < 0) return QVariant();
+  if (!Active()) return QVariant();
+  if (field->FieldKind == TFieldKind::fkLookup)
+    return field->lookupKey_ ? lookupValue(field, fieldValue(field->lookupKey_)) : QVariant();
+  if (field->column_ < 0) return QVariant();
   const int row = d_->paintRow;
   if (row >= 0 && row != d_->cur && row < int(d_->rows.size()))
     return d_->rowValues(row).value(field->column_);
@@ -243,6 +268,8 @@ int TDataSet::PaintRow() const { return d_->paintRow; }
 void TDataSet::setFieldValue(TField *field, const QVariant &value) {
   Impl &d = *d_;
   d.checkActive();
+  // A look-up field shows what its key gives; it holds no value of its own.
+  if (field->FieldKind == TFieldKind::fkLookup) return;
   if (field->column_ < 0) d.fail(QStringLiteral("Field '%1' not found").arg(field->FieldName()));
   if (field->ReadOnly)
     d.fail(QStringLiteral("Field '%1' cannot be modified").arg(field->DisplayLabel()));

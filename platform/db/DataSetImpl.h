@@ -99,6 +99,9 @@ struct TDataSet::Impl {
   // ApplyUpdates: the change being written.
   const Change *applying = nullptr;
 
+  // Look-up fields: the look-up dataset's rows, result by key text, read on first need.
+  QHash<const TField *, QHash<QString, QVariant>> lookups;
+
   // Memo of the current row's values, so that reading many fields of one row looks it up once.
   quint64 memoKey = ~quint64(0);
   quint64 memoGen = ~quint64(0);

@@ -241,6 +241,8 @@ QVariant TDataSet::RowValue(int row, int fieldIndex) {
   Impl &d = *d_;
   TField *f = d.fields.value(fieldIndex);
   if (!Active() || !f || row < 0) return QVariant();
+  if (f->FieldKind == TFieldKind::fkLookup)
+    return f->lookupKey_ ? lookupValue(f, RowValue(row, f->lookupKey_->Index())) : QVariant();
   d.fetchTo(row);
   if (row >= int(d.rows.size())) return QVariant();
   if (row == d.cur) return d.currentValue(f->column_);

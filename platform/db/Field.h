@@ -46,6 +46,15 @@ class TField {
   // Where the column comes from, for its type and width ('' for expressions).
   QString OriginTable;
   QString OriginColumn;
+  // A look-up field (FieldKind fkLookup) is no column of the result: it shows the
+  // LookupResultField of the row of LookupDataSet whose LookupKeyFields equals this dataset's
+  // field KeyFields (one field each). Its value follows the key; the look-up rows are read
+  // once per opening of this dataset (or RefreshLookupLists), never by a query per row.
+  // Nothing writes it: setting it changes nothing.
+  TDataSet *LookupDataSet = nullptr;
+  QString LookupKeyFields;
+  QString LookupResultField;
+  QString KeyFields;
 
   // Position among the dataset's fields; setting it moves the field (and the grid's column).
   int Index() const;
@@ -116,6 +125,7 @@ class TField {
   QString displayLabel_;
   int displayWidth_ = -1;
   bool visible_ = true;
-  int column_ = -1;            // the value's position in the dataset's rows
-  bool defaultField_ = false;  // made by Open for a result column, not declared by the program
+  int column_ = -1;              // the value's position in the dataset's rows
+  TField *lookupKey_ = nullptr;  // a look-up field's key field in the same dataset
+  bool defaultField_ = false;    // made by Open for a result column, not declared by the program
 };

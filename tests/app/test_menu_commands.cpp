@@ -13,6 +13,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "reports/OwnPrintForm.h"
 #include "structure/ArchiveTypeFormUnit.h"
+#include "tests/shell/support/FindScripts.h"
 #include "tests/shell/support/MainFormTest.h"
 
 namespace {
@@ -26,12 +27,20 @@ struct CommandRow {
   QAction *TMainForm::*item;
   Outcome outcome;
   const char *windowClass;  // of the window that opens
+  // What the window asks as it opens, answered for the test.
+  void (*answerOpening)(qz::test::ScriptedResponder &) = nullptr;
 };
+
+// The archive browser asks for a search and then for the order.
+void answerBrowserOpening(qz::test::ScriptedResponder &responder) {
+  qz::test::scriptSearchCancelled(responder);
+  qz::test::scriptSortChoice(responder, 1);
+}
 
 // One row per function window of the menu. A window issue turns its row to Opens.
 const QList<CommandRow> kCommands = {
     {"ArchiveTypeForm", &TMainForm::MenuArchiveType, Outcome::Opens, "TArchiveTypeForm"},
-    {"ArchiveForm", &TMainForm::N13, Outcome::NotInstalled, nullptr},
+    {"ArchiveForm", &TMainForm::N13, Outcome::Opens, "TArchiveForm", answerBrowserOpening},
     {"QueryArchiveDetailForm", &TMainForm::N1, Outcome::NotInstalled, nullptr},
     {"ArchiveMasterFileQueryForm", &TMainForm::N34, Outcome::NotInstalled, nullptr},
     {"ArchiveDetailFileQueryForm", &TMainForm::N32, Outcome::NotInstalled, nullptr},
@@ -86,8 +95,10 @@ TEST_F(MenuCommands, EachCommandOpensItsWindowOnceOrSaysThatItIsNotInstalled) {
       continue;
     }
     EXPECT_TRUE(TMainForm::FunctionWindowAvailable(row.formName));
+    if (row.answerOpening) row.answerOpening(responder());
     item->trigger();
     processEvents();
+    responder().verifyAllUsed();
     QWidget *window = main_->FormVariable(row.formName);
     ASSERT_TRUE(window);
     EXPECT_STREQ(window->metaObject()->className(), row.windowClass);
@@ -96,7 +107,12 @@ TEST_F(MenuCommands, EachCommandOpensItsWindowOnceOrSaysThatItIsNotInstalled) {
     // Asked again, the open window comes to the front; no second one is made.
     window->showMinimized();
     processEvents();
-    item->trigger();
+    // A window that locks the menu while it is open is asked for through its entry under
+    // "打开的窗口".
+    if (item->isEnabled())
+      item->trigger();
+    else
+      main_->QZMain->OpenWindowsItem()->menu()->actions().first()->trigger();
     processEvents();
     EXPECT_FALSE(window->isMinimized());
     EXPECT_EQ(main_->FormVariable(row.formName), window);

@@ -11,6 +11,7 @@
 
 #include "library/QZFun.h"
 #include "platform/ui/Messages.h"
+#include "tests/library/ModalScripts.h"
 #include "tests/support/ScriptedResponder.h"
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -31,37 +32,6 @@ inline TFieldsData findField(const QString &name, const QString &caption, const 
   f.SecondText = second;
   f.TableAlias = alias;
   return f;
-}
-
-// Shows the modal window handed to the responder, lets `drive` work it, and answers with the
-// window's result (Cancel when it is still open).
-template <typename Drive>
-ScriptedResponder::DialogAction shownWindow(Drive drive) {
-  return [drive](QDialog &dialog) {
-    dialog.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    drive(dialog);
-    if (dialog.isVisible()) {
-      dialog.hide();
-      return int(qz::mrCancel);
-    }
-    return dialog.result();
-  };
-}
-
-// Picks an entry of a list as the user does: the list's change event follows.
-inline void chooseEntry(QComboBox *box, const QString &text) {
-  const int index = box->findText(text);
-  ASSERT_GE(index, 0) << text.toStdString();
-  box->setFocus();
-  box->setCurrentIndex(index);
-  emit box->activated(index);
-}
-
-inline QStringList entries(const QComboBox *box) {
-  QStringList out;
-  for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
-  return out;
 }
 
 }  // namespace qz::test

@@ -53,6 +53,46 @@ TEST(FieldSlots, CatalogueHoldsTheFixedValuesOfEverySlot) {
   EXPECT_EQ(columnOfChoice("3字符字段", QString()), QString("TEXT_FIELD3"));
 }
 
+TEST(FieldSlots, CatalogueOperationsAnswerForBothLevels) {
+  struct Row {
+    const char *kindText, *column, *type, *width, *displayWidth, *findType;
+  };
+  const Row rows[] = {{"7字符字段", "TEXT_FIELD7", "String", "50", "20", "T"},
+                      {"2日期字段", "DATE_FIELD2", "Date", "0", "10", "D"},
+                      {"6数据字段", "NUMBER_FIELD6", "Float", "0", "10", "T"},
+                      {"编号字段", "ARCHIVE_ID", "String", "30", "10", "T"},
+                      {"名称字段", "ARCHIVE_NAME", "String", "180", "60", "T"},
+                      {"备注字段", "TEXT_NOTE", "String", "255", "80", "T"}};
+  for (const QString &prefix : {QString(), DetailPrefix}) {
+    for (const Row &r : rows) {
+      SCOPED_TRACE((prefix + r.column).toStdString());
+      const QString column = prefix + QString::fromLatin1(r.column);
+      EXPECT_EQ(SlotKindToFieldName(QString::fromUtf8(r.kindText), prefix), column);
+      QString type, width, displayWidth, findType;
+      ASSERT_TRUE(DefaultFieldSpec(column, prefix, type, width, displayWidth, findType));
+      EXPECT_EQ(type, QString(r.type));
+      EXPECT_EQ(width, QString(r.width));
+      EXPECT_EQ(displayWidth, QString(r.displayWidth));
+      EXPECT_EQ(findType, QString(r.findType));
+      EXPECT_TRUE(isSlotColumn(column, prefix));
+    }
+    // Any other text gives no column, any other name no values: the out values stay as they
+    // were.
+    for (const char *text : {"", "13字符字段", "字符字段", "7字符字段 "})
+      EXPECT_EQ(SlotKindToFieldName(QString::fromUtf8(text), prefix), QString()) << text;
+    const QString otherLevel = prefix.isEmpty() ? DetailPrefix : QString();
+    for (const QString &column :
+         {QString(), QString("ARCHIVE_RECORD_ID"), QString("CREATE_NAME"), prefix + "text_field7",
+          prefix + "TEXT_FIELD13", otherLevel + "TEXT_FIELD7"}) {
+      SCOPED_TRACE(column.toStdString());
+      QString type = "t", width = "w", displayWidth = "d", findType = "f";
+      EXPECT_FALSE(DefaultFieldSpec(column, prefix, type, width, displayWidth, findType));
+      EXPECT_EQ(type + width + displayWidth + findType, QString("twdf"));
+      EXPECT_FALSE(isSlotColumn(column, prefix));
+    }
+  }
+}
+
 TEST(FieldSlots, PositionsLieOnFourColumnsByFiveRows) {
   struct Row {
     int position, row, column;

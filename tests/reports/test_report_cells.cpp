@@ -393,6 +393,50 @@ TEST_F(CellPainting, DrawsTheTextInItsRectangleAndColour) {
   EXPECT_NEAR((minX + maxX) / 2.0, (t.Left + t.Right) / 2.0, 3);
 }
 
+// A text drawn in a cell only just wide enough for it, as it was measured, stays on one line:
+// it shows the same ink as in a wide cell, and the height stays the one measured. A plain cell
+// and the master of a merged block (whose text rectangle is one pixel wider) alike.
+TEST_F(CellPainting, ATextThatJustFitsIsDrawnOnTheLineItWasMeasuredOn) {
+  setCellTextMeasurer(nullptr);  // the real layout
+  for (const bool merged : {false, true}) {
+    SCOPED_TRACE(merged ? "master" : "plain cell");
+    ReportPage narrow, wide;
+    for (ReportPage *p : {&narrow, &wide}) {
+      p->Settings.LeftMargin = 10;
+      p->Settings.TopMargin = 10;
+      for (int i = 0; i < 2; ++i) addLine(*p, 1, 200);
+      if (merged) p->CellAt(0, 0)->AddSlaveCell(p->CellAt(1, 0));
+      p->CellAt(0, 0)->SetCellText(QStringLiteral("2024-03-05"));
+      p->UpdateLines();
+    }
+    TReportCell *cell = narrow.CellAt(0, 0);
+    const qint32 oneLine = merged ? cell->MergedTextHeight : cell->RequiredCellHeight;
+    // The narrowest width at which the date still measures one line.
+    int width = 200;
+    while (width > 20) {
+      cell->SetCellWidth(width - 1);
+      narrow.UpdateLines();
+      if ((merged ? cell->MergedTextHeight : cell->RequiredCellHeight) != oneLine) break;
+      --width;
+    }
+    cell->SetCellWidth(width);
+    if (merged) narrow.CellAt(1, 0)->SetCellWidth(width);
+    narrow.UpdateLines();
+    ASSERT_EQ(merged ? cell->MergedTextHeight : cell->RequiredCellHeight, oneLine);
+    ASSERT_LT(width, 150);
+    const QImage small = paint(cell, true), large = paint(wide.CellAt(0, 0), true);
+    // The ink of the text, left of the narrow cell's right border.
+    int ink = 0;
+    for (int y = cell->CellRect.Top + 1; y < cell->CellRect.Bottom; ++y)
+      for (int x = cell->CellRect.Left + 1; x < cell->CellRect.Right; ++x) {
+        if (qGray(large.pixel(x, y)) < 128) ++ink;
+        EXPECT_EQ(qGray(small.pixel(x, y)) < 128, qGray(large.pixel(x, y)) < 128)
+            << "at " << x << "," << y << " in a cell " << width << " wide";
+      }
+    EXPECT_GT(ink, 40);
+  }
+}
+
 // The page through the printer object's page painter into a PDF shows the same cells: each
 // text lies in its cell, scaled from page pixels to the paper.
 TEST(CellPrinting, APageReachesAPdfThroughThePagePainter) {

@@ -2,8 +2,10 @@
 // footer: rows and page breaks, the page footer and the report footer, page texts, row
 // numbers, filler rows, a template without data line, the messages of a page without rows,
 // and every stored page read back as the grid control reads it.
+#include <QBuffer>
 #include <functional>
 
+#include "reports/ReportControl.h"
 #include "reports/ReportRunTime.h"
 #include "tests/reports/RunTimeFixtures.h"
 #include "tests/support/SessionTest.h"
@@ -244,6 +246,77 @@ TEST_F(PaginationTest, MergedCellsOfTheDataLineRepeatWithEveryRow) {
   EXPECT_EQ(stored.CellAt(0, 0)->SlaveCount(), 1);
   EXPECT_EQ(stored.CellAt(1, 0)->OwnerCell(), stored.CellAt(0, 0));
   EXPECT_EQ(lineTexts(stored), (QStringList{"合并|x", "|y", "1|档案1", "2|档案2", "3|档案3"}));
+}
+
+// Every page the run time stores reads into the grid control, and the control holds the same
+// cells as the run time reads back for printing: texts, places, looks, pictures and merges.
+TEST_F(PaginationTest, EveryStoredPageReadsIntoTheGridControlWithTheSameCells) {
+  TemplateBuilder builder;
+  builder.line({"<PAGENUM/>", "目录", "x"})
+      .line({"", "y", "z"})
+      .line({"<序号>", "[名称]", "[金额]"})
+      .format(2, "0.00")
+      .line({"页计", "<SUMPAGE(3)>"})
+      .line({"合计", "<SUM(3)>"});
+  ReportPage &page = builder.page();
+  page.CellAt(0, 1)->AddSlaveCell(page.CellAt(1, 1));
+  page.CellAt(0, 2)->SetBkColor(0x00FFFF);
+  page.CellAt(0, 2)->Diagonal = 0x101;
+  page.CellAt(1, 2)->SetRightLine(false);
+  page.CellAt(1, 0)->CellBitmap = smallPicture();
+  page.CellAt(1, 0)->HasBitmap = true;
+  page.CellAt(2, 1)->HorzAlign = 1;
+  page.CellAt(2, 2)->SetTextColor(0x0000FF);
+  page.UpdateLines();
+  rt.PrintFields = numberedFields();
+  ASSERT_TRUE(rt.LoadFromStream(builder.bytes(), 0));
+  bind(23);
+  ASSERT_EQ(buildBothPasses(rt), 3);
+  TReportControl control;
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(QString("page %1").arg(n).toStdString());
+    QByteArray bytes = rt.PageStreams()[n - 1];
+    QBuffer stream(&bytes);
+    ASSERT_TRUE(stream.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(control.LoadFromStream(stream, 0));
+    rt.LoadPage(n);
+    const ReportPage &read = rt.PageLines();
+    EXPECT_EQ(control.Settings(), read.Settings);
+    EXPECT_EQ(control.PageWidth(), 400);
+    ASSERT_EQ(int(control.Lines().size()), read.LineCount());
+    for (int l = 0; l < read.LineCount(); ++l) {
+      const TReportLine *a = control.Lines()[size_t(l)].get();
+      const TReportLine *b = read.Line(l);
+      EXPECT_EQ(a->LineTop(), b->LineTop()) << "line " << l;
+      EXPECT_EQ(a->GetLineHeight(), b->GetLineHeight()) << "line " << l;
+      ASSERT_EQ(a->CellCount(), b->CellCount()) << "line " << l;
+      for (int c = 0; c < b->CellCount(); ++c) {
+        const TReportCell *x = a->Cell(c);
+        const TReportCell *y = b->Cell(c);
+        const std::string at = "line " + std::to_string(l) + " cell " + std::to_string(c);
+        EXPECT_EQ(x->CellText(), y->CellText()) << at;
+        EXPECT_EQ(x->CellRect, y->CellRect) << at;
+        EXPECT_EQ(x->TextRect, y->TextRect) << at;
+        EXPECT_EQ(x->RequiredCellHeight, y->RequiredCellHeight) << at;
+        EXPECT_EQ(x->RightLine(), y->RightLine()) << at;
+        EXPECT_EQ(x->BkColor(), y->BkColor()) << at;
+        EXPECT_EQ(x->TextColor(), y->TextColor()) << at;
+        EXPECT_EQ(x->Diagonal, y->Diagonal) << at;
+        EXPECT_EQ(x->HorzAlign, y->HorzAlign) << at;
+        EXPECT_EQ(x->HasBitmap, y->HasBitmap) << at;
+        EXPECT_EQ(x->CellBitmap, y->CellBitmap) << at;
+        EXPECT_EQ(x->GetLogFont(), y->GetLogFont()) << at;
+        EXPECT_EQ(x->SlaveCount(), y->SlaveCount()) << at;
+        EXPECT_EQ(x->OwnerCell() != nullptr, y->OwnerCell() != nullptr) << at;
+      }
+    }
+    // What the pages show: the first data row's number, the sums.
+    const QStringList texts = lineTexts(read);
+    EXPECT_EQ(texts.first(), QString("第 %1/3 页|目录y|x").arg(n));
+    EXPECT_EQ(texts[2].section('|', 0, 0), QString::number((n - 1) * 9 + 1));
+  }
+  EXPECT_TRUE(control.Lines()[1]->Cell(0)->HasBitmap) << "the picture came along";
+  EXPECT_EQ(control.Lines()[1]->Cell(1)->OwnerCell(), control.Lines()[0]->Cell(1));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // position's row, how the field kind governs the input kind, its refusals, and Esc.
 #include <gtest/gtest.h>
 
+#include "library/FieldSlots.h"
 #include "tests/structure/DetailFieldWindowTest.h"
 
 namespace {
@@ -150,6 +151,31 @@ TEST_F(DetailFieldEditor, EscPressesOkAndTheCloseBoxCancels) {
   });
   EXPECT_EQ(answer, int(qz::mrCancel));
   EXPECT_EQ(form.SpeedButton(4)->text(), QString("未定义"));
+}
+
+// The editor's two catalogue names answer as the library's operations for the item level.
+TEST(DetailFieldEditorCatalogue, AnswersAsTheCatalogueOperationsOfTheItemLevel) {
+  namespace fs = qz::fieldslots;
+  for (const QString &text : fs::slotChoiceTexts() + QStringList{"", "13字符字段"}) {
+    const QString column = TSelectArchiveDetailFieldForm::ColumnOfSlotChoice(text);
+    EXPECT_EQ(column, fs::SlotKindToFieldName(text, fs::DetailPrefix)) << text.toStdString();
+  }
+  EXPECT_EQ(TSelectArchiveDetailFieldForm::ColumnOfSlotChoice("3字符字段"),
+            QString("DETAIL_TEXT_FIELD3"));
+  for (const QString &column : {QString("DETAIL_DATE_FIELD2"), QString("DETAIL_ARCHIVE_ID"),
+                                QString("DATE_FIELD2"), QString()}) {
+    SCOPED_TRACE(column.toStdString());
+    QString a[4] = {"-", "-", "-", "-"}, b[4] = {"-", "-", "-", "-"};
+    const bool editor = TSelectArchiveDetailFieldForm::GetSlotSpec(column, a[0], a[1], a[2], a[3]);
+    const bool library = fs::DefaultFieldSpec(column, fs::DetailPrefix, b[0], b[1], b[2], b[3]);
+    EXPECT_EQ(editor, library);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(a[i], b[i]);
+  }
+  QString type, width, displayWidth, findType;
+  ASSERT_TRUE(TSelectArchiveDetailFieldForm::GetSlotSpec("DETAIL_DATE_FIELD2", type, width,
+                                                         displayWidth, findType));
+  EXPECT_EQ(QStringList({type, width, displayWidth, findType}),
+            QStringList({"Date", "0", "10", "D"}));
 }
 
 }  // namespace

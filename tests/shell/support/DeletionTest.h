@@ -16,6 +16,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "shell/QZ3DLABELUnit.h"
 #include "tests/library/FindTestSupport.h"
+#include "tests/shell/support/FindScripts.h"
 #include "tests/shell/support/MaintenanceTest.h"
 
 namespace qz::test {
@@ -121,44 +122,13 @@ class DeletionTest : public MaintenanceTest {
   }
   // The search window answered with "全部数据", cancelled, or with one line "<caption>
   // <relation> <text>" and OK.
-  void searchAllData() {
-    onWindow([](QDialog &d) {
-      QTest::mouseClick(static_cast<TQZFindForm &>(d).AllDataButton, Qt::LeftButton);
-    });
-  }
-  void searchCancelled() {
-    onWindow([](QDialog &d) {
-      QTest::mouseClick(static_cast<TQZFindForm &>(d).CloseButton, Qt::LeftButton);
-    });
-  }
+  void searchAllData() { scriptSearchAllData(responder()); }
+  void searchCancelled() { scriptSearchCancelled(responder()); }
   void searchFor(const QString &caption, const QString &relation, const QString &text) {
-    onWindow([=](QDialog &d) {
-      auto &form = static_cast<TQZFindForm &>(d);
-      // The lines of an earlier search go first.
-      for (int guard = 0; form.ListBox1->count() > 0 && guard < 20; ++guard) {
-        form.ListBox1->item(0)->setSelected(true);
-        form.ClearButtonClick();
-      }
-      chooseEntry(form.ComboBox1, caption);
-      chooseEntry(form.ComboBox2, relation);
-      form.TextEdit->setFocus();
-      form.TextEdit->setText(text);
-      QTest::mouseClick(form.DownButton, Qt::LeftButton);
-      QTest::mouseClick(form.SureButton, Qt::LeftButton);
-    });
+    scriptSearchFor(responder(), caption, relation, text);
   }
   // The sort chooser: the 1-based item, or 0 to close it.
-  void chooseSort(int item) {
-    onWindow([item](QDialog &d) {
-      auto &form = static_cast<TRadioChoiceForm &>(d);
-      if (item == 0) {
-        d.close();
-        return;
-      }
-      form.RadioGroup->SetItemIndex(item - 1);
-      form.Button_ok->click();
-    });
-  }
+  void chooseSort(int item) { scriptSortChoice(responder(), item); }
 
   QString store;
 };

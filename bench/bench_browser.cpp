@@ -1,0 +1,236 @@
+// The archive browser over a data directory with 1,000,000 archives in a tree of 10 first-level
+// categories with 10 subcategories each, with the default field definitions and a stored column
+// layout of the user: selecting a first-level and a second-level category in the tree, from the
+// change of the selection to the painted first screen of the list (category names looked up,
+// the layout applied), against opening the same statement through the dataset layer and reading
+// the rows of that screen; and the footer count over all rows of the category, which follows.
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "library/QZGlobals.h"
+#include "library/QZNDBGridUnit.h"
+#include "library/QZTreeViewUnit.h"
+#include "platform/db/Aliases.h"
+#include "platform/db/Database.h"
+#include "records/ArchiveFormUnit.h"
+
+namespace {
+
+constexpr int Archives = 1000000;
+const int Rounds = qEnvironmentVariableIsSet("QZ_BENCH_ROUNDS")
+                       ? qEnvironmentVariableIntValue("QZ_BENCH_ROUNDS")
+                       : 5;
+
+double msSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+double timed(const std::function<void()> &f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return msSince(start);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+QString code(int n) { return QString("%1").arg(n, 3, 10, QChar('0')); }
+
+// The categories, the archives (10,000 in each subcategory), the user's right and layout.
+void fill(TDatabase &db) {
+  sqlite3 *h = db.handle();
+  sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt *st = nullptr;
+  auto text = [&](int index, const QString &value) {
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+  };
+  sqlite3_prepare_v2(h,
+                     "INSERT INTO QZ_ARCHIVE_TYPE_TABLE (ARCHIVE_TYPE_ID, ARCHIVE_TYPE_NAME, "
+                     "PRIOR_ID, ORDER_ID) VALUES (?, ?, ?, ?)",
+                     -1, &st, nullptr);
+  for (int first = 1; first <= 10; ++first) {
+    for (int second = 0; second <= 10; ++second) {
+      const QString id = second == 0 ? code(first) : code(first) + code(second);
+      sqlite3_reset(st);
+      text(1, id);
+      text(2, QStringLiteral("类别") + id);
+      text(3, second == 0 ? QStringLiteral("G001") : code(first));
+      sqlite3_bind_int(st, 4, second == 0 ? first : second);
+      sqlite3_step(st);
+    }
+  }
+  sqlite3_finalize(st);
+  sqlite3_prepare_v2(h,
+                     "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, "
+                     "ARCHIVE_ID, ARCHIVE_NAME, DATE_FIELD1, TEXT_FIELD1, TEXT_FIELD2, TEXT_NOTE, "
+                     "CREATE_NAME, CREATE_DATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     -1, &st, nullptr);
+  for (int i = 0; i < Archives; ++i) {
+    sqlite3_reset(st);
+    text(1, QString("A%1").arg(i, 12, 10, QChar('0')));
+    text(2, code(1 + i % 10) + code(1 + (i / 10) % 10));
+    text(3, QString("2024%1").arg(i, 6, 10, QChar('0')));
+    text(4, QStringLiteral("档案资料第%1号文件").arg(i));
+    text(5, QString("20%1-%2-%3")
+                .arg(10 + i % 14)
+                .arg(1 + i % 12, 2, 10, QChar('0'))
+                .arg(1 + i % 28, 2, 10, QChar('0')));
+    text(6, i % 3 ? QStringLiteral("秘密") : QStringLiteral("公开"));
+    text(7, QStringLiteral("库房%1架").arg(i % 50));
+    text(8, QStringLiteral("第%1卷备注").arg(i % 997));
+    text(9, QStringLiteral("张三"));
+    text(10, QStringLiteral("2024-03-05"));
+    sqlite3_step(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_exec(h,
+               "INSERT INTO SYS_RIGHT_TABLE (USE_ID, COMPOSE_ID, PROGRAM_ID, ADD_RIGHT, "
+               "BROWSE_RIGHT, PRINT_RIGHT, CURRENCY_RIGHT) VALUES ('0001', 1, 2, '是', '是', '是', "
+               "'是')",
+               nullptr, nullptr, nullptr);
+  sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// The user's widths and order of the list's columns, as the grid stores them.
+void storeLayout(TDatabase &db) {
+  db.Execute("DELETE FROM SYS_ARCHIVE_DBGRID_TABLE");
+  const char *fields[] = {"ARCHIVE_TYPE_NAME", "ARCHIVE_NAME", "ARCHIVE_ID", "DATE_FIELD1",
+                          "TEXT_FIELD1",       "TEXT_FIELD2",  "TEXT_NOTE"};
+  int order = 2;
+  for (const char *field : fields)
+    db.Execute(
+        "INSERT INTO SYS_ARCHIVE_DBGRID_TABLE (USE_ID, FORM_NAME, DBGRID_NAME, FIELD_NAME, "
+        "FIELD_WIDTH, FIELD_ORDER) VALUES ('0001', 'ArchiveForm', 'DBGrid1', :F, :W, :O)",
+        {{"F", QString(field)}, {"W", 90 + 10 * order}, {"O", order++}});
+}
+
+QTreeWidgetItem *nodeOf(TQZTreeView *tree, const QString &id) {
+  for (int guard = 0; guard < 200; ++guard) {
+    QTreeWidgetItem *unloaded = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+      if (tree->GetNodeId(*it) == id) return *it;
+      if (!unloaded && TQZTreeView::HoldsPlaceholder(*it) &&
+          id.startsWith(tree->GetNodeId(*it) == "G001" ? QString() : tree->GetNodeId(*it)))
+        unloaded = *it;
+    }
+    if (!unloaded) return nullptr;
+    unloaded->setExpanded(true);
+  }
+  return nullptr;
+}
+
+// The dataset layer alone: the statement opened and the rows of one screen read.
+double readScreen(const QString &sql, int rows) {
+  return timed([&] {
+    TQuery q;
+    q.DatabaseName = qz::db::MainDatabaseName;
+    q.SetSQLText(sql);
+    q.SetCachedUpdates(true);
+    q.Open();
+    long long chars = 0;
+    for (int r = 0; r < rows && !q.Eof(); ++r, q.Next())
+      for (TField *f : q.FieldList()) chars += f->DisplayText().size();
+    if (chars == 0) std::printf("# no rows\n");
+  });
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  // QZ_BENCH_DIR keeps the filled data directory between runs.
+  QTemporaryDir temporary;
+  const QString kept = qEnvironmentVariable("QZ_BENCH_DIR");
+  const QString dir = kept.isEmpty() ? temporary.path() : kept;
+  QDir().mkpath(dir);
+  const bool filled = !kept.isEmpty() && QFileInfo::exists(dir + "/" + qz::db::DatabaseFileName);
+  qz::db::setAliasPath(qz::db::MainAlias, dir);
+  TDatabase db;
+  db.AliasName = qz::db::MainAlias;
+  db.DatabaseName = qz::db::MainDatabaseName;
+  db.Open();
+  if (!filled) std::printf("MS fill %.0f\n", timed([&] { fill(db); }));
+  storeLayout(db);
+  std::fflush(stdout);
+
+  ResetSessionGlobals();
+  CurrentUserId = QStringLiteral("0001");
+  CurrentUserName = QStringLiteral("张三");
+  DetailKindName = QStringLiteral("档案明细资料");
+  DatabaseDir = dir;
+
+  // The browser as the date reminder opens it, without a search, ordered by the archive
+  // number; its first list (the root) is not timed.
+  auto *form = TForm::Create<TArchiveForm>(nullptr);
+  form->UsePresetCondition = true;
+  form->PresetCondition.clear();
+  form->OrderByText = QStringLiteral(" ORDER BY ARCHIVE_ID");
+  std::printf("MS first_show %.0f\n", timed([&] {
+                form->show();
+                QApplication::processEvents();
+              }));
+  std::fflush(stdout);
+  QImage image(form->size(), QImage::Format_ARGB32_Premultiplied);
+  form->render(&image);
+  const int screenRows = form->DBGrid1->viewport()->height() / form->DBGrid1->rowHeight() + 1;
+
+  std::vector<double> firstOurs, firstReference, secondOurs, secondReference, footer;
+  // Round 0 warms both up and is not counted.
+  for (int round = 0; round <= Rounds; ++round) {
+    const QString first = code(1 + round % 10);
+    const QString second = first + code(1 + (round + 3) % 10);
+    for (const QString &id : {first, second}) {
+      QTreeWidgetItem *item = nodeOf(form->QZTreeView, id);
+      if (!item) {
+        std::printf("# no node %s\n", qPrintable(id));
+        return 1;
+      }
+      const double ours = timed([&] {
+        form->QZTreeView->setCurrentItem(item);
+        form->render(&image);
+      });
+      if (form->CurrentTypeId != id || !form->Query->Active())
+        std::printf("# %s was not listed\n", qPrintable(id));
+      const double reference = readScreen(form->Query->SQLText(), screenRows);
+      // The count under the archive number needs every row of the category.
+      const double count = timed([&] { QApplication::processEvents(); });
+      const QString counted = form->DBGrid1->footerText(
+          form->DBGrid1->ColumnOfField(form->Query->FieldByName("ARCHIVE_ID")));
+      const QString expected = id.size() == 3 ? "100000" : "10000";
+      if (counted != expected)
+        std::printf("# the count of %s shows %s\n", qPrintable(id), qPrintable(counted));
+      if (round == 0) continue;
+      (id.size() == 3 ? firstOurs : secondOurs).push_back(ours);
+      (id.size() == 3 ? firstReference : secondReference).push_back(reference);
+      if (id.size() == 3) footer.push_back(count);
+    }
+  }
+  std::printf(
+      "MS browser_first_level %.1f\nMS browser_first_level_reference %.1f\n"
+      "RATIO browser_first_level %.3f\n",
+      median(firstOurs), median(firstReference), median(firstOurs) / median(firstReference));
+  std::printf(
+      "MS browser_second_level %.1f\nMS browser_second_level_reference %.1f\n"
+      "RATIO browser_second_level %.3f\n",
+      median(secondOurs), median(secondReference), median(secondOurs) / median(secondReference));
+  std::printf("MS browser_footer_count_first_level %.1f\n", median(footer));
+  std::fflush(stdout);
+  delete form;
+  return 0;
+}

@@ -1,0 +1,438 @@
+#include "platform/office/XmlScanner.h"
+
+#include <cstring>
+
+namespace qz::office::detail {
+
+namespace {
+
+constexpr qsizetype kChunk = 256 * 1024;
+constexpr size_t kMaxDepth = 256;
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+QByteArrayView localPart(QByteArrayView qualified) {
+  const qsizetype colon = qualified.lastIndexOf(':');
+  return colon < 0 ? qualified : qualified.sliced(colon + 1);
+}
+
+void appendUtf8(QByteArray *out, char32_t code) {
+  if (code < 0x80) {
+    out->append(char(code));
+  } else if (code < 0x800) {
+    out->append(char(0xC0 | (code >> 6)));
+    out->append(char(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out->append(char(0xE0 | (code >> 12)));
+    out->append(char(0x80 | ((code >> 6) & 0x3F)));
+    out->append(char(0x80 | (code & 0x3F)));
+  } else {
+    out->append(char(0xF0 | (code >> 18)));
+    out->append(char(0x80 | ((code >> 12) & 0x3F)));
+    out->append(char(0x80 | ((code >> 6) & 0x3F)));
+    out->append(char(0x80 | (code & 0x3F)));
+  }
+}
+
+// A character that XML may refer to.
+bool isXmlCharacter(char32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+}  // namespace
+
+XmlScanner::XmlScanner(QIODevice *device, qint64 maxRunBytes)
+    : device_(device), maxRun_(maxRunBytes) {}
+
+void XmlScanner::setFailure(WorkbookStatus status) {
+  if (failure_ == WorkbookStatus::Ok) failure_ = status;
+  token_ = Token::Invalid;
+}
+
+XmlScanner::Token XmlScanner::fail(WorkbookStatus status) {
+  setFailure(status);
+  return Token::Invalid;
+}
+
+// Reads more of the device behind what the buffer holds from pos_ on, which moves to the
+// buffer's start. False at the end of the device.
+bool XmlScanner::fill() {
+  if (atEnd_) return false;
+  if (pos_ > 0) {
+    std::memmove(buffer_.data(), buffer_.constData() + pos_, size_t(end_ - pos_));
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  if (buffer_.size() - end_ < kChunk) buffer_.resize(end_ + kChunk);
+  const qint64 n = device_->read(buffer_.data() + end_, buffer_.size() - end_);
+  if (n <= 0) {
+    atEnd_ = true;
+    return false;
+  }
+  if (!started_ && end_ == 0 && n >= 2) {
+    // A byte-order mark of UTF-8 is passed over; one of UTF-16 is an encoding not taken.
+    const QByteArrayView head(buffer_.constData(), n);
+    if (head.startsWith("\xEF\xBB\xBF")) pos_ = 3;
+    if (head.startsWith("\xFE\xFF") || head.startsWith("\xFF\xFE")) {
+      setFailure(WorkbookStatus::Damaged);
+      atEnd_ = true;
+      return false;
+    }
+  }
+  end_ += n;
+  return true;
+}
+
+// The position of `c` at or after pos_ + `from`, reading on as needed; -1 when the data ends
+// first or the run passes the bound (failure() then tells).
+qsizetype XmlScanner::find(char c, qsizetype from) {
+  for (;;) {
+    const void *hit = std::memchr(buffer_.constData() + pos_ + from, c, size_t(end_ - pos_ - from));
+    if (hit) {
+      const qsizetype at = static_cast<const char *>(hit) - buffer_.constData();
+      if (at - pos_ <= maxRun_) return at;
+      setFailure(WorkbookStatus::TooLarge);
+      return -1;
+    }
+    from = end_ - pos_;
+    if (end_ - pos_ > maxRun_) {
+      setFailure(WorkbookStatus::TooLarge);
+      return -1;
+    }
+    if (!fill()) return -1;
+  }
+}
+
+qsizetype XmlScanner::findText(QByteArrayView text, qsizetype from) {
+  for (;;) {
+    const qsizetype hit =
+        QByteArrayView(buffer_.constData() + pos_, end_ - pos_).indexOf(text, from);
+    if (hit > maxRun_) {
+      setFailure(WorkbookStatus::TooLarge);
+      return -1;
+    }
+    if (hit >= 0) return pos_ + hit;
+    from = qMax<qsizetype>(0, end_ - pos_ - text.size() + 1);
+    if (end_ - pos_ > maxRun_) {
+      setFailure(WorkbookStatus::TooLarge);
+      return -1;
+    }
+    if (!fill()) return -1;
+  }
+}
+
+XmlScanner::Token XmlScanner::next() {
+  if (failure_ != WorkbookStatus::Ok) return Token::Invalid;
+  attributes_.clear();
+  if (!pendingEnd_) name_ = QByteArrayView();
+  if (pendingEnd_) {
+    pendingEnd_ = false;
+    return token_ = Token::EndElement;
+  }
+  for (;;) {
+    // After the root element only blanks, comments and processing instructions may follow.
+    const bool after = started_ && openLengths_.empty();
+    if (pos_ >= end_ && !fill()) {
+      if (failure_ != WorkbookStatus::Ok) return Token::Invalid;
+      if (after) return token_ = Token::EndDocument;
+      return fail(WorkbookStatus::Damaged);  // the document ends inside an element
+    }
+    if (buffer_[pos_] == '<') {
+      const Token token = readMarkup();
+      if (token == Token::EndDocument) continue;  // a comment or a processing instruction
+      return token;
+    }
+    const qsizetype lt = find('<', 0);
+    if (lt < 0) {
+      if (failure_ != WorkbookStatus::Ok) return Token::Invalid;
+      if (!after) return fail(WorkbookStatus::Damaged);
+      for (qsizetype i = pos_; i < end_; ++i)
+        if (!isSpace(buffer_[i])) return fail(WorkbookStatus::Damaged);
+      pos_ = end_;
+      return token_ = Token::EndDocument;
+    }
+    textBegin_ = pos_;
+    textEnd_ = lt;
+    pos_ = lt;
+    if (!started_ || after) {
+      for (qsizetype i = textBegin_; i < textEnd_; ++i)
+        if (!isSpace(buffer_[i])) return fail(WorkbookStatus::Damaged);
+      continue;
+    }
+    return token_ = Token::Text;
+  }
+}
+
+// At a "<": an element's start or end, a CDATA section (a text), or a comment or a processing
+// instruction (EndDocument here, which next() passes over).
+XmlScanner::Token XmlScanner::readMarkup() {
+  while (end_ - pos_ < 9 && fill()) {
+  }
+  if (failure_ != WorkbookStatus::Ok) return Token::Invalid;
+  const QByteArrayView head(buffer_.constData() + pos_, qMin<qsizetype>(9, end_ - pos_));
+  if (head.size() < 2) return fail(WorkbookStatus::Damaged);
+  if (head[1] == '?') {
+    const qsizetype close = findText("?>", 2);
+    if (close < 0)
+      return failure_ != WorkbookStatus::Ok ? Token::Invalid : fail(WorkbookStatus::Damaged);
+    if (!started_ && !checkDeclaration(pos_, close)) return fail(WorkbookStatus::Damaged);
+    pos_ = close + 2;
+    return Token::EndDocument;
+  }
+  if (head.startsWith("<!--")) {
+    const qsizetype close = findText("-->", 4);
+    if (close < 0)
+      return failure_ != WorkbookStatus::Ok ? Token::Invalid : fail(WorkbookStatus::Damaged);
+    pos_ = close + 3;
+    return Token::EndDocument;
+  }
+  if (head.startsWith("<![CDATA[")) {
+    if (openLengths_.empty()) return fail(WorkbookStatus::Damaged);
+    const qsizetype close = findText("]]>", 9);
+    if (close < 0)
+      return failure_ != WorkbookStatus::Ok ? Token::Invalid : fail(WorkbookStatus::Damaged);
+    // A CDATA section is text as it stands; it is marked by the "<![CDATA[" kept before it.
+    textBegin_ = pos_;
+    textEnd_ = close;
+    pos_ = close + 3;
+    return token_ = Token::Text;
+  }
+  // A DTD, which could declare entities that expand without end, or any other declaration.
+  if (head[1] == '!') return fail(WorkbookStatus::Damaged);
+  if (head[1] == '/') return readEndTag(pos_);
+  return readTag(pos_);
+}
+
+bool XmlScanner::checkDeclaration(qsizetype begin, qsizetype end) {
+  const QByteArrayView text(buffer_.constData() + begin, end - begin);
+  if (!text.startsWith("<?xml") || (text.size() > 5 && !isSpace(text[5]))) return true;
+  const qsizetype at = text.indexOf("encoding");
+  if (at < 0) return true;
+  qsizetype i = at + 8;
+  while (i < text.size() && (isSpace(text[i]) || text[i] == '=')) ++i;
+  if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) return false;
+  const qsizetype close = text.indexOf(text[i], i + 1);
+  if (close < 0) return false;
+  const QByteArray encoding = text.sliced(i + 1, close - i - 1).toByteArray().toLower();
+  return encoding == "utf-8" || encoding == "utf8";
+}
+
+XmlScanner::Token XmlScanner::readTag(qsizetype at) {
+  // Find the tag's end, where a ">" inside a quoted value does not count.
+  qsizetype offset = at - pos_ + 1;
+  char quote = 0;
+  for (;;) {
+    if (pos_ + offset >= end_) {
+      if (end_ - pos_ > maxRun_) return fail(WorkbookStatus::TooLarge);
+      if (!fill())
+        return failure_ != WorkbookStatus::Ok ? Token::Invalid : fail(WorkbookStatus::Damaged);
+      continue;
+    }
+    const char c = buffer_[pos_ + offset];
+    if (quote) {
+      if (c == quote) quote = 0;
+      if (c == '<') return fail(WorkbookStatus::Damaged);
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      break;
+    } else if (c == '<') {
+      return fail(WorkbookStatus::Damaged);
+    }
+    ++offset;
+  }
+  if (offset > maxRun_) return fail(WorkbookStatus::TooLarge);
+  const char *b = buffer_.constData();
+  const qsizetype close = pos_ + offset;
+  const bool empty = b[close - 1] == '/';
+  const qsizetype last = empty ? close - 1 : close;
+  qsizetype i = pos_ + 1;
+  while (i < last && !isSpace(b[i])) ++i;
+  const QByteArrayView qualified(b + pos_ + 1, i - pos_ - 1);
+  if (qualified.isEmpty() || qualified.contains('=') || qualified.contains('"') ||
+      qualified.contains('\''))
+    return fail(WorkbookStatus::Damaged);
+  while (i < last) {
+    while (i < last && isSpace(b[i])) ++i;
+    if (i >= last) break;
+    const qsizetype nameBegin = i;
+    while (i < last && !isSpace(b[i]) && b[i] != '=') ++i;
+    const qsizetype nameEnd = i;
+    while (i < last && isSpace(b[i])) ++i;
+    if (nameEnd == nameBegin || i >= last || b[i] != '=') return fail(WorkbookStatus::Damaged);
+    ++i;
+    while (i < last && isSpace(b[i])) ++i;
+    if (i >= last || (b[i] != '"' && b[i] != '\'')) return fail(WorkbookStatus::Damaged);
+    const char q = b[i];
+    const qsizetype valueBegin = ++i;
+    while (i < last && b[i] != q) ++i;
+    if (i >= last) return fail(WorkbookStatus::Damaged);
+    attributes_.push_back(Attribute{nameBegin, nameEnd, valueBegin, i});
+    ++i;
+    if (i < last && !isSpace(b[i])) return fail(WorkbookStatus::Damaged);
+  }
+  if (started_ && openLengths_.empty()) return fail(WorkbookStatus::Damaged);  // a second root
+  if (openLengths_.size() >= kMaxDepth) return fail(WorkbookStatus::Damaged);
+  started_ = true;
+  name_ = localPart(qualified);
+  if (empty) {
+    pendingEnd_ = true;
+  } else {
+    openNames_.append(qualified);
+    openLengths_.push_back(qualified.size());
+  }
+  pos_ = close + 1;
+  return token_ = Token::StartElement;
+}
+
+XmlScanner::Token XmlScanner::readEndTag(qsizetype at) {
+  const qsizetype close = find('>', at - pos_ + 2);
+  if (close < 0)
+    return failure_ != WorkbookStatus::Ok ? Token::Invalid : fail(WorkbookStatus::Damaged);
+  QByteArrayView qualified(buffer_.constData() + pos_ + 2, close - pos_ - 2);
+  while (!qualified.isEmpty() && isSpace(qualified.back())) qualified.chop(1);
+  if (openLengths_.empty() || openLengths_.back() != qualified.size() ||
+      QByteArrayView(openNames_).last(qualified.size()) != qualified)
+    return fail(WorkbookStatus::Damaged);
+  name_ = localPart(qualified);
+  openNames_.chop(qualified.size());
+  openLengths_.pop_back();
+  pos_ = close + 1;
+  return token_ = Token::EndElement;
+}
+
+bool XmlScanner::decode(qsizetype begin, qsizetype end, bool attribute, QByteArray *out) {
+  const char *b = buffer_.constData();
+  if (end - begin >= 9 && QByteArrayView(b + begin, 9) == "<![CDATA[") {
+    out->append(b + begin + 9, end - begin - 9);
+    return true;
+  }
+  const QByteArrayView raw(b + begin, end - begin);
+  if (!raw.contains('&') && !raw.contains('\r') &&
+      !(attribute && (raw.contains('\t') || raw.contains('\n')))) {
+    out->append(raw);
+    return true;
+  }
+  for (qsizetype i = begin; i < end; ++i) {
+    const char c = b[i];
+    if (c == '\r') {
+      // Line ends are read as line feeds, as XML wants.
+      if (i + 1 < end && b[i + 1] == '\n') continue;
+      out->append(attribute ? ' ' : '\n');
+    } else if (attribute && (c == '\t' || c == '\n')) {
+      out->append(' ');
+    } else if (c != '&') {
+      out->append(c);
+    } else {
+      const qsizetype semicolon = QByteArrayView(b + i, qMin<qsizetype>(end - i, 12)).indexOf(';');
+      if (semicolon < 2) return false;
+      const QByteArrayView entity(b + i + 1, semicolon - 1);
+      if (entity == "lt") {
+        out->append('<');
+      } else if (entity == "gt") {
+        out->append('>');
+      } else if (entity == "amp") {
+        out->append('&');
+      } else if (entity == "quot") {
+        out->append('"');
+      } else if (entity == "apos") {
+        out->append('\'');
+      } else if (entity[0] == '#') {
+        const bool hex = entity.size() > 1 && entity[1] == 'x';
+        const QByteArrayView digits = entity.sliced(hex ? 2 : 1);
+        if (digits.isEmpty() || digits.size() > 8) return false;
+        char32_t code = 0;
+        for (const char d : digits) {
+          int v = -1;
+          if (d >= '0' && d <= '9') v = d - '0';
+          if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
+          if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+          if (v < 0) return false;
+          code = code * (hex ? 16 : 10) + char32_t(v);
+        }
+        if (!isXmlCharacter(code)) return false;
+        appendUtf8(out, code);
+      } else {
+        return false;  // an entity that no declaration gives
+      }
+      i += semicolon;
+    }
+  }
+  return true;
+}
+
+bool XmlScanner::attribute(QByteArrayView localName, QByteArray *value, bool prefixed) {
+  for (const Attribute &a : attributes_) {
+    const QByteArrayView qualified(buffer_.constData() + a.nameBegin, a.nameEnd - a.nameBegin);
+    const qsizetype colon = qualified.lastIndexOf(':');
+    if (prefixed && colon < 0) continue;
+    if (localPart(qualified) != localName) continue;
+    value->clear();
+    if (!decode(a.valueBegin, a.valueEnd, true, value)) {
+      setFailure(WorkbookStatus::Damaged);
+      return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool XmlScanner::text(QByteArray *out) {
+  out->clear();
+  if (token_ != Token::Text) return false;
+  if (decode(textBegin_, textEnd_, false, out)) return true;
+  setFailure(WorkbookStatus::Damaged);
+  return false;
+}
+
+bool XmlScanner::readElementText(QByteArray *text) {
+  text->clear();
+  for (;;) {
+    switch (next()) {
+      case Token::Text:
+        if (!decode(textBegin_, textEnd_, false, text)) {
+          setFailure(WorkbookStatus::Damaged);
+          return false;
+        }
+        break;
+      case Token::EndElement:
+        return true;
+      case Token::StartElement:
+        setFailure(WorkbookStatus::Damaged);
+        return false;
+      default:
+        if (failure_ == WorkbookStatus::Ok) setFailure(WorkbookStatus::Damaged);
+        return false;
+    }
+  }
+}
+
+bool XmlScanner::skipElement() {
+  int depth = 1;
+  while (depth > 0) {
+    switch (next()) {
+      case Token::StartElement:
+        ++depth;
+        break;
+      case Token::EndElement:
+        --depth;
+        break;
+      case Token::Text:
+        break;
+      default:
+        if (failure_ == WorkbookStatus::Ok) setFailure(WorkbookStatus::Damaged);
+        return false;
+    }
+  }
+  return true;
+}
+
+bool XmlScanner::drain() {
+  char chunk[65536];
+  while (device_->read(chunk, sizeof chunk) > 0) {
+  }
+  return true;
+}
+
+}  // namespace qz::office::detail

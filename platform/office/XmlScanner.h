@@ -1,0 +1,87 @@
+#pragma once
+// A pull reader of the XML of package parts, read as a stream from a device: elements by their
+// local names (prefixes dropped), their attributes, and text with the five predefined entities
+// and character references undone. It takes what spreadsheet programs write and refuses the
+// rest: a DTD, an undeclared entity, an encoding other than UTF-8, markup that does not nest,
+// and a text or a tag longer than a bound (the reader would have to hold it whole).
+//
+// A general XML reader tokenizes a large worksheet at a tenth of the speed; a worksheet part is
+// read twice for each import, once to count its rows.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QIODevice>
+#include <vector>
+
+#include "platform/office/WorkbookReader.h"
+
+namespace qz::office::detail {
+
+class XmlScanner {
+ public:
+  enum class Token { StartElement, EndElement, Text, EndDocument, Invalid };
+
+  // The device stays the caller's; `maxRunBytes` bounds a text or a tag.
+  XmlScanner(QIODevice *device, qint64 maxRunBytes);
+
+  // The next element start, element end or text; EndDocument after the root element, Invalid
+  // on a failure (failure() tells which). An empty element gives a start and an end.
+  Token next();
+  Token token() const { return token_; }
+  bool isStart(QByteArrayView localName) const {
+    return token_ == Token::StartElement && name_ == localName;
+  }
+  bool isEnd(QByteArrayView localName) const {
+    return token_ == Token::EndElement && name_ == localName;
+  }
+  // The local name of the element that started or ended.
+  QByteArrayView name() const { return name_; }
+  // The value of an attribute of the element that just started, found by its local name (and,
+  // with `prefixed`, only one with a namespace prefix), with references undone. False when it
+  // has none, or with failure() set when the value is malformed.
+  bool attribute(QByteArrayView localName, QByteArray *value, bool prefixed = false);
+  // The text of the Text token just read, with references undone.
+  bool text(QByteArray *out);
+  // The text of the element that just started, up to its end; an element inside it fails.
+  bool readElementText(QByteArray *text);
+  // Passes over the rest of the element that just started.
+  bool skipElement();
+  // Reads the device to its end without looking at the XML (for a part's checksum).
+  bool drain();
+
+  WorkbookStatus failure() const { return failure_; }
+  void setFailure(WorkbookStatus status);
+
+ private:
+  struct Attribute {
+    qsizetype nameBegin, nameEnd, valueBegin, valueEnd;
+  };
+
+  bool fill();
+  qsizetype find(char c, qsizetype from);
+  qsizetype findText(QByteArrayView text, qsizetype from);
+  Token fail(WorkbookStatus status);
+  Token readMarkup();
+  Token readTag(qsizetype at);
+  Token readEndTag(qsizetype at);
+  bool decode(qsizetype begin, qsizetype end, bool attribute, QByteArray *out);
+  bool checkDeclaration(qsizetype begin, qsizetype end);
+
+  QIODevice *device_;
+  qint64 maxRun_;
+  QByteArray buffer_;
+  qsizetype pos_ = 0;  // where the next token starts
+  qsizetype end_ = 0;  // the end of the data in the buffer
+  bool atEnd_ = false;
+  bool started_ = false;     // the root element has started
+  bool pendingEnd_ = false;  // an empty element's end comes next
+  Token token_ = Token::Invalid;
+  QByteArrayView name_;  // into the buffer, until the next token
+  qsizetype textBegin_ = 0, textEnd_ = 0;
+  std::vector<Attribute> attributes_;
+  // The names of the elements started and not yet ended, one after the other.
+  QByteArray openNames_;
+  std::vector<qsizetype> openLengths_;
+  WorkbookStatus failure_ = WorkbookStatus::Ok;
+};
+
+}  // namespace qz::office::detail

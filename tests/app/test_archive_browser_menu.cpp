@@ -1,0 +1,145 @@
+// The archive browser as the program installs it: opened from its menu item, its tool button
+// and its picture under the browse right, locking the main menu's first group while it is open
+// and brought to the front when asked again; and opened by the start-up date reminder with its
+// preset condition, without the search.
+#include <QLabel>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "app/FunctionWindows.h"
+#include "library/QZTreeViewUnit.h"
+#include "platform/core/Clock.h"
+#include "records/ArchiveFormUnit.h"
+#include "shell/QZ3DLABELUnit.h"
+#include "tests/shell/support/FindScripts.h"
+#include "tests/shell/support/MainFormTest.h"
+
+namespace {
+
+using qz::test::MainFormTest;
+
+// The archive browser as the menu, its tool button, its picture and the date reminder open it.
+class ArchiveBrowserMenuTest : public MainFormTest {
+ protected:
+  void SetUp() override {
+    MainFormTest::SetUp();
+    InstallFunctionWindows();
+    qz::clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+    run("INSERT INTO QZ_ARCHIVE_TYPE_TABLE (ARCHIVE_TYPE_ID, ARCHIVE_TYPE_NAME, PRIOR_ID, "
+        "ORDER_ID) VALUES ('001', '文书', 'G001', 1), ('002', '会计', 'G001', 2)");
+    run("INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, ARCHIVE_ID, "
+        "ARCHIVE_NAME, DATE_FIELD1) VALUES ('A1', '001', '2024-003', '收文登记', '2024-03-01'), "
+        "('A2', '001', '2024-001', '发文登记', '2024-04-20'), ('A3', '001', '2024-002', "
+        "'购销合同', '2024-03-15'), ('A5', '002', '2023-001', '总账', '2024-03-06'), ('A6', "
+        "'002', '2023-002', '凭证', NULL)");
+  }
+  void TearDown() override {
+    qz::clock::reset();
+    MainFormTest::TearDown();
+    for (const QString &name : TMainForm::FunctionWindowNames()) InstallFunctionWindow(name, {});
+  }
+  TArchiveForm *browser() {
+    return qobject_cast<TArchiveForm *>(main_->FormVariable("ArchiveForm"));
+  }
+  QStringList listed() {
+    QStringList out;
+    TDataSet *q = browser()->Query;
+    TField *f = q->FieldByName("ARCHIVE_RECORD_ID");
+    for (int row = 0; row < q->RecordCount(); ++row) out << f->textOf(q->RowValue(row, f->Index()));
+    return out;
+  }
+};
+
+TEST_F(ArchiveBrowserMenuTest, OpensFromItsMenuItemToolButtonAndPictureAndLocksTheMenuMeanwhile) {
+  createAndShow();
+  // Without the browse right it is refused.
+  responder().answer("您没有在程序\"档案资料录入编辑管理\"中的权限", qz::mrOk);
+  main_->N13->trigger();
+  responder().verifyAllUsed();
+  EXPECT_EQ(browser(), nullptr);
+
+  grantBrowse(1, 2);
+  qz::test::scriptSearchAllData(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  main_->N13->trigger();
+  processEvents();
+  responder().verifyAllUsed();
+  TArchiveForm *form = browser();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(listed(), QStringList({"A5", "A6", "A2", "A3", "A1"}));
+  EXPECT_EQ(form->MainToolBar, main_->ToolBar1);
+  EXPECT_EQ(form->MainMenu, main_->MainMenu);
+  EXPECT_FALSE(form->UseSecondMenuGroup);
+  EXPECT_EQ(openWindowEntries(), QStringList({"档案资料录入编辑管理"}));
+  // Sized to the main window's client area, placed over it as every child window.
+  EXPECT_EQ(form->size(), QSize(MainClientWidth - 10, MainClientHeight - 35));
+  EXPECT_LE(form->y(), ChildFormTop);
+  // While it is open its item is disabled and its picture says why.
+  EXPECT_FALSE(main_->N13->isEnabled());
+  main_->ToolButton2->trigger();
+  responder().answer("请先关闭打开的其它窗口", qz::mrOk);
+  QTest::mouseDClick(main_->Image13, Qt::LeftButton);
+  responder().verifyAllUsed();
+  // A second choice brings the open browser to the front.
+  form->showMinimized();
+  processEvents();
+  EXPECT_EQ(main_->OpenFunctionWindow("ArchiveForm", main_->N13), form);
+  processEvents();
+  EXPECT_FALSE(form->isMinimized());
+  EXPECT_EQ(openWindowEntries(), QStringList({"档案资料录入编辑管理"}));
+  // Closed with F12: the item is back, and the tool button opens it again.
+  QPointer<TArchiveForm> closing(form);
+  QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, Qt::Key_F12);
+  processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  processEvents();
+  EXPECT_TRUE(closing.isNull());
+  EXPECT_TRUE(main_->N13->isEnabled());
+  EXPECT_TRUE(openWindowEntries().isEmpty());
+  qz::test::scriptSearchCancelled(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  main_->ToolButton2->trigger();
+  processEvents();
+  responder().verifyAllUsed();
+  ASSERT_NE(browser(), nullptr);
+  EXPECT_TRUE(listed().isEmpty());
+  EXPECT_EQ(browser()->QZ3DLabel1->Caption(), QString("查找条件：不显示资料"));
+}
+
+TEST_F(ArchiveBrowserMenuTest, TheDateReminderOpensItWithItsPresetAndWithoutTheSearch) {
+  grantBrowse(1, 2);
+  setSetting("提醒字段", "DATE_FIELD1");
+  setSetting("提醒天数", "10");
+  run("INSERT INTO SYS_ARCHIVE_FIELD_TABLE (FIELD_NAME, FIELD_DISPLAY_NAME, FIELD_TYPE, "
+      "FIELD_FIND_TYPE, FIELD_DISPLAY_WIDTH, FIELD_ORDER, FIELD_ORDER_TYPE) VALUES ('ARCHIVE_ID', "
+      "'档号', 'String', 'T', 20, 1, '是'), ('DATE_FIELD1', '到期日期', 'Date', 'D', 10, 5, '是')");
+  // Due within ten days: A1, A3 and A5; A2 later, A6 without a date.
+  responder().answer("有 3 个档案的到期日期到了设定的提醒日\r\n是否去看看这些档案 ?", qz::mrYes);
+  qz::test::scriptSortChoice(responder(), 1);
+  create();
+  main_->resize(1280, 860);
+  main_->show();
+  processEvents();
+  responder().verifyAllUsed();
+  TArchiveForm *form = browser();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->UsePresetCondition);
+  EXPECT_EQ(form->QZ3DLabel1->Caption(),
+            QString("查找条件：(到期日期 - 2024年03月05日) 小于等于 10"));
+  EXPECT_TRUE(form->Query->SQLText().contains("DATE_FIELD1 <= '03/15/2024'"))
+      << form->Query->SQLText().toStdString();
+  EXPECT_EQ(listed(), QStringList({"A5", "A3", "A1"}));
+  EXPECT_EQ(openWindowEntries(), QStringList({"档案资料录入编辑管理"}));
+  // Within the selected category.
+  QTreeWidgetItem *root = form->QZTreeView->topLevelItem(0);
+  ASSERT_GE(root->childCount(), 1);
+  form->QZTreeView->setCurrentItem(root->child(0));
+  processEvents();
+  EXPECT_EQ(listed(), QStringList({"A3", "A1"}));
+  responder().verifyAllUsed();
+}
+
+}  // namespace
