@@ -40,6 +40,7 @@
 #include "reports/ReportRunTime.h"
 #include "reports/TemplateCatalogue.h"
 #include "reports/diagonal.h"
+#include "reports/margink.h"
 #include "reports/vsplit.h"
 
 namespace {
@@ -821,7 +822,9 @@ void TReportDesignForm::DetailInsertClick() {
 
 void TReportDesignForm::ExitClick() { close(); }
 
-void TReportDesignForm::PageSetupClick() {}
+void TReportDesignForm::PageSetupClick() {
+  if (ShowPageSetup(this, ReportControl1) == 1) changed();
+}
 
 // Compiled with this unit, so that its meta-object code links only with it.
 #include "moc_ReportDesignFormUnit.cpp"

@@ -233,3 +233,6 @@ class TReportDesignForm : public TForm {
   int vertAlign_ = 3;
   quint32 fontColor_ = 0;
 };
+
+// Makes the run time's edit request and the report preview's "修改模板" open this designer.
+void InstallReportDesigner();
