@@ -112,6 +112,7 @@ TReportDesignForm::TReportDesignForm(QWidget *owner)
   ReportControl1->setParent(canvas);
   ScrollBox1->setWidget(canvas);
   ScrollBox1->installEventFilter(this);
+  ReportControl1->installEventFilter(this);
 
   auto *body = new QHBoxLayout;
   body->setContentsMargins(0, 0, 0, 0);
@@ -522,7 +523,16 @@ void TReportDesignForm::resizeEvent(QResizeEvent *event) {
 }
 
 bool TReportDesignForm::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == ScrollBox1 && event->type() == QEvent::Resize) PlacePage();
+  if (event->type() == QEvent::Resize) {
+    // A press on a zoomed page brings the control back to its own size: the window takes the
+    // control's scale as its zoom and places the page again.
+    if (watched == ReportControl1 && ReportControl1->isVisible()) {
+      Zoom = ReportControl1->Scale();
+      PlacePage();
+    } else if (watched == ScrollBox1) {
+      PlacePage();
+    }
+  }
   return TForm::eventFilter(watched, event);
 }
 
