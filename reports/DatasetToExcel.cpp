@@ -11,6 +11,7 @@
 namespace {
 
 constexpr quint16 kBOF = 0x0809;
+constexpr quint16 kCodePage = 0x0042;
 constexpr quint16 kLabel = 0x0204;
 constexpr quint16 kNumber = 0x0203;
 constexpr quint16 kRK = 0x027E;
@@ -119,6 +120,14 @@ void TDatasetToExcel::writeBOF() {
   writeRecord(kBOF, data);
 }
 
+void TDatasetToExcel::writeCodePage() {
+  // The texts are GBK bytes; without this record spreadsheet programs read them in a Western
+  // code page and show them garbled.
+  QByteArray data;
+  put16(data, 936);
+  writeRecord(kCodePage, data);
+}
+
 void TDatasetToExcel::writeEOF() { writeRecord(kEOF, QByteArray()); }
 
 void TDatasetToExcel::writeLabelAt(quint16 row, quint16 column, const QString &text) {
@@ -199,6 +208,7 @@ void TDatasetToExcel::WriteSheet() {
   }
 
   writeBOF();
+  writeCodePage();
 
   for (int i = 0; i < headers_.size(); ++i) {
     const TExcelFieldName &item = headers_[i];

@@ -1,9 +1,8 @@
 #pragma once
 // The rows of an open dataset written as a spreadsheet file of one worksheet in BIFF records,
 // without any spreadsheet program: optional header lines, a row of column titles, one row per
-// record and optional footer lines. The stream holds only cell records between a worksheet BOF
-// and EOF (no dimensions, code page, fonts or formats); texts are GBK bytes, as the spreadsheet
-// programs of the system's users read them.
+// record and optional footer lines. The stream holds a worksheet BOF, a CODEPAGE record (936:
+// the texts are GBK bytes), the cell records and EOF; no dimensions, fonts or formats.
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -44,6 +43,7 @@ class TDatasetToExcel : public QObject {
  private:
   void writeRecord(quint16 type, const QByteArray &data);
   void writeBOF();
+  void writeCodePage();
   void writeEOF();
   // At a given place; the column does not move.
   void writeLabelAt(quint16 row, quint16 column, const QString &text);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/core/Exceptions.h"
+#include "platform/print/PdfTextMap.h"
 #include "platform/ui/Messages.h"
 
 namespace qz::print {
@@ -116,15 +117,21 @@ bool TQRPrinter::printPages(QPrinter &printer, const QRectF &pageRect, int fromP
   int last = toPage < 1 ? count : qMin(toPage, count);
   if (last < first) std::swap(first, last);
   QPainter painter;
+  aborted_ = false;
   if (!painter.begin(&printer)) return false;
   for (int page = first; page <= last; ++page) {
+    if (page > first && aborted_) break;
     if (page > first && !printer.newPage()) {
       painter.end();
       return false;
     }
     PaintPage(painter, pageRect, page);
   }
-  return painter.end();
+  if (!painter.end()) return false;
+  // A PDF file's text must read as the characters printed; see PdfTextMap.h.
+  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+    qz::print::mendPdfTextMaps(printer.outputFileName());
+  return true;
 }
 
 bool TQRPrinter::PrintToPdf(const QString &fileName) const {

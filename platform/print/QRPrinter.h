@@ -170,6 +170,9 @@ class TQRPrinter : public QObject {
   // PDF printer asks for its file first; a cancel prints nothing. False when nothing printed
   // (a printer error is shown as by PrintWithDialog). Raises as InitPrinterDevMode does.
   bool PrintToCurrentPrinter(QWidget *owner = nullptr, int fromPage = 0, int toPage = 0) const;
+  // Ends the print run under way after the page being painted: the pages left are not sent.
+  // A print that starts afterwards runs whole.
+  void Abort() { aborted_ = true; }
 
   // The program's printers: the print service's, then the PDF printer.
   static QList<TPrinterEntry> Printers();
@@ -199,6 +202,7 @@ class TQRPrinter : public QObject {
 
   QList<TQRPreparedPage> pages_;
   int paintedPages_ = 0;
+  mutable bool aborted_ = false;
   PagePainter painter_;
 };
 

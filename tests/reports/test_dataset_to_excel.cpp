@@ -28,6 +28,7 @@ using Column = MemoryDataSet::ColumnInfo;
 
 // The records as written by hand: every cell starts with row, column and format index.
 QByteArray bof() { return biffRecord(0x0809, QByteArray::fromHex("0000100000000000")); }
+QByteArray codePage() { return biffRecord(0x0042, le16(936)); }
 QByteArray eof() { return biffRecord(0x000A, {}); }
 QByteArray label(int row, int column, const QString &text) {
   const QByteArray bytes = qz::gbk::encode(text);
@@ -149,14 +150,15 @@ TEST_F(DatasetToExcelTest, TwoRecordsWithRowNumbersAreTheRecordsOfTheFormat) {
   const QString path = file();
   expectSaved(writer, path, {{"NAME", "", "名称"}, {"AMOUNT", "", "金额"}});
 
-  const QByteArray expected = bof() + label(0, 0, "序号") + label(0, 1, "名称") +
+  const QByteArray expected = bof() + codePage() + label(0, 0, "序号") + label(0, 1, "名称") +
                               label(0, 2, "金额") + rk(1, 0, 1 * 4 + 2) + label(1, 1, "甲方档案") +
                               number(1, 2, 12.5) + rk(2, 0, 2 * 4 + 2) + label(2, 1, "B-2") +
                               number(2, 2, -0.25) + eof();
   EXPECT_EQ(bytes(path).toHex(' '), expected.toHex(' '));
-  // The BOF and a label spelt out, as the format gives them.
+  // The BOF, the code page (936, right after the BOF) and a label spelt out.
   EXPECT_EQ(bytes(path).left(12).toHex(' '), QByteArray("09 08 08 00 00 00 10 00 00 00 00 00"));
-  EXPECT_EQ(bytes(path).mid(12, 16).toHex(' '),
+  EXPECT_EQ(bytes(path).mid(12, 6).toHex(' '), QByteArray("42 00 02 00 a8 03"));
+  EXPECT_EQ(bytes(path).mid(18, 16).toHex(' '),
             QByteArray("04 02 0c 00 00 00 00 00 00 00 04 00 d0 f2 ba c5"));
 
   const CellMap cells = readBack(path);
@@ -329,7 +331,7 @@ TEST_F(DatasetToExcelTest, HeaderAndFooterLinesWithAndWithoutTheirCaptions) {
   // Without any header or footer line, and without columns: the sheet holds nothing.
   const QString empty = file("empty.xls");
   expectSaved(writer, empty, {});
-  EXPECT_EQ(bytes(empty), bof() + eof());
+  EXPECT_EQ(bytes(empty), bof() + codePage() + eof());
 }
 
 TEST_F(DatasetToExcelTest, WithoutDataNothingIsWrittenAndTheFileIsEmpty) {
@@ -431,7 +433,8 @@ TEST_F(DatasetToExcelTest, RowsPastTheLastRowOfASheetAreLeftOutAndTheUserIsTold)
   bool ok = false;
   const QList<BiffRecord> records = qz::test::parseBiff(bytes(path), &ok);
   ASSERT_TRUE(ok);
-  ASSERT_EQ(records.size(), 1 + 1 + TDatasetToExcel::MaxRow + 1);  // no footer: no room
+  // BOF, code page, the title row and the records; no footer: no room.
+  ASSERT_EQ(records.size(), 2 + 1 + TDatasetToExcel::MaxRow + 1);
   const QList<CellRecord> last = cellsOf({records[records.size() - 2]});
   EXPECT_EQ(last[0].row, TDatasetToExcel::MaxRow);
   EXPECT_EQ(last[0].what, QString("RK %1").arg(TDatasetToExcel::MaxRow * 4 + 2));
