@@ -43,7 +43,7 @@ class PageSetup : public DesignerTest {
   // showed first.
   void customPaper(TMarginkForm &setup, const QString &width, const QString &height,
                    QStringList *shown = nullptr) {
-    responder().onDialog(chooseItem(1));
+    responder().onDialog(chooseItem(1, &choiceCaption));
     responder().onDialog(
         onDesignerDialog<TSetPrintPaperForm>([width, height, shown](TSetPrintPaperForm &entry) {
           if (shown) *shown = QStringList{entry.WidthEdit->Text(), entry.HeightEdit->Text()};
@@ -66,6 +66,7 @@ class PageSetup : public DesignerTest {
   }
 
   TReportDesignForm *form = nullptr;
+  QString choiceCaption;
 };
 
 TEST_F(PageSetup, TheMarginsReachTheControlOnlyAfterOk) {
@@ -146,6 +147,7 @@ TEST_F(PageSetup, APaperOfItsOwnInMillimetres) {
     setup.OkButton->click();
   });
   EXPECT_EQ(result, 1);
+  EXPECT_EQ(choiceCaption, QString("设置选择窗口"));
   // A paper of its own, upright, with the printer's length and width.
   EXPECT_EQ(paper(form->ReportControl1), (QList<qint32>{256, 1, 2970, 2100}));
   EXPECT_EQ(page(), QSize(361, 349));

@@ -440,6 +440,33 @@ TEST_F(Designer, SaveAsIntoTheDatabaseInsertsRenamesAndCopies) {
   }
 }
 
+TEST_F(Designer, ANewIdTakenAlreadyIsRefusedAndNothingIsWritten) {
+  // Another window's template took the id of this second.
+  storeTemplate("BX240305093000", "别的", {"别的"});
+  TReportDesignForm *form = designer();
+  show(form);
+  newTable(form, 1, 1);
+  responder().onDialog(chooseItem(1));
+  responder().onDialog(enterTitle("新的"));
+  responder().answer("报表模板记录编号重复", qz::mrOk);
+  responder().answer("报表模板标题保存过程发生错误", qz::mrOk);
+  form->ActionSaveAs->trigger();
+  EXPECT_EQ(catalogue(), QStringList{"BX240305093000|ArchiveForm|别的|M"});
+  EXPECT_EQ(texts(fileBytes(qz::report::templateFilePath(folder, "BX240305093000"))),
+            QStringList{"别的|"});
+  EXPECT_FALSE(form->CatalogueBound);
+  EXPECT_TRUE(form->PrintId.isEmpty());
+  EXPECT_EQ(form->Query->State(), TDataSetState::dsBrowse);
+
+  // A second later the id is free.
+  qz::clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 1)));
+  responder().onDialog(chooseItem(1));
+  responder().onDialog(enterTitle("新的"));
+  form->ActionSaveAs->trigger();
+  EXPECT_EQ(form->PrintId, QString("BX240305093001"));
+  EXPECT_EQ(catalogue().size(), 2);
+}
+
 TEST_F(Designer, TheTitleIsRequiredStoredAsTypedAndACancelSavesNothing) {
   TReportDesignForm *form = designer();
   show(form);
