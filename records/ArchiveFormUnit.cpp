@@ -668,22 +668,6 @@ void TArchiveForm::button_cancelClick(QObject *) {
   notAvailable(button_cancel);
 }
 
-void TArchiveForm::button_printClick(QObject *) {
-  if (!CurrentNode) {
-    ShowPromptMessage(kNoNode);
-    return;
-  }
-  notAvailable(button_print);
-}
-
-void TArchiveForm::Button_OtherClick(QObject *) {
-  if (!CurrentNode) {
-    ShowPromptMessage(kNoNode);
-    return;
-  }
-  notAvailable(Button_Other);
-}
-
 void TArchiveForm::Button_MoveClick(QObject *) { Close(); }
 
 namespace {

@@ -9,10 +9,16 @@
 #include <QTreeWidget>
 
 #include "app/FunctionWindows.h"
+#include "library/QZEditUnit.h"
+#include "library/QZNDBGridUnit.h"
+#include "library/QZSettingFun.h"
 #include "library/QZTreeViewUnit.h"
 #include "platform/core/Clock.h"
 #include "records/ArchiveFormUnit.h"
 #include "shell/QZ3DLABELUnit.h"
+#include "structure/FieldDefinitionEditorForm.h"
+#include "structure/SetArchiveFieldFormUnit.h"
+#include "structure/SetArchivesDatePromptFormUnit.h"
 #include "tests/shell/support/FindScripts.h"
 #include "tests/shell/support/MainFormTest.h"
 
@@ -140,6 +146,76 @@ TEST_F(ArchiveBrowserMenuTest, TheDateReminderOpensItWithItsPresetAndWithoutTheS
   processEvents();
   EXPECT_EQ(listed(), QStringList({"A3", "A1"}));
   responder().verifyAllUsed();
+}
+
+// "设 置" of the browser the menu opened: a column defined, then the reminder field chosen.
+TEST_F(ArchiveBrowserMenuTest, BothPathsOfTheSettingsRunInTheBrowserTheMenuOpened) {
+  grantBrowse(1, 2);
+  IsSystemAdmin = true;
+  createAndShow();
+  qz::test::scriptSearchAllData(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  main_->N13->trigger();
+  processEvents();
+  responder().verifyAllUsed();
+  TArchiveForm *form = browser();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->Button_Other->isVisible());
+  auto titles = [form] {
+    QStringList out;
+    for (int i = 0; i < form->DBGrid1->ColumnCount(); ++i)
+      if (form->DBGrid1->Columns(i)->Visible()) out << form->DBGrid1->Columns(i)->Title();
+    return out;
+  };
+  ASSERT_FALSE(titles().contains("案卷号"));
+  auto chooseSetting = [this](int item) {
+    responder().onDialog(qz::test::shownWindow([item](QDialog &d) {
+      auto &chooser = static_cast<TRadioChoiceForm &>(d);
+      chooser.RadioGroup->SetItemIndex(item - 1);
+      chooser.Button_ok->click();
+    }));
+  };
+
+  chooseSetting(1);
+  responder().onDialog([this](QDialog &d) {
+    auto &window = dynamic_cast<TSetArchiveFieldForm &>(d);
+    d.show();
+    responder().onDialog([](QDialog &e) {
+      auto &editor = dynamic_cast<TFieldDefinitionEditorForm &>(e);
+      e.show();
+      editor.QZEdit1->SetText("案卷号");
+      qz::test::chooseEntry(editor.QZComboBox1, "7字符字段");
+      qz::test::chooseEntry(editor.QZComboBox2, "选择输入");
+      editor.Button_ok->click();
+      return e.result();
+    });
+    window.SpeedButton(8)->click();
+    EXPECT_EQ(window.SpeedButton(8)->text(), QString("案卷号"));
+    window.Button_Close->click();
+    return d.result();
+  });
+  form->Button_Other->click();
+  processEvents();
+  responder().verifyAllUsed();
+  EXPECT_TRUE(titles().contains("案卷号"));
+  EXPECT_EQ(listed(), QStringList({"A5", "A6", "A2", "A3", "A1"}));
+
+  chooseSetting(2);
+  responder().onDialog([](QDialog &d) {
+    auto &dialog = dynamic_cast<TSetArchivesDatePromptForm &>(d);
+    d.show();
+    EXPECT_EQ(dialog.QZDBComboBox1->Items(), QStringList({"档案日期", "", ""}));
+    dialog.QZDBComboBox1->SetItemIndex(0);
+    dialog.QZEdit1->SetText("10");
+    dialog.Button_ok->click();
+    return d.result();
+  });
+  form->Button_Other->click();
+  processEvents();
+  responder().verifyAllUsed();
+  EXPECT_EQ(ReadSetting("提醒字段"), QString("DATE_FIELD1"));
+  EXPECT_EQ(ReadSetting("提醒天数"), QString("10"));
+  EXPECT_EQ(ReminderDays, 10);
 }
 
 }  // namespace
