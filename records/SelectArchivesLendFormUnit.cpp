@@ -87,6 +87,10 @@ TSelectArchivesLendForm::TSelectArchivesLendForm(QWidget *owner)
     DBGridApplyCellAttr(sender, field, canvas, state);
   };
   DBGrid->viewport()->installEventFilter(this);
+  // A changed date changes the colour of the whole row, not only of its own cell.
+  DS->OnDataChange = [this](QObject *, TField *field) {
+    if (field) DBGrid->viewport()->update();
+  };
 
   // --- the buttons: the commands in one row, the navigation below them; no search and no OK.
   button1_first = new TBitBtn(QStringLiteral("首条"), Panel2);
