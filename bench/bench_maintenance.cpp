@@ -1,10 +1,12 @@
 // Backup and restore of a data directory holding the 1,000,000-archive database, through the
-// program's own operations (the closed database packed into one backup file, then the tables
-// packed when deletions left free pages; the backup unpacked into a staging folder, checked,
-// moved into place), against `tar -cf - | pigz -6` and `pigz -d | tar -xf -` of the same data
-// directory in the same run. Twice: as filled, and with 100,000 archives deleted first, so that
-// the pack after the backup has work (names ending in _after_deletions).
-// Prints MS <name> <time>, RATIO <name> <ours / reference> (below 1 is faster).
+// program's own operations (the closed database packed into one backup file while, when
+// deletions left free pages, its packed copy is written beside it, to take its place after;
+// the backup unpacked into a staging folder, checked in full, moved into place), against
+// `tar -cf - | pigz -6` and `pigz -d | tar -xf -` of the same data directory in the same run.
+// Twice: as filled, and with 100,000 archives deleted first, so that the pack after the backup
+// has work (names ending in _after_deletions).
+// Prints MS <name> <time>, RATIO <name> <ours / reference> (below 1 is faster); the check
+// alone is set against the reference too, as no restore can take less.
 // pigz is only needed here; without it single-threaded gzip stands in, under its own names
 // (tar_gzip_6, gzip_d_tar), which are no measure of the pigz goal.
 #include <unistd.h>
@@ -226,6 +228,7 @@ void measure(const Run &r, const QString &suffix, int expectedArchives) {
   line("RATIO", "backup_file_only_vs_" + p + suffix, write / packRef);
   line("RATIO", "restore_vs_" + u + suffix, restore / unpackRef);
   line("RATIO", "restore_unpack_only_vs_" + u + suffix, unpack / unpackRef);
+  line("RATIO", "restore_check_only_vs_" + u + suffix, check / unpackRef);
   line("RATIO", "backup_size_vs_" + p + suffix,
        double(QFileInfo(backupFile).size()) / double(QFileInfo(tarFile).size()));
 }

@@ -1,9 +1,14 @@
 #include "shell/DatabaseBackup.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "library/QZChoiceFun.h"
 #include "library/QZFun.h"
@@ -56,6 +61,16 @@ bool sameFolder(const QString &a, const QString &b) {
 bool isJournalFile(const QString &name) {
   return name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String("-wal")) ||
          name.endsWith(QLatin1String("-shm"));
+}
+
+// Runs `work` on a thread of its own while this one lets events be processed, so that the
+// progress window keeps painting; what `work` raises is raised here.
+template <class Work>
+auto whileEventsRun(Work work) {
+  auto result = std::async(std::launch::async, std::move(work));
+  while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+    QCoreApplication::processEvents();
+  return result.get();
 }
 
 QString restoreFailed(const QString &reason) {
@@ -140,6 +155,7 @@ bool DatabaseBackup::restoreDatabase() {
 bool DatabaseBackup::runBackup(bool atStartup) {
   TDatabase &db = database();
   const auto end = qScopeGuard([this, &db] {
+    QZPackTable->CancelPack();
     QZThread->Finish();
     // As the engine did without a kept connection: with no dataset open it closes, and the
     // journal the pack left goes with it.
@@ -178,14 +194,27 @@ bool DatabaseBackup::runBackup(bool atStartup) {
 
   // Without a data directory there is nothing to back up (and "/" is not one).
   const bool haveData = !DatabaseDir.isEmpty() && QFileInfo(DatabaseDir).isDir();
-  if (!haveData || !QZBackupFile->Backup(withSeparator(DatabaseDir), backupName, true)) {
+  // The packed copy is written while the backup file is: both only read the closed database,
+  // and the copy takes the file's place only once the backup is whole. The copy takes longer:
+  // the backup's compression leaves it half the cores meanwhile.
+  const bool packing = haveData && QZPackTable->BeginPackWhenPagesFree();
+  bool written = false;
+  {
+    const int threads = QZBackupFile->Threads();
+    const auto restoreThreads = qScopeGuard([&] { QZBackupFile->SetThreads(threads); });
+    if (packing && threads == 0)
+      QZBackupFile->SetThreads(int(std::max(1u, std::thread::hardware_concurrency() / 2)));
+    written = haveData && QZBackupFile->Backup(withSeparator(DatabaseDir), backupName, true);
+  }
+  if (!written) {
+    QZPackTable->CancelPack();
     QZThread->Finish();
     ShowPromptMessage(QStringLiteral("数据备份失败"));
     return false;
   }
 
   try {
-    QZPackTable->PackAllWhenPagesFree();
+    QZPackTable->EndPackWhenPagesFree();
   } catch (const Exception &) {
     const QString text = backedUpTo + backupName + QStringLiteral("\n\r") +
                          QStringLiteral("但是数据库整理过程发生错误");
@@ -287,7 +316,9 @@ bool DatabaseBackup::runRestore() {
       staged.stagingPath() + "/" + QString::fromLatin1(qz::db::DatabaseFileName);
   if (!QFileInfo(stagedDb).isFile())
     return fail(QStringLiteral("备份文件中没有本系统的数据库文件"));
-  const qz::db::TableCheck check = qz::db::checkDatabaseFile(stagedDb);
+  // The full check of every page, row and index entry: the longest step of a restore.
+  const qz::db::TableCheck check =
+      whileEventsRun([stagedDb] { return qz::db::checkDatabaseFile(stagedDb); });
   if (!check.ok) {
     // Judged as the start judges a database file: another program's is not ours; ours with
     // tables missing or pages damaged is damaged.

@@ -1,7 +1,10 @@
 #include "shell/QZPackTableUnit.h"
 
+#include <QCoreApplication>
+
 #include "platform/core/Exceptions.h"
 #include "platform/db/Database.h"
+#include "platform/db/FilePack.h"
 #include "platform/db/TableUtility.h"
 
 namespace {
@@ -15,6 +18,8 @@ TDatabase &databaseOf(const TQZPackTable &packer) {
 
 TQZPackTable::TQZPackTable(QObject *owner) : QObject(owner) {}
 
+TQZPackTable::~TQZPackTable() = default;
+
 void TQZPackTable::PackAll() {
   TDatabase &database = databaseOf(*this);
   if (!database.Exclusive) throw EDatabaseError(QStringLiteral("表必须以独占方式打开"));
@@ -24,15 +29,66 @@ void TQZPackTable::PackAll() {
 }
 
 bool TQZPackTable::PackAllWhenPagesFree() {
-  TDatabase &database = databaseOf(*this);
-  if (!database.Exclusive) throw EDatabaseError(QStringLiteral("表必须以独占方式打开"));
-  if (database.InTransaction()) {
-    throw EDatabaseError(QStringLiteral("维护数据库时不能有未完成的事务"));
+  BeginPackWhenPagesFree();
+  return EndPackWhenPagesFree();
+}
+
+bool TQZPackTable::BeginPackWhenPagesFree() {
+  CancelPack();
+  begun_ = true;
+  try {
+    TDatabase &database = databaseOf(*this);
+    if (!database.Exclusive) throw EDatabaseError(QStringLiteral("表必须以独占方式打开"));
+    if (database.InTransaction()) {
+      throw EDatabaseError(QStringLiteral("维护数据库时不能有未完成的事务"));
+    }
+    // An open connection (datasets, statements) would keep reading the old file: it packs the
+    // file in place instead.
+    if (database.Connected()) {
+      packInPlace_ = true;
+      return false;
+    }
+    pack_ = std::make_unique<qz::db::FilePack>(database.FilePath(), true);
+    pack_->start();
+    return pack_->copying();
+  } catch (...) {
+    packError_ = std::current_exception();
+    return false;
   }
-  // Rewriting the whole file to give nothing back costs as much as the backup itself.
-  if (qz::db::freePageCount(database) == 0) return false;
-  qz::db::packDatabase(database);
-  return true;
+}
+
+bool TQZPackTable::EndPackWhenPagesFree() {
+  if (!begun_) BeginPackWhenPagesFree();
+  struct Reset {
+    TQZPackTable &packer;
+    ~Reset() {
+      packer.pack_.reset();
+      packer.packError_ = nullptr;
+      packer.begun_ = packer.packInPlace_ = false;
+    }
+  } reset{*this};
+  if (packError_) std::rethrow_exception(packError_);
+  TDatabase &database = databaseOf(*this);
+  auto packInPlace = [&] {
+    // Rewriting the whole file to give nothing back costs as much as the backup itself.
+    if (qz::db::freePageCount(database) == 0) return false;
+    qz::db::packDatabase(database);
+    return true;
+  };
+  if (packInPlace_) return packInPlace();
+  pack_->wait([] { QCoreApplication::processEvents(); });
+  // Opened meanwhile, the connection reads the old file: the copy must not replace it under it.
+  if (database.Connected()) {
+    pack_.reset();
+    return packInPlace();
+  }
+  return pack_->finish();
+}
+
+void TQZPackTable::CancelPack() {
+  pack_.reset();
+  packError_ = nullptr;
+  begun_ = packInPlace_ = false;
 }
 
 void TQZPackTable::PackTable(const QString &tableName) {

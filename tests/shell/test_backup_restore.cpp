@@ -17,6 +17,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Gbk.h"
 #include "platform/core/GbkTables.h"
+#include "platform/db/FilePack.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/Application.h"
 #include "shell/DatabaseBackup.h"
@@ -550,6 +551,30 @@ TEST_F(BackupRestoreTest, ThePackAfterABackupRewritesOnlyAFileThatDeletionsLeftP
   responder().answer(qz::mrOk);
   ASSERT_TRUE(backup.restoreDatabase());
   EXPECT_EQ(readAll(dbFile()), withFreePages);
+}
+
+TEST_F(BackupRestoreTest, APackThatFailsPartWayLeavesTheDatabaseAsItWas) {
+  fillArchiveTables(300);
+  db().Execute("DELETE FROM QZ_ARCHIVE_MASTER_TABLE WHERE ARCHIVE_RECORD_ID < 'A000000000250'");
+  db().Close();
+  const QByteArray withFreePages = readAll(dbFile());
+  const QString name = backupName(backupFolder_);
+  for (const char *failing : {"copy", "flush", "replace"}) {
+    SCOPED_TRACE(failing);
+    qz::db::FilePack::setStepHook([failing](const char *step) {
+      if (std::strcmp(step, failing) == 0) throw EWriteError("the disk is full");
+    });
+    responder().answer("是否备份文件保存到:\n" + backupFolder_ + "/ ?", qz::mrYes);
+    responder().answer("数据库成功备份到：" + name + "\n\r但是数据库整理过程发生错误", qz::mrOk);
+    DatabaseBackup backup;
+    EXPECT_FALSE(backup.backupDatabase());
+    qz::db::FilePack::setStepHook({});
+    responder().verifyAllUsed();
+    EXPECT_GT(QFileInfo(name).size(), 1000) << "the backup file was written";
+    EXPECT_EQ(readAll(dbFile()), withFreePages);
+    EXPECT_FALSE(QFileInfo::exists(qz::db::FilePack::copyFolder(dbFile())));
+    EXPECT_TRUE(qz::db::checkDatabaseFile(dbFile()).ok);
+  }
 }
 
 TEST_F(BackupRestoreTest, BothRefuseWhileAFunctionWindowIsOpen) {

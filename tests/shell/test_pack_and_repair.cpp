@@ -150,12 +150,17 @@ TEST_F(PackAndRepairTest, PackFailuresReachTheCaller) {
     auto reading = db().Prepare("SELECT * FROM QZ_ARCHIVE_MASTER_TABLE");
     ASSERT_TRUE(reading->step());
     EXPECT_THROW(packer.PackAll(), EDatabaseError);
+    // The pack after a backup packs a connected database through its connection, which stays.
+    EXPECT_FALSE(packer.PackAllWhenPagesFree()) << "no free page";
+    EXPECT_TRUE(reading->step()) << "the list still reads";
   }
   db().StartTransaction();
   EXPECT_THROW(packer.PackAll(), EDatabaseError);
+  EXPECT_THROW(packer.PackAllWhenPagesFree(), EDatabaseError);
   db().Rollback();
   db().Exclusive = false;
   EXPECT_THROW(packer.PackAll(), EDatabaseError);
+  EXPECT_THROW(packer.PackAllWhenPagesFree(), EDatabaseError);
   db().Exclusive = true;
   EXPECT_NO_THROW(packer.PackAll());
 }
