@@ -6,7 +6,6 @@
 
 #include "library/QZFun.h"
 #include "library/QZGlobals.h"
-#include "platform/core/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Messages.h"

@@ -1,7 +1,7 @@
 #include "records/SelectArchivesLendFormUnit.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <memory>
@@ -406,11 +406,10 @@ pd::PrintDoorRequest TSelectArchivesLendForm::PrintRequest() {
 }
 
 void TSelectArchivesLendForm::Button_PrintClick(QObject *) {
-  const pd::PrintDoorRequest request = PrintRequest();
-  Q_UNUSED(request);
+  // What the print door will be given; until it is installed, the command says so.
+  PrintRequest();
   Query->DisableControls();
   const auto controlsBack = qScopeGuard([this] { Query->EnableControls(); });
-  // The print door is not installed yet.
   ShowPromptMessage(FunctionNotAvailableMessage(Button_Print->text()));
 }
 
