@@ -25,6 +25,7 @@
 #include "platform/db/Aliases.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Tag.h"
+#include "records/SelectArchivesLendFormUnit.h"
 #include "shell/MainFormUnit.h"
 #include "shell/QZ3DLABELUnit.h"
 
@@ -689,7 +690,13 @@ void TArchiveForm::SpeedButton1Click(QObject *) {
 
 void TArchiveForm::SpeedButton2Click(QObject *) {
   if (!mayOpenList(QStringLiteral("没有档案资料,不能有档案借阅记录"))) return;
-  withButtonOff(SpeedButton2, [this] { notAvailable(SpeedButton2); });
+  withButtonOff(SpeedButton2, [this] {
+    std::unique_ptr<TSelectArchivesLendForm> loans(TForm::Create<TSelectArchivesLendForm>(nullptr));
+    loans->MasterDataSet = Query;
+    loans->ArchivePrintFields = &DetailPrintFields;
+    ForceForegroundFocus(loans.get());
+    loans->ShowModal();
+  });
 }
 
 void TArchiveForm::SpeedButton3Click(QObject *) {

@@ -170,13 +170,27 @@ void TQZChild::DoKeyDown(int &key, Qt::KeyboardModifiers shift) {
         bool keep = false;
         if (CallOnSelect(active, keep) && keep) move = false;
       }
-      if (move && !(active && isDataAwareMemo(active))) qz::selectNext(owner_, active, true);
+      if (move && !(active && isDataAwareMemo(active))) moveFocus(active, true);
     } else if (key == Qt::Key_Up && (Options & moUpDn)) {
-      if (!(active && (isGrid(active) || isPlainMemo(active))))
-        qz::selectNext(owner_, active, false);
+      if (!(active && (isGrid(active) || isPlainMemo(active)))) moveFocus(active, false);
     }
   }
   if (OwnOnKeyDown) OwnOnKeyDown(key, shift);
+}
+
+void TQZChild::moveFocus(QWidget *from, bool forward) {
+  const qsizetype at = from ? MoveOrder.indexOf(from) : -1;
+  if (at >= 0) {
+    const qsizetype n = MoveOrder.size();
+    for (qsizetype step = 1; step < n; ++step) {
+      QWidget *next = MoveOrder.at((at + (forward ? step : n - step)) % n);
+      if (next && next != from && next->isVisibleTo(owner_) && next->isEnabled()) {
+        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return;
+      }
+    }
+  }
+  qz::selectNext(owner_, from, forward);
 }
 
 bool TQZChild::CallOnSelect(QWidget *control, bool &keepFocus) {
@@ -282,9 +296,13 @@ QWidget *TQZChild::ShowChild(int topLimit) {
 }
 
 void TQZChild::HandleFormMessage(QEvent *event) {
-  if (!handle_ || !owner_ || event->type() != QEvent::WindowStateChange) return;
+  if (!owner_ || event->type() != QEvent::WindowStateChange) return;
   const Qt::WindowStates before = static_cast<QWindowStateChangeEvent *>(event)->oldState();
   const Qt::WindowStates now = owner_->windowState();
+  if (RestoreTop != 0 && (before & (Qt::WindowMinimized | Qt::WindowMaximized)) &&
+      !(now & (Qt::WindowMinimized | Qt::WindowMaximized)))
+    owner_->move(owner_->x(), RestoreTop);
+  if (!handle_) return;
   if (now.testFlag(Qt::WindowMinimized)) {
     if (before.testFlag(Qt::WindowMinimized)) return;
     if (MainMenuChange) ShowMainBars();

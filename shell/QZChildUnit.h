@@ -5,6 +5,7 @@
 // and fonts, moves the focus with Enter and the arrow keys, refuses to close while a dataset
 // holds unsaved changes, stores the grid layouts when the window is freed, and reads and writes
 // user rights.
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -32,6 +33,12 @@ class TQZChild : public QObject {
 
   bool EnterMove = true;
   TMoveOptions Options = moEnter | moUpDn;
+  // Controls that Enter and the arrow keys step through in this order, also those that Tab
+  // passes over; the keys skip an entry that is hidden, disabled or gone, and wrap at the ends.
+  // From a control that is not listed they follow the tab order.
+  QList<QPointer<QWidget>> MoveOrder;
+  // When not 0, a window restored from minimised or maximised moves to this top.
+  int RestoreTop = 0;
   bool EditNoBeep = true;
   bool NotTopShow = false;
   bool MainMenuChange = false;
@@ -106,6 +113,9 @@ class TQZChild : public QObject {
   // Runs the OnSelect of an edit control; false when the control has none.
   bool CallOnSelect(QWidget *control, bool &keepFocus);
   QWidget *ActiveControl() const;
+  // To the next (or previous) control: in MoveOrder when `from` is listed there, else in tab
+  // order.
+  void moveFocus(QWidget *from, bool forward);
 
   QPointer<QWidget> owner_;
   QWidget *handle_ = nullptr;

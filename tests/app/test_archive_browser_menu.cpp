@@ -15,10 +15,12 @@
 #include "library/QZTreeViewUnit.h"
 #include "platform/core/Clock.h"
 #include "records/ArchiveFormUnit.h"
+#include "records/SelectArchivesLendFormUnit.h"
 #include "shell/QZ3DLABELUnit.h"
 #include "structure/FieldDefinitionEditorForm.h"
 #include "structure/SetArchiveFieldFormUnit.h"
 #include "structure/SetArchivesDatePromptFormUnit.h"
+#include "tests/library/ModalScripts.h"
 #include "tests/shell/support/FindScripts.h"
 #include "tests/shell/support/MainFormTest.h"
 
@@ -216,6 +218,58 @@ TEST_F(ArchiveBrowserMenuTest, BothPathsOfTheSettingsRunInTheBrowserTheMenuOpene
   EXPECT_EQ(ReadSetting("提醒字段"), QString("DATE_FIELD1"));
   EXPECT_EQ(ReadSetting("提醒天数"), QString("10"));
   EXPECT_EQ(ReminderDays, 10);
+}
+
+TEST_F(ArchiveBrowserMenuTest, TheLoanButtonOpensTheLoansOfTheCurrentArchiveUnderTheCurrencyRight) {
+  // The browser with the currency right, and the loans' own rights.
+  run("INSERT INTO SYS_RIGHT_TABLE (USE_ID, COMPOSE_ID, PROGRAM_ID, ADD_RIGHT, BROWSE_RIGHT, "
+      "CURRENCY_RIGHT) VALUES (" +
+      QuotedStr(CurrentUserId) + ", 1, 2, '是', '是', '是')");
+  grantBrowse(1, 9);
+  run("INSERT INTO QZ_ARCHIVE_LEND_TABLE (LEND_ID, ARCHIVE_RECORD_ID, LEND_NAME, LEND_DATE) "
+      "VALUES ('J1', 'A5', '李四', '2024-03-01'), ('J2', 'A2', '王五', '2024-03-02')");
+  createAndShow();
+  qz::test::scriptSearchAllData(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  main_->N13->trigger();
+  processEvents();
+  responder().verifyAllUsed();
+  TArchiveForm *form = browser();
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->Query->FieldByName("ARCHIVE_RECORD_ID")->AsString(), QString("A5"));
+  ASSERT_TRUE(form->SpeedButton2->isEnabled());
+  responder().onDialog(qz::test::shownWindow([form](QDialog &d) {
+    auto *loans = qobject_cast<TSelectArchivesLendForm *>(&d);
+    ASSERT_NE(loans, nullptr);
+    EXPECT_FALSE(form->SpeedButton2->isEnabled());
+    EXPECT_EQ(loans->Label1->Caption(), QString("档案编号: 2023-001  档案名称: 总账"));
+    ASSERT_EQ(loans->Query->RecordCount(), 1);
+    EXPECT_EQ(loans->Query->FieldByName("LEND_ID")->AsString(), QString("J1"));
+    EXPECT_EQ(loans->MasterDataSet, form->Query);
+    EXPECT_EQ(loans->ArchivePrintFields, &form->DetailPrintFields);
+    EXPECT_TRUE(loans->button_add->isEnabled());
+    loans->button_close->click();
+  }));
+  form->SpeedButton2->click();
+  responder().verifyAllUsed();
+  EXPECT_TRUE(form->SpeedButton2->isEnabled());
+
+  // Without the currency right the button stays disabled.
+  QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, Qt::Key_F12);
+  processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  processEvents();
+  ASSERT_EQ(browser(), nullptr);
+  run("UPDATE SYS_RIGHT_TABLE SET CURRENCY_RIGHT = '否' WHERE PROGRAM_ID = 2");
+  qz::test::scriptSearchAllData(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  main_->N13->trigger();
+  processEvents();
+  responder().verifyAllUsed();
+  ASSERT_NE(browser(), nullptr);
+  EXPECT_FALSE(browser()->SpeedButton2->isEnabled());
+  browser()->SpeedButton2->click();
+  responder().verifyAllUsed();
 }
 
 }  // namespace

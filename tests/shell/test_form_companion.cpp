@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
 
 #include "library/QZEditUnit.h"
 #include "library/QZLEditUnit.h"
@@ -257,6 +258,63 @@ TEST_F(FocusTest, HiddenAndDisabledControlsAreSkipped) {
   e2->setEnabled(false);
   memo->hide();
   EXPECT_EQ(press(e1, Qt::Key_Return), QString("grid"));
+}
+
+TEST_F(FocusTest, AMoveOrderStepsThroughItsControlsAlsoWhereTabDoesNotStop) {
+  // Controls that Tab passes over, listed out of the layout's order.
+  for (QWidget *w : {e1, e3, e4}) w->setFocusPolicy(Qt::ClickFocus);
+  form_->QZChild->MoveOrder = {e4, e1, e3};
+  struct Row {
+    QWidget *start;
+    Qt::Key key;
+    const char *expected;
+  } rows[] = {
+      {e4, Qt::Key_Return, "e1"},
+      {e1, Qt::Key_Down, "e3"},
+      {e3, Qt::Key_Return, "e4"},
+      {e4, Qt::Key_Up, "e3"},
+      {e1, Qt::Key_Up, "e4"},
+      {e2, Qt::Key_Return, "memo"},  // not listed: the tab order, which skips e3
+      {memo, Qt::Key_Return, "grid"},
+      {grid, Qt::Key_Return, "dbMemo"},
+  };
+  for (const Row &r : rows)
+    EXPECT_EQ(press(r.start, r.key), QString(r.expected))
+        << r.start->objectName().toStdString() << " key " << r.key;
+  // A listed control that is disabled, hidden or gone is passed over.
+  e1->setEnabled(false);
+  EXPECT_EQ(press(e4, Qt::Key_Return), QString("e3"));
+  e1->setEnabled(true);
+  e3->hide();
+  EXPECT_EQ(press(e1, Qt::Key_Return), QString("e4"));
+  delete e1;
+  e1 = nullptr;
+  EXPECT_EQ(press(e4, Qt::Key_Return), QString("pick"));  // none left: the tab order
+  // An OnSelect that keeps the focus still holds.
+  form_->QZChild->MoveOrder << pick;
+  pick->OnSelect = [](bool &keep) { keep = true; };
+  EXPECT_EQ(press(pick, Qt::Key_Return), QString("pick"));
+  EXPECT_EQ(press(pick, Qt::Key_Down), QString("e4"));
+}
+
+TEST_F(CompanionTest, ARestoreTopPutsTheRestoredWindowAtThatTop) {
+  TTestForm form(main_.get());
+  form.QZChild->Attach();
+  form.resize(300, 200);
+  form.move(100, 300);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  // Without one the window stays where it was.
+  QWindowStateChangeEvent fromMinimised(Qt::WindowMinimized);
+  QApplication::sendEvent(&form, &fromMinimised);
+  EXPECT_EQ(form.y(), 300);
+  form.QZChild->RestoreTop = 160;
+  QWindowStateChangeEvent unchanged(Qt::WindowNoState);
+  QApplication::sendEvent(&form, &unchanged);
+  EXPECT_EQ(form.y(), 300);
+  QApplication::sendEvent(&form, &fromMinimised);
+  EXPECT_EQ(form.y(), 160);
+  EXPECT_EQ(form.x(), 100);
 }
 
 class CloseGuardTest : public CompanionTest {
