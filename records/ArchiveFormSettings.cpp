@@ -103,7 +103,7 @@ qz::printdoor::PrintDoorFields TArchiveForm::ArchivePrintDoorFields() const {
   door.TemplateDataTable = QString();
   door.TemplateFolder = DatabaseDir;
   door.PrintIndex = QStringLiteral("ArchiveForm");
-  door.TemplateMode = 1;
+  door.TemplateMode = qz::printdoor::SingleTableTemplates;
   door.ExcelRowNumbers = true;
   door.ExcelEnabled = true;
   door.ExcelDataSet = Query;

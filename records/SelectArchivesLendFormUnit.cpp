@@ -378,11 +378,11 @@ void TSelectArchivesLendForm::button1_lastClick(QObject *) {
 
 // --- print and export ----------------------------------------------------------------------------
 
-pd::PrintDoorRequest TSelectArchivesLendForm::PrintRequest() {
+pd::PrintDoorFields TSelectArchivesLendForm::PrintRequest() {
   // 1. The loan columns in the browser's list; what an item print left there goes first.
   pd::placeSubListPrintFields(*ArchivePrintFields, LendPrintFields.mid(0, kPrintedLendFields));
   // 2.
-  pd::PrintDoorRequest request;
+  pd::PrintDoorFields request;
   request.ChooserCaptionSingle = QStringLiteral("设置档案借阅报表(主从报表模版)");
   request.MasterDataSetSpec = QStringLiteral("M,ArchiveForm.Query");
   request.DetailDataSetSpec = QStringLiteral("D,SelectArchivesLendForm.Query");
@@ -393,8 +393,8 @@ pd::PrintDoorRequest TSelectArchivesLendForm::PrintRequest() {
   request.TemplateMode = pd::MasterDetailTemplates;
   request.ExcelRowNumbers = true;
   request.ExcelEnabled = true;
-  request.ExportDataSet = Query;
-  request.ReportName = QStringLiteral("档案借阅单");
+  request.ExcelDataSet = Query;
+  request.ExcelReportName = QStringLiteral("档案借阅单");
   // 3.
   request.ExcelHeaderItems = {pd::excelItem(masterValue(QStringLiteral("ARCHIVE_ID")),
                                             masterCaption(QStringLiteral("ARCHIVE_ID"))),

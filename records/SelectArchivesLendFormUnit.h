@@ -11,7 +11,7 @@
 #include <QDate>
 #include <QPointer>
 
-#include "reports/PrintDoorRequest.h"
+#include "reports/PrintDoor.h"
 #include "shell/QZAppPopFormUnit.h"
 
 class TQZ3DLabel;
@@ -57,7 +57,7 @@ class TSelectArchivesLendForm : public TQZAppPopForm {
   void button1_lastClick(QObject *sender);
 
   // What the print hands to the print door; writes the loan fields into ArchivePrintFields.
-  qz::printdoor::PrintDoorRequest PrintRequest();
+  qz::printdoor::PrintDoorFields PrintRequest();
 
   // How a loan is marked against today: returned loans and loans not yet due are not.
   enum class LoanMark { None, NoDueDate, Overdue };

@@ -204,7 +204,7 @@ TEST_F(LendingList, ThePrintOffersTheLoanFieldsOnlyAfterAnItemPrint) {
   }
   for (int i = 0; i < 48; ++i) EXPECT_EQ(shared[i].FieldName, masterPart[i].FieldName) << i;
 
-  const qz::printdoor::PrintDoorRequest door = list->PrintRequest();
+  const qz::printdoor::PrintDoorFields door = list->PrintRequest();
   EXPECT_EQ(door.PrintIndex, QString("SelectArchivesLend"));
   EXPECT_EQ(door.TemplateMode, 2);
   EXPECT_EQ(door.ChooserCaptionSingle, QString("设置档案借阅报表(主从报表模版)"));
@@ -218,8 +218,8 @@ TEST_F(LendingList, ThePrintOffersTheLoanFieldsOnlyAfterAnItemPrint) {
   EXPECT_TRUE(door.TemplateDataTable.isEmpty());
   EXPECT_TRUE(door.ExcelRowNumbers);
   EXPECT_TRUE(door.ExcelEnabled);
-  EXPECT_EQ(door.ExportDataSet, list->Query);
-  EXPECT_EQ(door.ReportName, QString("档案借阅单"));
+  EXPECT_EQ(door.ExcelDataSet, list->Query);
+  EXPECT_EQ(door.ExcelReportName, QString("档案借阅单"));
   ASSERT_EQ(door.ExcelHeaderItems.size(), 2);
   EXPECT_EQ(door.ExcelHeaderItems[0].Name, QString("2024-001"));
   EXPECT_EQ(door.ExcelHeaderItems[0].Caption, QString("档案编号"));

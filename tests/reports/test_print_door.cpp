@@ -2,7 +2,7 @@
 // there never reaches the next one's templates, and the archive's own part stays.
 #include <gtest/gtest.h>
 
-#include "reports/PrintDoorRequest.h"
+#include "reports/PrintDoor.h"
 
 namespace {
 
