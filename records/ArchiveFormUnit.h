@@ -118,6 +118,8 @@ class TArchiveForm : public TQZDForm {
   bool RunSearchDialog(QString &condition, QString &caption);
   // Re-centres the bottom bar's buttons.
   void CentreListButtons();
+  // The record editor on the list's current archive: adding, editing or browsing.
+  void OpenEditor(bool adding, bool editing);
 
  protected:
   void FormCreate() override;

@@ -42,6 +42,8 @@ class TQZChild : public QObject {
   TColor ColorOnFocus = qz::colors::clWindow;
   QString Language;
   TSqlType SqlType = urStandard;
+  // When not 0, a window restored from minimised stands at this top (the record editors: 160).
+  int RestoreTop = 0;
 
   // The form's own handlers, which the hooks call as stated. Keys are Qt key codes; a key
   // handler that sets the key to 0 keeps it from the focused control.
@@ -63,6 +65,8 @@ class TQZChild : public QObject {
   QWidget *ShowChild(int topLimit);
   // The window-state changes of the form, reported to the main window.
   void HandleFormMessage(QEvent *event);
+  // Moves a form restored from minimised to RestoreTop.
+  void ApplyRestoreTop(QEvent *event);
 
   // Rights through SYS_COMPOSE_TABLE, SYS_PROGRAM_TABLE and SYS_RIGHT_TABLE.
   void GetRights(const QString &groupName, const QString &programName, TRightData &rights,
@@ -98,8 +102,9 @@ class TQZChild : public QObject {
   // The names of the seven right columns, by index.
   static QString RightColumnName(int rightIndex);
 
- protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
+  // What the form's events do: its show, close and state changes, and the keys of its controls.
+  // True when the event is taken.
+  bool FilterEvent(QObject *watched, QEvent *event);
 
  private:
   bool HandleKey(QKeyEvent *event);

@@ -236,6 +236,28 @@ TEST_F(FocusTest, TheSwitchesTurnTheMovesOffAndTheFormStillSeesEveryKey) {
   EXPECT_EQ(keysSeen, (QList<int>{Qt::Key_A, Qt::Key_B, Qt::Key_F5}));
 }
 
+TEST_F(FocusTest, AWindowOpenedByAKeyDoesNotMakeThatKeyComeAgain) {
+  // F6 opens another window with its own companion while the key is being handled, as a
+  // record editor is opened from a list.
+  std::unique_ptr<TTestForm> opened;
+  int opening = 0;
+  form_->QZChild->OwnOnKeyDown = [&](int &key, Qt::KeyboardModifiers) {
+    keysSeen << key;
+    if (key != Qt::Key_F6) return;
+    ++opening;
+    opened = std::make_unique<TTestForm>(main_.get());
+    opened->QZChild->Attach();
+    opened.reset();
+  };
+  e1->setFocus();
+  QTest::keyClick(e1, Qt::Key_F6);
+  QTest::keyClick(e1, Qt::Key_F7);
+  EXPECT_EQ(opening, 1);
+  EXPECT_EQ(keysSeen, (QList<int>{Qt::Key_F6, Qt::Key_F7}));
+  // The companions that come and go leave the form's own keys with it.
+  EXPECT_EQ(press(e1, Qt::Key_Return), QString("e2"));
+}
+
 TEST_F(CompanionTest, TheArrowThatMovesTheFocusDoesNotAlsoChangeTheControlItLeft) {
   TTestForm form(main_.get());
   auto *layout = new QVBoxLayout(&form);
