@@ -159,9 +159,30 @@ bool TQZChild::FilterEvent(QObject *watched, QEvent *event) {
     // A key travels from the focused control up to the form; it is looked at once, on its way
     // into the focused control.
     QWidget *focused = owner_->focusWidget();
-    if (widget->window() == owner_ && (widget == focused || (!focused && widget == owner_)))
-      return HandleKey(static_cast<QKeyEvent *>(event));
+    if (widget->window() == owner_ && (widget == focused || (!focused && widget == owner_))) {
+      auto *key = static_cast<QKeyEvent *>(event);
+      // The window system may hand the same press over a second time once a modal window,
+      // opened by that press, has closed: one press acts once.
+      if (IsRepeatedDelivery(*key)) return true;
+      return HandleKey(key);
+    }
   }
+  return false;
+}
+
+bool TQZChild::IsRepeatedDelivery(const QKeyEvent &event) {
+  struct Press {
+    quint64 timestamp = 0;
+    int key = 0;
+    quint32 scanCode = 0;
+    bool operator==(const Press &) const = default;
+  };
+  static Press last;
+  // Made-up presses carry no time; each is a press of its own.
+  if (event.timestamp() == 0) return false;
+  const Press press{event.timestamp(), event.key(), event.nativeScanCode()};
+  if (press == last) return true;
+  last = press;
   return false;
 }
 

@@ -334,4 +334,387 @@ TEST_F(EditArchives, AnEmptyNumberOrNameIsRefusedWithItsCaption) {
             1);
 }
 
+TEST_F(EditArchives, ACopyIsNumberedAndCheckedInItsOwnCategoryWithStampsOfItsOwn) {
+  struct Row {
+    int mode;
+    bool automatic;
+    QString number;  // the copy's number
+    bool refused;    // the copied number clashes in its own category
+  };
+  // A3 (001002, 2024000002) is copied right after an edit of A5 (002), which left the scope of
+  // 002 behind. 001 holds up to 2024000005, 001002 up to 2024000002.
+  const QList<Row> table = {
+      {0, true, "2024000010", false},  {1, true, "2024000006", false},
+      {2, true, "2024000003", false},  {0, false, "2024000002", true},
+      {1, false, "2024000002", true},  {2, false, "2024000002", true},
+      {3, false, "2024000002", false},
+  };
+  for (const Row &r : table) {
+    SCOPED_TRACE(QString("mode %1 automatic %2").arg(r.mode).arg(r.automatic).toStdString());
+    db().Execute("DELETE FROM QZ_ARCHIVE_MASTER_TABLE");
+    db().Execute("DELETE FROM QZ_ARCHIVE_TYPE_TABLE");
+    addNumbered();
+    db().Execute(
+        "UPDATE QZ_ARCHIVE_MASTER_TABLE SET CREATE_NAME = '李四', CREATE_DATE = '2023-01-01', "
+        "EDIT_NAME = '王五', EDIT_DATE = '2023-06-01', NUMBER_FIELD2 = 7.5, TEXT_NOTE = '原件' "
+        "WHERE ARCHIVE_RECORD_ID = 'A3'");
+    numbering(r.mode, r.automatic);
+    openAll();
+    select("002");
+    const int before = archives();
+    onEditor([&](TEditArchivesForm &e) {
+      press(e, Qt::Key_F9);
+      // Now the source, in a category of its own.
+      form->QZTreeViewChange(form->QZTreeView, node("G001"));
+      goTo("A3");
+      e.Button_Copy->click();
+      ASSERT_EQ(form->Query->State(), TDataSetState::dsInsert);
+      EXPECT_EQ(e.Label24->text(), QString("文书 合同"));
+      EXPECT_NE(field("ARCHIVE_RECORD_ID"), QString("A3"));
+      EXPECT_TRUE(field("ARCHIVE_RECORD_ID").startsWith("A"));
+      EXPECT_EQ(field("ARCHIVE_ID"), r.number);
+      EXPECT_EQ(field("ARCHIVE_TYPE_ID"), QString("001002"));
+      EXPECT_EQ(field("ARCHIVE_NAME"), QString("购销合同"));
+      EXPECT_EQ(field("TEXT_FIELD1"), QString("秘密"));
+      EXPECT_EQ(field("DATE_FIELD1"), QString("2024-03-10"));
+      EXPECT_EQ(field("NUMBER_FIELD2"), QString("7.5"));
+      EXPECT_EQ(field("CREATE_NAME"), QString("张三"));
+      EXPECT_EQ(field("CREATE_DATE"), QString("2024-03-05"));
+      EXPECT_EQ(field("EDIT_NAME"), QString());
+      EXPECT_EQ(field("EDIT_DATE"), QString());
+      if (r.refused) {
+        responder().answer("档案编号重复", qz::mrOk);
+        press(e, Qt::Key_F8);
+        ASSERT_EQ(form->Query->State(), TDataSetState::dsInsert);
+        EXPECT_EQ(archives(), before);
+        type(e.QZDBEdit41, "2024-777");
+      }
+      press(e, Qt::Key_F8);
+      EXPECT_EQ(form->Query->State(), TDataSetState::dsBrowse);
+    });
+    // The edit of an archive of 002 first.
+    form->button_edit->click();
+    responder().verifyAllUsed();
+    EXPECT_EQ(archives(), before + 1);
+    const QString copied = r.refused ? "2024-777" : r.number;
+    EXPECT_EQ(count("QZ_ARCHIVE_MASTER_TABLE",
+                    "ARCHIVE_ID = '" + copied +
+                        "' AND ARCHIVE_TYPE_ID = '001002' AND ARCHIVE_NAME = '购销合同' AND "
+                        "CREATE_NAME = '张三' AND CREATE_DATE = '2024-03-05' AND EDIT_NAME IS NULL "
+                        "AND EDIT_DATE IS NULL AND TEXT_NOTE = '原件'"),
+              1);
+    delete form;
+    form = nullptr;
+  }
+}
+
+TEST_F(EditArchives, ACopyOfAnArchiveWithoutACategoryIsRefusedInModeTwo) {
+  addNumbered();
+  numbering(2, true);
+  openAll();
+  goTo("A7");
+  onEditor([&](TEditArchivesForm &e) {
+    responder().answer("错误的档案类别", qz::mrOk);
+    e.Button_Copy->click();
+    EXPECT_EQ(form->Query->State(), TDataSetState::dsBrowse);
+    // Copy does nothing while adding.
+    goTo("A1");
+    onTypeChooser("001");
+    press(e, Qt::Key_F5);
+    ASSERT_EQ(form->Query->State(), TDataSetState::dsInsert);
+    const QString number = field("ARCHIVE_ID");
+    e.Button_Copy->click();
+    EXPECT_EQ(field("ARCHIVE_ID"), number);
+  });
+  QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton);
+  responder().verifyAllUsed();
+  EXPECT_EQ(archives(), 4);
+}
+
+TEST_F(EditArchives, TheCategoryButtonGivesTheRowAndTheNextAddItsCategory) {
+  addFixture();
+  numbering(2, false);
+  openAll();
+  select("001");
+  onEditor([&](TEditArchivesForm &e) {
+    ASSERT_EQ(form->Query->State(), TDataSetState::dsInsert);
+    EXPECT_TRUE(e.Button_Type->isEnabled());
+    EXPECT_FALSE(e.Button_Copy->isEnabled());
+    // The banner still shows where the list stood, the first archive of 001 (A4 of 001002):
+    // an add changes it only when the chooser asked for the category.
+    EXPECT_EQ(e.Label24->text(), QString("文书 合同"));
+    // Cancelled: nothing changes.
+    onTypeChooser("");
+    e.Button_Type->click();
+    EXPECT_EQ(field("ARCHIVE_TYPE_ID"), QString("001"));
+    onTypeChooser("002");
+    e.Button_Type->click();
+    EXPECT_EQ(field("ARCHIVE_TYPE_ID"), QString("002"));
+    EXPECT_EQ(e.CurrentTypeId, QString("002"));
+    EXPECT_EQ(e.Label24->text(), QString("会计"));
+    EXPECT_EQ(e.CheckData->at(0).Condition, QString(" AND ARCHIVE_TYPE_ID = '002'"));
+    press(e, Qt::Key_F9);
+    // Browsing, the button does nothing.
+    EXPECT_FALSE(e.Button_Type->isEnabled());
+    e.Button_TypeClick(&e);
+    EXPECT_EQ(e.CurrentTypeId, QString("002"));
+    // The next add takes the chosen category.
+    press(e, Qt::Key_F5);
+    EXPECT_EQ(field("ARCHIVE_TYPE_ID"), QString("002"));
+  });
+  form->button_add->click();
+  responder().verifyAllUsed();
+}
+
+TEST_F(EditArchives, MovingShowsEachArchivesCategoryInTheBanner) {
+  addFixture();
+  addArchive("A8", "999", "2025-001", "无此类别");
+  openAll();
+  // By archive number: A5, A6, A4, A2, A3, A1, A8.
+  goTo("A5");
+  onEditor([&](TEditArchivesForm &e) {
+    EXPECT_EQ(e.Label24->text(), QString("会计"));
+    EXPECT_TRUE(e.button1_next->isEnabled());
+    e.button1_last->click();
+    EXPECT_EQ(field("ARCHIVE_RECORD_ID"), QString("A8"));
+    EXPECT_EQ(e.Label24->text(), QString());
+    responder().answer("已到最后一个纪录", qz::mrOk);
+    e.button1_next->click();
+    e.button1_prior->click();
+    EXPECT_EQ(e.Label24->text(), QString("文书"));
+    e.button1_prior->click();
+    EXPECT_EQ(e.Label24->text(), QString("文书 合同"));
+    e.button1_first->click();
+    EXPECT_EQ(e.Label24->text(), QString("会计"));
+    responder().answer("已到第一个纪录", qz::mrOk);
+    e.button1_prior->click();
+    // The move buttons only while browsing.
+    press(e, Qt::Key_F6);
+    EXPECT_FALSE(e.button1_next->isEnabled());
+    EXPECT_FALSE(e.button1_first->isEnabled());
+  });
+  QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton);
+  responder().verifyAllUsed();
+  // The root: no path.
+  select("G001");
+  onEditor([&](TEditArchivesForm &e) {
+    form->Query->First();
+    EXPECT_EQ(e.CurrentTypeId, QString("G001"));
+  });
+  QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton);
+  responder().verifyAllUsed();
+}
+
+TEST_F(EditArchives, TheDateControlsOpenTheirDialogOnTheButtonAndOnEnterWhenEmpty) {
+  addFixture();
+  openAll();
+  select("002");
+  onEditor([&](TEditArchivesForm &e) {
+    TQZDBComboEdit *date = e.Slots.Dates[0];
+    ASSERT_EQ(form->Query->State(), TDataSetState::dsInsert);
+    // Enter in the empty control: the dialog, on today; the day lands and the focus moves on.
+    QString seeded;
+    onDateDialog(QDate(2024, 3, 8), &seeded);
+    date->setFocus();
+    press(e, Qt::Key_Return);
+    responder().verifyAllUsed();
+    EXPECT_EQ(seeded, QString("2024-03-05"));
+    EXPECT_EQ(field("DATE_FIELD1"), QString("2024-03-08"));
+    EXPECT_EQ(e.focusWidget(), e.Slots.Lookups[0]);
+    // Filled: Enter just moves on.
+    date->setFocus();
+    press(e, Qt::Key_Return);
+    EXPECT_EQ(e.focusWidget(), e.Slots.Lookups[0]);
+    // The button opens it on the control's date.
+    onDateDialog(QDate(2024, 4, 1), &seeded);
+    date->ButtonClick();
+    responder().verifyAllUsed();
+    EXPECT_EQ(seeded, QString("2024-03-08"));
+    EXPECT_EQ(field("DATE_FIELD1"), QString("2024-04-01"));
+    // Cancelled: nothing written; on Enter the focus stays.
+    onDateDialog(QDate());
+    date->ButtonClick();
+    EXPECT_EQ(field("DATE_FIELD1"), QString("2024-04-01"));
+    form->Query->FieldByName("DATE_FIELD1")->SetAsString(QString());
+    date->setFocus();
+    onDateDialog(QDate());
+    press(e, Qt::Key_Return);
+    responder().verifyAllUsed();
+    EXPECT_EQ(e.focusWidget(), date);
+    EXPECT_EQ(field("DATE_FIELD1"), QString());
+    // Browsing: neither the button nor Enter opens it.
+    press(e, Qt::Key_F9);
+    date->ButtonClick();
+    date->setFocus();
+    press(e, Qt::Key_Return);
+    EXPECT_NE(e.focusWidget(), date);
+  });
+  form->button_add->click();
+  responder().verifyAllUsed();
+}
+
+TEST_F(EditArchives, TheLookupControlsOpenTheirPickListOnTheButtonAndOnEveryEnter) {
+  addFixture();
+  for (const char *value : {"机密", "绝密"})
+    db().Execute("INSERT INTO QZ_TEXT_FIELD1_TABLE (TEXT_FIELD1) VALUES (:V)",
+                 {{"V", QString::fromUtf8(value)}});
+  openAll();
+  select("002");
+  goTo("A5");
+  onEditor([&](TEditArchivesForm &e) {
+    TQZDBComboEdit *lookup = e.Slots.Lookups[0];
+    ASSERT_EQ(form->Query->State(), TDataSetState::dsEdit);
+    ASSERT_EQ(field("TEXT_FIELD1"), QString("秘密"));
+    // Enter in a filled control still opens the list, titled by the slot's caption.
+    onPickList([](TSelectEditForm &list) {
+      EXPECT_EQ(list.windowTitle(), QString("保密等级数据选择编辑窗口"));
+      EXPECT_EQ(list.LookupTable, QString("QZ_TEXT_FIELD1_TABLE"));
+      ASSERT_TRUE(list.Query->Locate("TEXT_FIELD1", {QString("绝密")}));
+      list.button_Ok->click();
+    });
+    lookup->setFocus();
+    press(e, Qt::Key_Return);
+    responder().verifyAllUsed();
+    EXPECT_EQ(field("TEXT_FIELD1"), QString("绝密"));
+    EXPECT_EQ(e.focusWidget(), e.Slots.Lookups[1]);
+    // Closed without a choice: nothing written, the focus stays.
+    lookup->setFocus();
+    onPickList([](TSelectEditForm &list) { list.button_close->click(); });
+    press(e, Qt::Key_Return);
+    responder().verifyAllUsed();
+    EXPECT_EQ(field("TEXT_FIELD1"), QString("绝密"));
+    EXPECT_EQ(e.focusWidget(), lookup);
+    // The button: the list once more.
+    onPickList([](TSelectEditForm &list) {
+      ASSERT_TRUE(list.Query->Locate("TEXT_FIELD1", {QString("机密")}));
+      list.button_Ok->click();
+    });
+    lookup->ButtonClick();
+    responder().verifyAllUsed();
+    EXPECT_EQ(field("TEXT_FIELD1"), QString("机密"));
+    press(e, Qt::Key_F8);
+    ASSERT_EQ(form->Query->State(), TDataSetState::dsBrowse);
+    // Browsing: nothing opens.
+    lookup->ButtonClick();
+    e.Slots.Dates[0]->ButtonClick();
+    lookup->setFocus();
+    press(e, Qt::Key_Return);
+  });
+  form->button_edit->click();
+  responder().verifyAllUsed();
+  EXPECT_EQ(stored("A5", "TEXT_FIELD1"), QString("机密"));
+  EXPECT_EQ(stored("A5", "EDIT_NAME"), QString("张三"));
+}
+
+TEST_F(EditArchives, ACheckWhoseFocusControlWasFreedFocusesNothingAndStillRefuses) {
+  addFixture();
+  openAll();
+  select("001");
+  // The first editor leaves its number edit in the browser's check and goes.
+  QPointer<QWidget> firstEdit;
+  onEditor([&](TEditArchivesForm &e) { firstEdit = e.QZDBEdit41; });
+  form->button_add->click();
+  responder().verifyAllUsed();
+  EXPECT_TRUE(firstEdit.isNull());
+  EXPECT_TRUE(form->CheckData[0].Control.isNull());
+  goTo("A1");
+  onEditor([&](TEditArchivesForm &e) {
+    ASSERT_EQ(form->Query->State(), TDataSetState::dsEdit);
+    EXPECT_TRUE(e.CheckData->at(0).Control.isNull());
+    type(e.QZDBEdit41, "2024-001");
+    e.Slots.Name->setFocus();
+    responder().answer("档案编号重复", qz::mrOk);
+    press(e, Qt::Key_F8);
+    EXPECT_EQ(form->Query->State(), TDataSetState::dsEdit);
+    EXPECT_TRUE(e.isVisible());
+  });
+  form->button_edit->click();
+  responder().verifyAllUsed();
+  EXPECT_EQ(stored("A1", "ARCHIVE_ID"), QString("2024-003"));
+}
+
+TEST_F(EditArchives, DeletingWaitsForTheCascadeAndLeavesTheArchiveWithWhatItOwns) {
+  addFixture();
+  db().Execute(
+      "INSERT INTO QZ_ARCHIVE_DETAIL_TABLE (ARCHIVE_RECORD_ID, DETAIL_RECORD_ID, "
+      "DETAIL_ARCHIVE_ID) VALUES ('A5', 'C1', '0001')");
+  db().Execute(
+      "INSERT INTO QZ_ARCHIVE_LEND_TABLE (LEND_ID, ARCHIVE_RECORD_ID, LEND_NAME) VALUES ('L1', "
+      "'A5', '王五')");
+  openAll();
+  goTo("A5");
+  onEditor([&](TEditArchivesForm &e) {
+    EXPECT_TRUE(e.button_delete->isEnabled());
+    responder().answer(kNotYet, qz::mrOk);
+    press(e, Qt::Key_F7);
+    responder().answer(kNotYet, qz::mrOk);
+    e.button_delete->click();
+    responder().verifyAllUsed();
+  });
+  QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton);
+  responder().verifyAllUsed();
+  EXPECT_EQ(archives(), 6);
+  EXPECT_EQ(count("QZ_ARCHIVE_DETAIL_TABLE"), 1);
+  EXPECT_EQ(count("QZ_ARCHIVE_LEND_TABLE"), 1);
+}
+
+TEST_F(EditArchives, ClosingIsRefusedWhileAddingAndARestoredEditorStandsAt160) {
+  addFixture();
+  openAll();
+  select("002");
+  onEditor([&](TEditArchivesForm &e) {
+    EXPECT_EQ(e.QZChild->RestoreTop, 160);
+    ASSERT_EQ(form->Query->State(), TDataSetState::dsInsert);
+    EXPECT_FALSE(e.button_close->isEnabled());
+    press(e, Qt::Key_F12);
+    EXPECT_TRUE(e.isVisible());
+    responder().answer("必须先按“保存”或“取消”按钮后才能关闭窗口", qz::mrOk);
+    EXPECT_FALSE(e.close());
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(form->Query->State(), TDataSetState::dsInsert);
+    e.showMinimized();
+    QApplication::processEvents();
+    e.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(e.y(), 160);
+    press(e, Qt::Key_F9);
+    press(e, Qt::Key_F12);
+    EXPECT_FALSE(e.isVisible());
+  });
+  form->button_add->click();
+  responder().verifyAllUsed();
+  EXPECT_EQ(archives(), 6);
+}
+
+TEST_F(EditArchives, F3PressesTheHiddenCheckButtonWithTheVerifyRight) {
+  addFixture();
+  db().Execute("UPDATE SYS_RIGHT_TABLE SET VERIFY_RIGHT = '是'");
+  openAll();
+  int result = 0;
+  onEditor([&](TEditArchivesForm &e) {
+    // Not while editing.
+    press(e, Qt::Key_F6);
+    press(e, Qt::Key_F3);
+    EXPECT_TRUE(e.isVisible());
+    press(e, Qt::Key_F9);
+    press(e, Qt::Key_F3);
+    EXPECT_FALSE(e.isVisible());
+    result = e.ModalResult();
+  });
+  QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton);
+  responder().verifyAllUsed();
+  EXPECT_EQ(result, int(qz::mrOk));
+  // Without the right F3 does nothing.
+  db().Execute("UPDATE SYS_RIGHT_TABLE SET VERIFY_RIGHT = '否'");
+  delete form;
+  openAll();
+  onEditor([&](TEditArchivesForm &e) {
+    EXPECT_FALSE(e.button_Ok->isEnabled());
+    press(e, Qt::Key_F3);
+    EXPECT_TRUE(e.isVisible());
+  });
+  QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton);
+  responder().verifyAllUsed();
+}
+
 }  // namespace

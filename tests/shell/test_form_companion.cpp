@@ -2,6 +2,7 @@
 // close guard over unsaved rows, the own OnShow run once, what is done when the window is freed,
 // and the style given to the window's components.
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -256,6 +257,28 @@ TEST_F(FocusTest, AWindowOpenedByAKeyDoesNotMakeThatKeyComeAgain) {
   EXPECT_EQ(keysSeen, (QList<int>{Qt::Key_F6, Qt::Key_F7}));
   // The companions that come and go leave the form's own keys with it.
   EXPECT_EQ(press(e1, Qt::Key_Return), QString("e2"));
+}
+
+TEST_F(FocusTest, APressDeliveredASecondTimeActsOnce) {
+  e1->setFocus();
+  auto deliver = [this](int key, const QString &text, quint64 time) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    press.setTimestamp(time);
+    QApplication::sendEvent(e1, &press);
+  };
+  // The same press again (as the window system may hand it over once a modal window it opened
+  // has closed) reaches neither the form nor the control.
+  deliver(Qt::Key_A, "a", 5000);
+  deliver(Qt::Key_A, "a", 5000);
+  deliver(Qt::Key_F6, QString(), 5000);
+  deliver(Qt::Key_A, "a", 5040);
+  EXPECT_EQ(keysSeen, (QList<int>{Qt::Key_A, Qt::Key_F6, Qt::Key_A}));
+  EXPECT_EQ(static_cast<QLineEdit *>(e1)->text(), QString("aa"));
+  // Presses made without a time are each their own.
+  keysSeen.clear();
+  deliver(Qt::Key_B, "b", 0);
+  deliver(Qt::Key_B, "b", 0);
+  EXPECT_EQ(keysSeen, (QList<int>{Qt::Key_B, Qt::Key_B}));
 }
 
 TEST_F(CompanionTest, TheArrowThatMovesTheFocusDoesNotAlsoChangeTheControlItLeft) {
