@@ -717,4 +717,25 @@ TEST_F(EditArchives, F3PressesTheHiddenCheckButtonWithTheVerifyRight) {
   responder().verifyAllUsed();
 }
 
+TEST_F(EditArchives, WithoutTheAddRightTheEditorOnlyShowsAndMoves) {
+  addFixture();
+  grant(false, false, false);
+  openAll();
+  onEditor([&](TEditArchivesForm &e) {
+    for (TBitBtn *b : {e.Button_add, e.button_edit, e.button_delete, e.Button_Copy, e.Button_Type,
+                       e.button_save})
+      EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(e.button1_next->isEnabled());
+    EXPECT_TRUE(e.button_close->isEnabled());
+    for (int k : {Qt::Key_F5, Qt::Key_F6, Qt::Key_F7}) press(e, k);
+    EXPECT_EQ(form->Query->State(), TDataSetState::dsBrowse);
+    // The data controls are read only.
+    EXPECT_TRUE(e.QZDBEdit41->ReadOnly());
+    EXPECT_TRUE(e.Slots.Name->ReadOnly());
+  });
+  QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton);
+  responder().verifyAllUsed();
+  EXPECT_EQ(archives(), 6);
+}
+
 }  // namespace
