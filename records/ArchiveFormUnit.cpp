@@ -25,6 +25,7 @@
 #include "platform/db/Aliases.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Tag.h"
+#include "records/EditArchivesFormUnit.h"
 #include "records/SelectArchivesLendFormUnit.h"
 #include "shell/MainFormUnit.h"
 #include "shell/QZ3DLABELUnit.h"
@@ -637,20 +638,38 @@ void TArchiveForm::notAvailable(QAbstractButton *button) {
   ShowPromptMessage(FunctionNotAvailableMessage(button->text()));
 }
 
+void TArchiveForm::OpenEditor(bool adding, bool editing) {
+  // The editor works on this list and writes its scopes into these very arrays.
+  const std::unique_ptr<TEditArchivesForm> editor(TForm::Create<TEditArchivesForm>());
+  editor->TypeChooser = TypeChooser();
+  editor->EditDataSet = Query;
+  editor->Rights = Rights;
+  editor->CheckData = &CheckData;
+  editor->InsertData = &InsertData;
+  editor->CurrentTypeId = CurrentTypeId;
+  editor->CurrentTypeName = CurrentTypeName;
+  editor->FieldDefinitions = QyFieldName;
+  editor->AutoArchiveId = AutoArchiveId;
+  editor->StartAdding = adding;
+  editor->StartEditing = editing;
+  ForceForegroundFocus(editor.get());
+  editor->ShowModal();
+}
+
 void TArchiveForm::button_addClick(QObject *) {
   if (!mayOpenEditor(false)) return;
-  notAvailable(button_add);
+  OpenEditor(true, false);
 }
 
 void TArchiveForm::button_editClick(QObject *) {
   if (!mayOpenEditor(true)) return;
-  notAvailable(button_edit);
+  OpenEditor(false, true);
 }
 
 void TArchiveForm::DBGrid1DblClick() {
   // Also on an empty list: the editor then opens browsing, without a record.
   if (!mayOpenEditor(false)) return;
-  notAvailable(button_edit);
+  OpenEditor(false, false);
 }
 
 void TArchiveForm::button_deleteClick(QObject *) {

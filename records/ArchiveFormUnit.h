@@ -119,6 +119,8 @@ class TArchiveForm : public TQZDForm {
   bool RunSearchDialog(QString &condition, QString &caption);
   // Re-centres the bottom bar's buttons.
   void CentreListButtons();
+  // The record editor on the list's current archive: adding, editing or browsing.
+  void OpenEditor(bool adding, bool editing);
 
   // --- settings and print ------------------------------------------------------------------
   // "设置档案字段": the field definitions window, for administrators with a node selected; the

@@ -105,8 +105,11 @@ class TQZChild : public QObject {
   // The names of the seven right columns, by index.
   static QString RightColumnName(int rightIndex);
 
- protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
+  // What the form's events do: its show, close and state changes, and the keys of its controls.
+  // True when the event is taken.
+  bool FilterEvent(QObject *watched, QEvent *event);
+  // True for a key press seen before: the same time, key and scan code.
+  static bool IsRepeatedDelivery(const QKeyEvent &event);
 
  private:
   bool HandleKey(QKeyEvent *event);

@@ -1,7 +1,8 @@
 // The archive browser as the program installs it: opened from its menu item, its tool button
 // and its picture under the browse right, locking the main menu's first group while it is open
 // and brought to the front when asked again; and opened by the start-up date reminder with its
-// preset condition, without the search.
+// preset condition, without the search; and the record editor opened from it by F5, F6 and a
+// double click.
 #include <QLabel>
 #include <QMenuBar>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "library/QZTreeViewUnit.h"
 #include "platform/core/Clock.h"
 #include "records/ArchiveFormUnit.h"
+#include "records/EditArchivesFormUnit.h"
 #include "records/SelectArchivesLendFormUnit.h"
 #include "shell/QZ3DLABELUnit.h"
 #include "structure/FieldDefinitionEditorForm.h"
@@ -115,6 +117,83 @@ TEST_F(ArchiveBrowserMenuTest, OpensFromItsMenuItemToolButtonAndPictureAndLocksT
   ASSERT_NE(browser(), nullptr);
   EXPECT_TRUE(listed().isEmpty());
   EXPECT_EQ(browser()->QZ3DLabel1->Caption(), QString("查找条件：不显示资料"));
+}
+
+TEST_F(ArchiveBrowserMenuTest, F5F6AndADoubleClickOpenTheEditorInTheirModes) {
+  grantBrowse(1, 2);
+  createAndShow();
+  qz::test::scriptSearchAllData(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  main_->N13->trigger();
+  processEvents();
+  responder().verifyAllUsed();
+  TArchiveForm *form = browser();
+  ASSERT_NE(form, nullptr);
+  form->QZTreeView->setCurrentItem(form->QZTreeView->topLevelItem(0)->child(0));
+  processEvents();
+  ASSERT_EQ(listed(), QStringList({"A2", "A3", "A1"}));
+  // The state the editor finds its list in, as each way in opens it.
+  auto editorSees = [this](TDataSetState &state, QString &category) {
+    responder().onDialog([&state, &category](QDialog &d) {
+      auto *editor = qobject_cast<TEditArchivesForm *>(&d);
+      EXPECT_NE(editor, nullptr);
+      if (!editor) return int(qz::mrCancel);
+      editor->show();
+      state = editor->EditDataSet->State();
+      category = editor->CurrentTypeId;
+      if (state != TDataSetState::dsBrowse) editor->button_cancel->click();
+      editor->button_close->click();
+      return editor->ModalResult();
+    });
+  };
+  auto keyIn = [form](int key) {
+    QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, Qt::Key(key));
+  };
+  struct Way {
+    const char *name;
+    std::function<void()> open;
+    TDataSetState state;
+  };
+  const QList<Way> ways = {
+      {"F5", [&] { keyIn(Qt::Key_F5); }, TDataSetState::dsInsert},
+      {"F6", [&] { keyIn(Qt::Key_F6); }, TDataSetState::dsEdit},
+      {"double click", [&] { QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton); },
+       TDataSetState::dsBrowse},
+  };
+  for (const Way &w : ways) {
+    SCOPED_TRACE(w.name);
+    TDataSetState state = TDataSetState::dsInactive;
+    QString category;
+    editorSees(state, category);
+    w.open();
+    processEvents();
+    responder().verifyAllUsed();
+    EXPECT_EQ(state, w.state);
+    EXPECT_EQ(category, QString("001"));
+    EXPECT_EQ(form->Query->State(), TDataSetState::dsBrowse);
+  }
+  EXPECT_EQ(listed(), QStringList({"A2", "A3", "A1"}));
+
+  // An empty list: F6 says so, the double click still opens the editor, browsing.
+  form->QZTreeView->setCurrentItem(form->QZTreeView->topLevelItem(0));
+  processEvents();
+  run("DELETE FROM QZ_ARCHIVE_MASTER_TABLE");
+  qz::test::scriptSearchAllData(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  form->button_find->click();
+  processEvents();
+  ASSERT_TRUE(listed().isEmpty());
+  responder().answer("没有档案资料", qz::mrOk);
+  keyIn(Qt::Key_F6);
+  responder().verifyAllUsed();
+  TDataSetState state = TDataSetState::dsInactive;
+  QString category;
+  editorSees(state, category);
+  QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton);
+  processEvents();
+  responder().verifyAllUsed();
+  EXPECT_EQ(state, TDataSetState::dsBrowse);
+  EXPECT_EQ(category, QString("G001"));
 }
 
 TEST_F(ArchiveBrowserMenuTest, TheDateReminderOpensItWithItsPresetAndWithoutTheSearch) {

@@ -2,6 +2,7 @@
 // close guard over unsaved rows, the own OnShow run once, what is done when the window is freed,
 // and the style given to the window's components.
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -235,6 +236,50 @@ TEST_F(FocusTest, TheSwitchesTurnTheMovesOffAndTheFormStillSeesEveryKey) {
   QTest::keyClick(e1, Qt::Key_F5);
   EXPECT_EQ(static_cast<QLineEdit *>(e1)->text(), QString("ab"));
   EXPECT_EQ(keysSeen, (QList<int>{Qt::Key_A, Qt::Key_B, Qt::Key_F5}));
+}
+
+TEST_F(FocusTest, AWindowOpenedByAKeyDoesNotMakeThatKeyComeAgain) {
+  // F6 opens another window with its own companion while the key is being handled, as a
+  // record editor is opened from a list.
+  std::unique_ptr<TTestForm> opened;
+  int opening = 0;
+  form_->QZChild->OwnOnKeyDown = [&](int &key, Qt::KeyboardModifiers) {
+    keysSeen << key;
+    if (key != Qt::Key_F6) return;
+    ++opening;
+    opened = std::make_unique<TTestForm>(main_.get());
+    opened->QZChild->Attach();
+    opened.reset();
+  };
+  e1->setFocus();
+  QTest::keyClick(e1, Qt::Key_F6);
+  QTest::keyClick(e1, Qt::Key_F7);
+  EXPECT_EQ(opening, 1);
+  EXPECT_EQ(keysSeen, (QList<int>{Qt::Key_F6, Qt::Key_F7}));
+  // The companions that come and go leave the form's own keys with it.
+  EXPECT_EQ(press(e1, Qt::Key_Return), QString("e2"));
+}
+
+TEST_F(FocusTest, APressDeliveredASecondTimeActsOnce) {
+  e1->setFocus();
+  auto deliver = [this](int key, const QString &text, quint64 time) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    press.setTimestamp(time);
+    QApplication::sendEvent(e1, &press);
+  };
+  // The same press again (as the window system may hand it over once a modal window it opened
+  // has closed) reaches neither the form nor the control.
+  deliver(Qt::Key_A, "a", 5000);
+  deliver(Qt::Key_A, "a", 5000);
+  deliver(Qt::Key_F6, QString(), 5000);
+  deliver(Qt::Key_A, "a", 5040);
+  EXPECT_EQ(keysSeen, (QList<int>{Qt::Key_A, Qt::Key_F6, Qt::Key_A}));
+  EXPECT_EQ(static_cast<QLineEdit *>(e1)->text(), QString("aa"));
+  // Presses made without a time are each their own.
+  keysSeen.clear();
+  deliver(Qt::Key_B, "b", 0);
+  deliver(Qt::Key_B, "b", 0);
+  EXPECT_EQ(keysSeen, (QList<int>{Qt::Key_B, Qt::Key_B}));
 }
 
 TEST_F(CompanionTest, TheArrowThatMovesTheFocusDoesNotAlsoChangeTheControlItLeft) {
