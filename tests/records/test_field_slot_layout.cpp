@@ -197,7 +197,8 @@ const QList<Case> kCases = {
      {}},
 };
 
-class FieldSlotLayoutTest : public qz::test::ProgramDbTest, public testing::WithParamInterface<QString> {
+class FieldSlotLayoutTest : public qz::test::ProgramDbTest,
+                            public testing::WithParamInterface<QString> {
  protected:
   void SetUp() override {
     qz::test::ProgramDbTest::SetUp();
