@@ -282,7 +282,7 @@ TEST_F(ProgramStartTest, TheSplashStaysUntilItsTimerFiredAndKeepsTodayAsTheSessi
   timer.start();
   answer = qz::mrCancel;
   RunProgram(options);
-  EXPECT_GE(timer.elapsed(), 300);
+  EXPECT_GE(timer.elapsed(), 285);  // a coarse timer fires within 5% of its interval
   EXPECT_TRUE(splashGoneBeforeMain);
   EXPECT_EQ(TodayText, QString("2024-03-05"));
 }
