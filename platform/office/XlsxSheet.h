@@ -41,8 +41,8 @@ class XlsxSheet : public SheetSource {
   WorkbookStatus readSharedStrings(const QString &partName);
   bool readRow(int *row, QList<SheetCell> *cells, bool texts);
   bool readCell(int row, int *nextColumn, QList<SheetCell> *cells, bool texts);
-  bool cellText(QByteArrayView type, qint64 style, const QByteArray &value, bool hasValue,
-                const QByteArray &inlineText, bool hasInline, bool texts, QString *text,
+  // The text of the cell just read, from value_ or inlineText_; `type` is its "t" attribute.
+  bool cellText(int type, qint64 style, bool hasValue, bool hasInline, bool texts, QString *text,
                 bool *used);
   bool fail(WorkbookStatus status);
 
@@ -62,6 +62,9 @@ class XlsxSheet : public SheetSource {
   bool inSheetData_ = false;
   bool sheetDone_ = false;
   int lastRow_ = -1;
+  // What the cells' attributes and values are read into, kept from cell to cell.
+  QByteArray referenceStorage_, styleStorage_, typeStorage_;
+  QByteArray value_, inlineText_, piece_;
   WorkbookStatus status_ = WorkbookStatus::Ok;
 };
 

@@ -6,10 +6,14 @@
 // and a text or a tag longer than a bound (the reader would have to hold it whole).
 //
 // A general XML reader tokenizes a large worksheet at a tenth of the speed; a worksheet part is
-// read twice for each import, once to count its rows.
+// read twice for each import, once to count its rows. Tags as spreadsheet programs write them
+// are read in one pass over their bytes; any other tag is read again by the careful path, which
+// decides what is taken and what refused.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QIODevice>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/office/WorkbookReader.h"
@@ -28,10 +32,10 @@ class XmlScanner {
   Token next();
   Token token() const { return token_; }
   bool isStart(QByteArrayView localName) const {
-    return token_ == Token::StartElement && name_ == localName;
+    return token_ == Token::StartElement && sameBytes(name_, localName);
   }
   bool isEnd(QByteArrayView localName) const {
-    return token_ == Token::EndElement && name_ == localName;
+    return token_ == Token::EndElement && sameBytes(name_, localName);
   }
   // The local name of the element that started or ended.
   QByteArrayView name() const { return name_; }
@@ -39,10 +43,24 @@ class XmlScanner {
   // with `prefixed`, only one with a namespace prefix), with references undone. False when it
   // has none, or with failure() set when the value is malformed.
   bool attribute(QByteArrayView localName, QByteArray *value, bool prefixed = false);
+  // The same as a view, into the scanner's buffer or, when references had to be undone, into
+  // `storage`; valid until the next token.
+  bool attribute(QByteArrayView localName, QByteArrayView *value, QByteArray *storage,
+                 bool prefixed = false);
   // The text of the Text token just read, with references undone.
   bool text(QByteArray *out);
+  // The attributes of the element that just started, in their order: their local names, and
+  // their values as attribute() gives them.
+  qsizetype attributeCount() const { return qsizetype(attributes_.size()); }
+  QByteArrayView attributeName(qsizetype index) const {
+    const Attribute &a = attributes_[size_t(index)];
+    return QByteArrayView(buffer_.constData() + a.localBegin, a.nameEnd - a.localBegin);
+  }
+  bool attributeValue(qsizetype index, QByteArrayView *value, QByteArray *storage);
   // The text of the element that just started, up to its end; an element inside it fails.
   bool readElementText(QByteArray *text);
+  // The same, appended to what `text` holds.
+  bool appendElementText(QByteArray *text);
   // Passes over the rest of the element that just started.
   bool skipElement();
   // Reads the device to its end without looking at the XML (for a part's checksum).
@@ -51,9 +69,16 @@ class XmlScanner {
   WorkbookStatus failure() const { return failure_; }
   void setFailure(WorkbookStatus status);
 
+  // Equal bytes, compared inline: names are short and compared for every token.
+  static bool sameBytes(QByteArrayView a, QByteArrayView b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
+  }
+
  private:
   struct Attribute {
-    qsizetype nameBegin, nameEnd, valueBegin, valueEnd;
+    // localBegin follows the prefix's colon; `plain` values have nothing to undo.
+    qsizetype nameBegin, localBegin, nameEnd, valueBegin, valueEnd;
+    bool plain;
   };
 
   bool fill();
@@ -61,8 +86,12 @@ class XmlScanner {
   qsizetype findText(QByteArrayView text, qsizetype from);
   Token fail(WorkbookStatus status);
   Token readMarkup();
-  Token readTag(qsizetype at);
-  Token readEndTag(qsizetype at);
+  Token readTag();
+  bool scanTag(qsizetype *close, qsizetype *nameEnd, qsizetype *localBegin);
+  bool scanTagCarefully(qsizetype *close, qsizetype *nameEnd, qsizetype *localBegin);
+  Token readEndTag();
+  const Attribute *findAttribute(QByteArrayView localName, bool prefixed) const;
+  bool valueOf(const Attribute &a, QByteArrayView *value, QByteArray *storage);
   bool decode(qsizetype begin, qsizetype end, bool attribute, QByteArray *out);
   bool checkDeclaration(qsizetype begin, qsizetype end);
 
@@ -79,7 +108,7 @@ class XmlScanner {
   qsizetype textBegin_ = 0, textEnd_ = 0;
   std::vector<Attribute> attributes_;
   // The names of the elements started and not yet ended, one after the other.
-  QByteArray openNames_;
+  std::string openNames_;
   std::vector<qsizetype> openLengths_;
   WorkbookStatus failure_ = WorkbookStatus::Ok;
 };

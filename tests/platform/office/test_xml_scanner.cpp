@@ -15,13 +15,38 @@ using qz::office::WorkbookStatus;
 using qz::office::detail::XmlScanner;
 using Token = XmlScanner::Token;
 
-// "<name", ">name", and texts (whitespace alone left out, neighbours joined), as one list.
+// A device that gives its data a byte at a time, so that no tag is ever whole in the
+// scanner's buffer when it starts reading it.
+class TrickleDevice : public QIODevice {
+ public:
+  explicit TrickleDevice(const QByteArray &data) : data_(data) {
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  bool isSequential() const override { return true; }
+
+ protected:
+  qint64 readData(char *out, qint64 maxSize) override {
+    if (at_ >= data_.size() || maxSize <= 0) return 0;
+    *out = data_[at_++];
+    return 1;
+  }
+  qint64 writeData(const char *, qint64) override { return -1; }
+
+ private:
+  QByteArray data_;
+  qsizetype at_ = 0;
+};
+
+// "<name", ">name", and texts (whitespace alone left out, neighbours joined), as one list;
+// with `attributes`, each start is followed by the values of those attributes that it has.
 QStringList scanned(const QByteArray &xml, WorkbookStatus *status,
-                    qint64 maxRun = qint64(1) << 20) {
+                    qint64 maxRun = qint64(1) << 20, bool trickle = false,
+                    const QList<QByteArray> &attributes = {}) {
   QBuffer buffer;
   buffer.setData(xml);
   buffer.open(QIODevice::ReadOnly);
-  XmlScanner scanner(&buffer, maxRun);
+  TrickleDevice trickling(xml);
+  XmlScanner scanner(trickle ? static_cast<QIODevice *>(&trickling) : &buffer, maxRun);
   QStringList events;
   QString text;
   auto flush = [&] {
@@ -38,6 +63,11 @@ QStringList scanned(const QByteArray &xml, WorkbookStatus *status,
     }
     flush();
     events << (token == Token::StartElement ? "<" : ">") + QString::fromUtf8(scanner.name());
+    for (const QByteArray &name : attributes) {
+      QByteArray value;
+      if (token == Token::StartElement && scanner.attribute(name, &value))
+        events << "@" + QString::fromUtf8(name + "=" + value);
+    }
   }
   flush();
   *status = scanner.failure();
@@ -119,6 +149,54 @@ TEST(XmlScannerTest, TextsAndTagsAcrossTheBufferAreWhole) {
   expected << ">rows";
   WorkbookStatus status = WorkbookStatus::Ok;
   EXPECT_EQ(scanned(xml, &status), expected);
+  EXPECT_EQ(status, WorkbookStatus::Ok);
+}
+
+// Tags are read in one pass when the buffer holds them whole, and by the careful path when it
+// does not; both read every tag alike, and refuse the same.
+TEST(XmlScannerTest, TagsReadAlikeWholeInTheBufferAndByteByByte) {
+  const QByteArray tags[] = {
+      "<a>x</a>",
+      "<a b=\"1\" c='2'>x</a>",
+      "<a b = \"1\" >x</a >",
+      "<a\tb=\"1\"\nc=\"2\"\r\n/>",
+      "<a b='x\"y' c=\"x'y\"/>",
+      "<a b=\"x>y\"/>",
+      "<a b=\"&amp;&#65;\" c=\"1\t2\"/>",
+      "<p:a p:b=\"1\" b=\"2\" xmlns:p=\"urn:p\"/>",
+      "<a/b>x</a/b>",
+      "<a />",
+      "<a/ >",
+      "<a//>",
+      "<a b=\"1\"/ >",
+      "<a b=\"1\"c=\"2\"/>",
+      "<a b=\"1\"/c>",
+      "<a b=>x</a>",
+      "<a b>x</a>",
+      "<a \"b\">x</a>",
+      "<a b=1>x</a>",
+      "<a b=\"1\"\"c\">x</a>",
+      "<a=\"1\">x</a=\"1\">",
+      "<a b=\"<\"/>",
+      "<a b=\"1\" <c/>",
+      "<a b=\"&bad;\"/>",
+      "<a b=\"1",
+      "<a><v>12</v><v>&lt;</v><v><![CDATA[x]]></v><v></v><v>1<!--c-->2</v><v>3</v ></a>",
+      "<a><v>12</w></a>",
+      "<a><v>1<b/>2</v></a>",
+  };
+  const QList<QByteArray> attributes{"b", "c"};
+  for (const QByteArray &xml : tags) {
+    WorkbookStatus whole = WorkbookStatus::Ok, trickled = WorkbookStatus::Ok;
+    const QStringList fast = scanned(xml, &whole, 1 << 20, false, attributes);
+    const QStringList careful = scanned(xml, &trickled, 1 << 20, true, attributes);
+    EXPECT_EQ(fast, careful) << xml.constData();
+    EXPECT_EQ(whole, trickled) << xml.constData();
+  }
+  // The values and elements themselves, as the careful path reads them.
+  WorkbookStatus status = WorkbookStatus::Ok;
+  EXPECT_EQ(scanned("<p:a p:b=\"1\" c='x>\"y'/>", &status, 1 << 20, true, attributes),
+            (QStringList{"<a", "@b=1", "@c=x>\"y", ">a"}));
   EXPECT_EQ(status, WorkbookStatus::Ok);
 }
 
