@@ -42,6 +42,18 @@ bool parseDouble(QByteArrayView text, double *out) {
   text = trimmed(text);
   if (!text.isEmpty() && text.front() == '+') text = text.sliced(1);
   if (text.isEmpty()) return false;
+  // A whole number of up to 15 digits is exact as a double.
+  const bool negative = text.front() == '-';
+  if (text.size() <= 15 && text.size() > (negative ? 1 : 0)) {
+    qint64 whole = 0;
+    qsizetype i = negative ? 1 : 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      whole = whole * 10 + (text[i] - '0');
+    if (i == text.size()) {
+      *out = negative ? -double(whole) : double(whole);
+      return true;
+    }
+  }
   const std::from_chars_result done = std::from_chars(text.begin(), text.end(), *out);
   return done.ec == std::errc() && done.ptr == text.end();
 }

@@ -424,6 +424,9 @@ namespace {
 
 // A run of text or an attribute's value that holds nothing to undo.
 bool isPlain(const char *begin, const char *end, bool attribute) {
+  if (!attribute && end - begin > 32)
+    return !std::memchr(begin, '&', size_t(end - begin)) &&
+           !std::memchr(begin, '\r', size_t(end - begin));
   for (const char *p = begin; p < end; ++p) {
     const char c = *p;
     if (c == '&' || c == '\r' || (attribute && (c == '\t' || c == '\n'))) return false;
