@@ -1,5 +1,6 @@
 // The database layer against the SQLite C API on a data directory with 1,000,000 archives:
-// filling it (named, typed parameters against plain positional inserts, one transaction each),
+// filling it (one statement text run per row with named, typed values, against plain positional
+// inserts on one prepared statement, one transaction each),
 // then a COUNT, a category-prefix SELECT and a LIKE '%x%' search, each run through the layer
 // and straight on the C API on the same connection; and sorts by a text column in GBK order
 // against the same sorts in byte order.
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -56,25 +58,28 @@ const char *const InsertSql =
     "(:ARCHIVE_RECORD_ID, :ARCHIVE_TYPE_ID, :ARCHIVE_ID, :ARCHIVE_NAME, :DATE_FIELD1, "
     ":TEXT_FIELD2, :NUMBER_FIELD1, :CREATE_NAME, :CREATE_DATE)";
 
+// As the program writes: each row runs the statement's text with its named values, the same
+// text row after row (the batch operations and the import write this way).
 double fillThroughLayer(TDatabase &db) {
+  const QString recordId = "ARCHIVE_RECORD_ID", typeId = "ARCHIVE_TYPE_ID",
+                archiveId = "ARCHIVE_ID", name = "ARCHIVE_NAME", date = "DATE_FIELD1",
+                place = "TEXT_FIELD2", number = "NUMBER_FIELD1", creator = "CREATE_NAME",
+                created = "CREATE_DATE";
+  const QString sql = InsertSql;
   const auto start = std::chrono::steady_clock::now();
   db.StartTransaction();
-  auto st = db.Prepare(InsertSql);
   for (int i = 0; i < Archives; ++i) {
     const Row r = archive(i);
-    st->reset();
-    st->bind("ARCHIVE_RECORD_ID", r.recordId);
-    st->bind("ARCHIVE_TYPE_ID", r.typeId);
-    st->bind("ARCHIVE_ID", r.archiveId);
-    st->bind("ARCHIVE_NAME", r.name);
-    st->bind("DATE_FIELD1", r.date);
-    st->bind("TEXT_FIELD2", r.place);
-    st->bind("NUMBER_FIELD1", i % 1000);
-    st->bind("CREATE_NAME", QStringLiteral("张三"));
-    st->bind("CREATE_DATE", QStringLiteral("2024-03-05"));
-    st->step();
+    db.Execute(sql, {{recordId, r.recordId},
+                     {typeId, r.typeId},
+                     {archiveId, r.archiveId},
+                     {name, r.name},
+                     {date, r.date},
+                     {place, r.place},
+                     {number, i % 1000},
+                     {creator, QStringLiteral("张三")},
+                     {created, QStringLiteral("2024-03-05")}});
   }
-  st.reset();
   db.Commit();
   return msSince(start);
 }
@@ -173,6 +178,12 @@ long long straight(sqlite3 *db, const QByteArray &sql) {
   return sum;
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // The fastest run of each of two sides, after one warm-up each, in rounds that alternate which
 // runs first: the runs least disturbed by the rest of the machine. `same` tells whether both
 // sides read the same rows.
@@ -225,35 +236,60 @@ void compareCollations(TDatabase &db, const char *name, const QByteArray &ordere
 
 int main() {
   QTemporaryDir dir;
-  const QString layerDir = dir.path() + "/layer", straightDir = dir.path() + "/straight";
-  QDir().mkpath(layerDir);
-  QDir().mkpath(straightDir);
-
-  TDatabase db;
-  db.DatabaseName = qz::db::MainDatabaseName;
-  db.Directory = layerDir;
-  db.Open();
-  const double layerFill = fillThroughLayer(db);
-  const double straightFill = fillStraight(straightDir + "/" + qz::db::DatabaseFileName);
-  std::printf("MS fill_layer %.0f\nMS fill_sqlite %.0f\nRATIO fill %.3f\n", layerFill, straightFill,
-              layerFill / straightFill);
+  // The rest of the machine shows in the fills' times. Rounds alternate which runs first, each
+  // into new files; the two fills of a round meet the same conditions, so the ratio is the
+  // median of the rounds' ratios (and the times the medians of each side's). Each fill first
+  // removes the files of its previous round, so that both find as much free memory for the
+  // files they write; the layer's last fill stays for the queries.
+  constexpr int FillRounds = 6;
+  std::unique_ptr<TDatabase> db;
+  std::vector<double> layer, direct;
+  QString straightDir;
+  for (int round = 0; round < FillRounds; ++round) {
+    for (int order = 0; order < 2; ++order) {
+      if ((order == 0) == (round % 2 == 0)) {
+        if (db) {
+          const QString previous = db->Directory;
+          db.reset();
+          QDir(previous).removeRecursively();
+        }
+        const QString layerDir = dir.path() + QString("/layer%1").arg(round);
+        QDir().mkpath(layerDir);
+        db = std::make_unique<TDatabase>();
+        db->DatabaseName = qz::db::MainDatabaseName;
+        db->Directory = layerDir;
+        db->Open();
+        layer.push_back(fillThroughLayer(*db));
+      } else {
+        if (!straightDir.isEmpty()) QDir(straightDir).removeRecursively();
+        straightDir = dir.path() + QString("/straight%1").arg(round);
+        QDir().mkpath(straightDir);
+        direct.push_back(fillStraight(straightDir + "/" + qz::db::DatabaseFileName));
+      }
+    }
+  }
+  QDir(straightDir).removeRecursively();
+  std::vector<double> ratios;
+  for (size_t i = 0; i < layer.size(); ++i) ratios.push_back(layer[i] / direct[i]);
+  std::printf("MS fill_layer %.0f\nMS fill_sqlite %.0f\nRATIO fill %.3f\n", median(layer),
+              median(direct), median(ratios));
   std::fflush(stdout);
 
-  compare(db, "count", "SELECT COUNT(ARCHIVE_RECORD_ID) FROM QZ_ARCHIVE_MASTER_TABLE", 15);
-  compare(db, "category_select",
+  compare(*db, "count", "SELECT COUNT(ARCHIVE_RECORD_ID) FROM QZ_ARCHIVE_MASTER_TABLE", 15);
+  compare(*db, "category_select",
           "SELECT * FROM QZ_ARCHIVE_MASTER_TABLE WHERE  SUBSTRING(ARCHIVE_TYPE_ID  FROM 1  FOR  "
           "6) = '001002'",
           15);
   compare(
-      db, "like_search",
+      *db, "like_search",
       QStringLiteral("SELECT * FROM QZ_ARCHIVE_MASTER_TABLE WHERE ARCHIVE_NAME Like  '%第1234%'"),
       15);
   // Sorts of all 1,000,000 rows by a text column in GBK order against byte order. The names
   // differ in their digits; the second sort puts a Chinese character in front, so that most
   // comparisons are decided by Chinese text.
-  compareCollations(db, "order_by_name",
+  compareCollations(*db, "order_by_name",
                     "SELECT ARCHIVE_NAME FROM QZ_ARCHIVE_MASTER_TABLE ORDER BY ARCHIVE_NAME", 5);
-  compareCollations(db, "order_by_chinese",
+  compareCollations(*db, "order_by_chinese",
                     "SELECT ARCHIVE_NAME FROM QZ_ARCHIVE_MASTER_TABLE ORDER BY "
                     "(char(19968 + NUMBER_FIELD1 * 7919 % 20000) || ARCHIVE_NAME)",
                     5);

@@ -3,11 +3,13 @@
 // passes and the drawing of every page) against LibreOffice converting an .xlsx of the same
 // rows and columns (written by libxlsxwriter, with the header row repeated, page numbers in the
 // footer and the total in a last row) to PDF in the same run. Also the memory the stored pages
-// take and the peak memory of both.
+// take and the peak memory of both. The preview of the same report: the time from the preview
+// request to its first page shown, and the memory the stored pages take while it is open.
 //   MS <name> <time>, RATIO <name> <ours / reference> (below 1 is faster or smaller),
 //   MB <name> <memory>.
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <QApplication>
@@ -25,8 +27,11 @@
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
+#include "platform/print/QRPreview.h"
 #include "platform/print/QRPrinter.h"
 #include "platform/ui/FontSetup.h"
+#include "platform/ui/Messages.h"
+#include "reports/Preview.h"
 #include "reports/ReportRunTime.h"
 #include "reports/ReportTemplate.h"
 
@@ -53,6 +58,13 @@ double peakMb(int who) {
   rusage usage{};
   getrusage(who, &usage);
   return double(usage.ru_maxrss) / 1024.0;
+}
+
+double currentMb() {
+  QFile statm("/proc/self/statm");
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
 }
 
 void line(const char *kind, const char *name, double value) {
@@ -217,6 +229,38 @@ int pdfPages(const QString &file) {
   return at < 0 ? -1 : out.mid(at + 6).section('\n', 0, 0).trimmed().toInt();
 }
 
+// Answers the preview window in place of the user: it is shown, its first page painted, what
+// it holds noted, and it is closed.
+class PreviewTimer : public qz::ModalResponder {
+ public:
+  std::chrono::steady_clock::time_point requested;
+  std::vector<double> firstPage;
+  qint64 storedBytes = 0;
+  double rssMb = 0;
+  int pages = 0, templateLines = 0, runTimeLines = -1;
+  const TReportRunTime *rt = nullptr;
+
+  int message(const qz::MessageRequest &) override { return qz::mrOk; }
+  int dialog(QDialog &dialog) override {
+    auto *form = qobject_cast<TPreviewForm *>(&dialog);
+    if (!form) return qz::mrCancel;
+    form->show();
+    QCoreApplication::processEvents();
+    form->ScrollBox1->widget()->grab();
+    firstPage.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requested)
+            .count());
+    storedBytes = 0;
+    for (const QByteArray &page : rt->PageStreams()) storedBytes += page.size();
+    pages = int(rt->PageStreams().size());
+    templateLines = rt->Template().LineCount();
+    runTimeLines = rt->PageLines().LineCount();
+    rssMb = currentMb();
+    form->close();
+    return qz::mrCancel;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -287,6 +331,24 @@ int main(int argc, char **argv) {
   line("MB", "libreoffice_peak_rss", officeMb);
   line("RATIO", "stored_pages_vs_libreoffice_peak_rss", storedMb / officeMb);
   line("RATIO", "print_peak_rss_vs_libreoffice", selfMb / officeMb);
+
+  // The preview of the same report.
+  InstallReportPreview();
+  PreviewTimer preview;
+  preview.rt = &rt;
+  qz::setModalResponder(&preview);
+  for (int round = 0; round < Rounds; ++round) {
+    preview.requested = std::chrono::steady_clock::now();
+    rt.PrintPreview(true);
+  }
+  qz::setModalResponder(nullptr);
+  std::printf(
+      "# preview of %d pages; lines alive while it is open: the template's %d, the run "
+      "time's page %d, the preview's one page\n",
+      preview.pages, preview.templateLines, preview.runTimeLines);
+  line("MS", "preview_first_page", median(preview.firstPage));
+  line("MB", "preview_stored_pages", double(preview.storedBytes) / 1048576.0);
+  line("MB", "preview_rss", preview.rssMb);
   // QZ_BENCH_PDF keeps a copy of the printed report, to look at.
   if (const QString keep = qEnvironmentVariable("QZ_BENCH_PDF"); !keep.isEmpty()) {
     QFile::remove(keep);

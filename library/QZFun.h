@@ -214,6 +214,6 @@ void EnableMenuByTag(QToolBar *toolBar, QWidget *menu, bool enable, int &firstCo
 bool CopyFolder(const QString &source, const QString &target);
 // Deletes a folder and everything in it. True when it is gone.
 bool DeleteFolder(const QString &folder);
-// Brings the window to the front and gives it the keyboard focus; returns the widget that had
-// the focus before.
+// Brings the window to the front and gives it the keyboard focus (a window: its control that had
+// it last, when it has one); returns the widget that had the focus before.
 QWidget *ForceForegroundFocus(QWidget *window);

@@ -135,6 +135,9 @@ QWidget *ForceForegroundFocus(QWidget *window) {
   QWidget *top = window->window();
   top->raise();
   top->activateWindow();
-  window->setFocus(Qt::ActiveWindowFocusReason);
+  // A window given the focus hands it to the control that last had it, as a form does when it
+  // is activated: a message box shown over a window leaves the user in the control.
+  QWidget *inside = window == top ? top->focusWidget() : nullptr;
+  (inside && inside != top ? inside : window)->setFocus(Qt::ActiveWindowFocusReason);
   return previous;
 }

@@ -25,6 +25,8 @@
 #include "platform/db/Aliases.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Tag.h"
+#include "records/EditArchivesFormUnit.h"
+#include "records/SelectArchivesLendFormUnit.h"
 #include "shell/MainFormUnit.h"
 #include "shell/QZ3DLABELUnit.h"
 
@@ -636,20 +638,38 @@ void TArchiveForm::notAvailable(QAbstractButton *button) {
   ShowPromptMessage(FunctionNotAvailableMessage(button->text()));
 }
 
+void TArchiveForm::OpenEditor(bool adding, bool editing) {
+  // The editor works on this list and writes its scopes into these very arrays.
+  const std::unique_ptr<TEditArchivesForm> editor(TForm::Create<TEditArchivesForm>());
+  editor->TypeChooser = TypeChooser();
+  editor->EditDataSet = Query;
+  editor->Rights = Rights;
+  editor->CheckData = &CheckData;
+  editor->InsertData = &InsertData;
+  editor->CurrentTypeId = CurrentTypeId;
+  editor->CurrentTypeName = CurrentTypeName;
+  editor->FieldDefinitions = QyFieldName;
+  editor->AutoArchiveId = AutoArchiveId;
+  editor->StartAdding = adding;
+  editor->StartEditing = editing;
+  ForceForegroundFocus(editor.get());
+  editor->ShowModal();
+}
+
 void TArchiveForm::button_addClick(QObject *) {
   if (!mayOpenEditor(false)) return;
-  notAvailable(button_add);
+  OpenEditor(true, false);
 }
 
 void TArchiveForm::button_editClick(QObject *) {
   if (!mayOpenEditor(true)) return;
-  notAvailable(button_edit);
+  OpenEditor(false, true);
 }
 
 void TArchiveForm::DBGrid1DblClick() {
   // Also on an empty list: the editor then opens browsing, without a record.
   if (!mayOpenEditor(false)) return;
-  notAvailable(button_edit);
+  OpenEditor(false, false);
 }
 
 void TArchiveForm::button_deleteClick(QObject *) {
@@ -666,22 +686,6 @@ void TArchiveForm::button_saveClick(QObject *) {
 void TArchiveForm::button_cancelClick(QObject *) {
   if (!mayOpenList(kNoArchiveRecords)) return;
   notAvailable(button_cancel);
-}
-
-void TArchiveForm::button_printClick(QObject *) {
-  if (!CurrentNode) {
-    ShowPromptMessage(kNoNode);
-    return;
-  }
-  notAvailable(button_print);
-}
-
-void TArchiveForm::Button_OtherClick(QObject *) {
-  if (!CurrentNode) {
-    ShowPromptMessage(kNoNode);
-    return;
-  }
-  notAvailable(Button_Other);
 }
 
 void TArchiveForm::Button_MoveClick(QObject *) { Close(); }
@@ -705,7 +709,13 @@ void TArchiveForm::SpeedButton1Click(QObject *) {
 
 void TArchiveForm::SpeedButton2Click(QObject *) {
   if (!mayOpenList(QStringLiteral("没有档案资料,不能有档案借阅记录"))) return;
-  withButtonOff(SpeedButton2, [this] { notAvailable(SpeedButton2); });
+  withButtonOff(SpeedButton2, [this] {
+    std::unique_ptr<TSelectArchivesLendForm> loans(TForm::Create<TSelectArchivesLendForm>(nullptr));
+    loans->MasterDataSet = Query;
+    loans->ArchivePrintFields = &DetailPrintFields;
+    ForceForegroundFocus(loans.get());
+    loans->ShowModal();
+  });
 }
 
 void TArchiveForm::SpeedButton3Click(QObject *) {

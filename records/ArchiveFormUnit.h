@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "reports/PrintDoor.h"
 #include "shell/QZDFormUnit.h"
 
 class QFrame;
@@ -118,6 +119,20 @@ class TArchiveForm : public TQZDForm {
   bool RunSearchDialog(QString &condition, QString &caption);
   // Re-centres the bottom bar's buttons.
   void CentreListButtons();
+  // The record editor on the list's current archive: adding, editing or browsing.
+  void OpenEditor(bool adding, bool editing);
+
+  // --- settings and print ------------------------------------------------------------------
+  // "设置档案字段": the field definitions window, for administrators with a node selected; the
+  // columns, checks and layout follow a change.
+  void EditFieldDefinitions();
+  // After the definitions changed: checks, columns, sort keys and captions built anew, every
+  // user's stored layout of the grid deleted, the list reopened under its search and order.
+  void ApplyChangedDefinitions();
+  // "设置档案提醒字段": the date slot and the days of the start-up reminder.
+  void ChooseReminderField();
+  // What the print door receives to print and export the list.
+  qz::printdoor::PrintDoorFields ArchivePrintDoorFields() const;
 
  protected:
   void FormCreate() override;

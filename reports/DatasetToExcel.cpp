@@ -1,7 +1,7 @@
 #include "reports/DatasetToExcel.h"
 
 #include <QDir>
-#include <QFile>
+#include <QSaveFile>
 #include <QtEndian>
 #include <cstring>
 
@@ -11,6 +11,7 @@
 namespace {
 
 constexpr quint16 kBOF = 0x0809;
+constexpr quint16 kCodePage = 0x0042;
 constexpr quint16 kLabel = 0x0204;
 constexpr quint16 kNumber = 0x0203;
 constexpr quint16 kRK = 0x027E;
@@ -80,24 +81,38 @@ void TDatasetToExcel::SaveToFile(const QString &fileName, const TExcelFieldArray
   columns_ = columns;
   headers_ = headers;
   footers_ = footers;
-  if (QFile::exists(fileName)) QFile::remove(fileName);
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  // Without anything to write the user's file is not touched: the sheet only says why.
+  TDataSet *data = Dataset;
+  if (!data || !data->Active() || data->IsEmpty()) {
+    stream_ = nullptr;
+    WriteSheet();
+    return;
+  }
+  // The file replaces the target only when it is complete with its EOF; until then, and after
+  // any failure, the target keeps its bytes and the temporary file goes.
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly))
     throw EFCreateError(QStringLiteral("Excel文件创建过程发生错误：") +
                         QDir::toNativeSeparators(fileName));
-  stream_ = &file;
+  stream_ = &sheetStream(file);
   fileName_ = fileName;
   row_ = 0;
   column_ = 0;
+  rowsCut_ = false;
   struct CloseStream {
     TDatasetToExcel *writer;
-    ~CloseStream() {
-      writer->stream_->close();
-      writer->stream_ = nullptr;
-    }
+    ~CloseStream() { writer->stream_ = nullptr; }
   } closeStream{this};
   WriteSheet();
+  // A disk that filled up is reported, never the success.
+  if (!file.commit())
+    throw EWriteError(QStringLiteral("Excel文件写入过程发生错误：") +
+                      QDir::toNativeSeparators(fileName_));
+  if (rowsCut_) ShowPromptMessage(rowsCutMessage());
+  ShowPromptMessage(QStringLiteral("数据成功导出到：") + fileName_);
 }
+
+QIODevice &TDatasetToExcel::sheetStream(QSaveFile &file) { return file; }
 
 void TDatasetToExcel::writeRecord(quint16 type, const QByteArray &data) {
   QByteArray record;
@@ -117,6 +132,14 @@ void TDatasetToExcel::writeBOF() {
   put16(data, 0x0000);
   put16(data, 0x0000);
   writeRecord(kBOF, data);
+}
+
+void TDatasetToExcel::writeCodePage() {
+  // The texts are GBK bytes; without this record spreadsheet programs read them in a Western
+  // code page and show them garbled.
+  QByteArray data;
+  put16(data, 936);
+  writeRecord(kCodePage, data);
 }
 
 void TDatasetToExcel::writeEOF() { writeRecord(kEOF, QByteArray()); }
@@ -199,6 +222,7 @@ void TDatasetToExcel::WriteSheet() {
   }
 
   writeBOF();
+  writeCodePage();
 
   for (int i = 0; i < headers_.size(); ++i) {
     const TExcelFieldName &item = headers_[i];
@@ -273,12 +297,8 @@ void TDatasetToExcel::WriteSheet() {
   }
 
   writeEOF();
-  // A disk that filled up is reported, never the success.
-  if (!stream_->flush())
-    throw EWriteError(QStringLiteral("Excel文件写入过程发生错误：") +
-                      QDir::toNativeSeparators(fileName_));
-  if (rowsCut) ShowPromptMessage(rowsCutMessage());
-  ShowPromptMessage(QStringLiteral("数据成功导出到：") + fileName_);
+  // Told once the file is in place.
+  rowsCut_ = rowsCut;
 }
 
 // Compiled with this unit, so that its meta-object code links only with it.

@@ -9,6 +9,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/ui/Application.h"
+#include "reports/PrinterSetupDialog.h"
 #include "shell/ListPreview.h"
 #include "shell/QZAppUnit.h"
 
@@ -172,6 +173,11 @@ TPrevForm::TPrevForm(QWidget *owner)
 }
 
 void TPrevForm::setVisible(bool visible) {
+  // The printer is checked before the report first shows; the preview opens all the same.
+  if (visible && !printerChecked_) {
+    printerChecked_ = true;
+    TQRPrinter::ReadPrinterDriverName();
+  }
   TForm::setVisible(visible);
   // Placing a window over its owner would take it out of the maximised state.
   if (visible && !isMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
@@ -230,8 +236,11 @@ void TPrevForm::Button_LastClick(QObject *) {
 }
 
 void TPrevForm::Button_PrintClick(QObject *) {
-  if (const std::shared_ptr<TQRPrinter> printer = OwnQRPre->QRPrinter())
-    printer->PrintWithDialog(this);
+  const std::shared_ptr<TQRPrinter> printer = OwnQRPre->QRPrinter();
+  if (!printer) return;
+  // A printer that cannot be read is told, and the print dialog still lets the user go on.
+  TQRPrinter::ReadPrinterDriverName();
+  printer->PrintWithDialog(this);
 }
 
 void TPrevForm::Button_ExcelClick(QObject *) {
@@ -241,8 +250,12 @@ void TPrevForm::Button_ExcelClick(QObject *) {
 
 void TPrevForm::Button_CloseClick(QObject *) { close(); }
 
-// Only repaints: the printer is chosen in the print dialog of each print.
-void TPrevForm::N_PrinterSetupClick() { update(); }
+// The printer chosen here is the program's current printer: the print dialog starts on it, and
+// the template chooser prints on it without a dialog.
+void TPrevForm::N_PrinterSetupClick() {
+  qz::report::executePrinterSetup(this);
+  update();
+}
 
 void TPrevForm::N_ZoomInClick() { OwnQRPre->SetZoom(OwnQRPre->Zoom() + 1); }
 

@@ -34,7 +34,7 @@ class TPrevForm : public TForm {
   TToolButton *Button_Close;  // F4 关闭
   TQRPreview *OwnQRPre;
   QMenu *PopupMenu1;
-  QAction *N_PrinterSetup;  // 打印机设定 Ctrl+P
+  QAction *N_PrinterSetup;  // 打印机设定 Ctrl+P: the printer choice
   QAction *N_ZoomIn;        // 放大 Ctrl+Up
   QAction *N_ZoomOut;       // 缩小 Ctrl+Down
   QStatusBar *StatusBar1;
@@ -74,6 +74,8 @@ class TPrevForm : public TForm {
  private:
   void showPagePosition();
   void pressIfEnabled(TToolButton *button);
+
+  bool printerChecked_ = false;
 };
 
 // The preview window created last; every caller sets it right after creating one.

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/print/QRPrinter.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Messages.h"
 
@@ -102,7 +103,8 @@ TPrinterSetupDialog::TPrinterSetupDialog(QWidget *owner)
   startIndex_ = TQRPrinter::PrinterIndex();
   PrinterBox->setCurrentIndex(startIndex_);
   showPrinter(startIndex_);
-  connect(PrinterBox, &QComboBox::activated, this, [this](int index) { showPrinter(index); });
+  connect(PrinterBox, &QComboBox::activated, this,
+          [this](int index) { qz::app::guarded(this, [this, index] { showPrinter(index); }); });
 }
 
 void TPrinterSetupDialog::showPrinter(int index) {

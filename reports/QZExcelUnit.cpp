@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <charconv>
 
 #include "platform/core/Gbk.h"
+#include "platform/core/PrivateFolder.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/office/XlsxWorkbook.h"
@@ -13,13 +15,35 @@
 
 namespace {
 
-// A plain number as the spreadsheet reads a typed value: it becomes a number cell.
+// A plain number as the spreadsheet reads a typed value ("12", "-3.5", ".5", "7."): it becomes a
+// number cell. Scanned by hand: it is asked of every cell.
 bool readsAsNumber(const QString &text, double *value) {
-  static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-  if (!number.match(text).hasMatch()) return false;
-  bool ok = false;
-  *value = text.toDouble(&ok);
-  return ok;
+  const QChar *c = text.constData();
+  const QChar *const end = c + text.size();
+  if (c != end && (*c == QLatin1Char('+') || *c == QLatin1Char('-'))) ++c;
+  int digits = 0;
+  bool point = false;
+  for (; c != end; ++c) {
+    if (c->unicode() >= '0' && c->unicode() <= '9')
+      ++digits;
+    else if (*c == QLatin1Char('.') && !point)
+      point = true;
+    else
+      return false;
+  }
+  if (digits == 0) return false;
+  // Plain ASCII by now: read straight, without the locale handling of QString::toDouble.
+  char ascii[64];
+  if (text.size() >= qsizetype(sizeof ascii)) {
+    bool ok = false;
+    *value = text.toDouble(&ok);
+    return ok;
+  }
+  qsizetype length = 0;
+  for (const QChar ch : text)
+    if (ch != QLatin1Char('+')) ascii[length++] = char(ch.unicode());
+  const auto [stop, error] = std::from_chars(ascii, ascii + length, *value);
+  return error == std::errc() && stop == ascii + length;
 }
 
 // Writes a value as the spreadsheet takes a typed one: text-formatted when the rule asks for
@@ -50,9 +74,14 @@ bool TQZExcel::NeedsTextFormat(const QString &value) {
 
 QString TQZExcel::workbookPath() const {
   QString folder = OutputFolder;
-  if (folder.isEmpty()) folder = TempDir;
-  if (folder.isEmpty()) folder = GetTempDir();
-  QDir().mkpath(folder);
+  if (!folder.isEmpty()) {
+    QDir().mkpath(folder);
+  } else {
+    // Never the shared temporary folder itself: there others could read the exported rows or
+    // place a file or a link under the next name before the workbook is written.
+    folder = qz::files::privateFolder(TempDir.isEmpty() ? GetTempDir() : TempDir);
+    if (folder.isEmpty()) return {};
+  }
   // The report's name is a sheet name, never a path.
   QString name = ReportName.trimmed();
   name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")),
@@ -61,10 +90,18 @@ QString TQZExcel::workbookPath() const {
   const QDir dir(folder);
   QString path = dir.filePath(name + QStringLiteral(".xlsx"));
   // Each export is a new workbook: an earlier one, perhaps still open in the spreadsheet
-  // program or saved there with the user's changes, keeps its file.
-  for (int n = 2; QFileInfo::exists(path); ++n)
-    path = dir.filePath(name + QStringLiteral("(%1).xlsx").arg(n));
+  // program or saved there with the user's changes, keeps its file; a link is never written
+  // through, not even one that leads nowhere.
+  auto taken = [](const QString &candidate) {
+    const QFileInfo info(candidate);
+    return info.exists() || info.isSymLink();
+  };
+  for (int n = 2; taken(path); ++n) path = dir.filePath(name + QStringLiteral("(%1).xlsx").arg(n));
   return path;
+}
+
+QString TQZExcel::writtenToMessage(const QString &path) {
+  return QStringLiteral("导出的工作簿保存在：") + QDir::toNativeSeparators(path);
 }
 
 void TQZExcel::ExportToExcel(const TExcelFieldArray &fields, const TExcelFieldArray &headerLines,
@@ -79,13 +116,21 @@ void TQZExcel::ExportToExcel(const TExcelFieldArray &fields, const TExcelFieldAr
     ShowPromptMessage(QStringLiteral("没有报表名称"));
     return;
   }
-  if (data->RecordCount() <= 0) {
+  // Counting fetches every row before the walk reads them again; whether there is a first one
+  // answers the same, except for a row being inserted, which is not counted.
+  const bool noRecords =
+      data->State() == TDataSetState::dsInsert ? data->RecordCount() <= 0 : data->IsEmpty();
+  if (noRecords) {
     ShowPromptMessage(QStringLiteral("没有数据"));
     return;
   }
 
   // Starting: the workbook file and its sheet.
   const QString path = workbookPath();
+  if (path.isEmpty()) {
+    ShowPromptMessage(startFailureMessage());
+    return;
+  }
   {
     QFile probe(path);
     if (!probe.open(QIODevice::WriteOnly)) {
@@ -127,14 +172,22 @@ void TQZExcel::ExportToExcel(const TExcelFieldArray &fields, const TExcelFieldAr
   for (int j = 0; j < fields.size(); ++j) cell(r, j + 1 + offset, fields[j].Caption, false);
 
   int d = r + 1;
+  // Each column's field is looked up once; a missing one stops the export at its first cell.
+  QList<TField *> columnFields;
+  for (const TExcelFieldName &f : fields)
+    columnFields << (f.Name.isEmpty() ? nullptr : data->FindField(f.Name));
   data->DisableControls();
   try {
     int n = 1;
     for (data->First(); filled && !data->Eof(); data->Next(), ++n, ++d) {
+      bool numbered = false;
       for (int j = 0; j < fields.size() && filled; ++j) {
         if (fields[j].Name.isEmpty()) continue;
-        if (ID && filled && !book.WriteNumber(d - 1, 0, n)) filled = false;
-        TField *field = data->FindField(fields[j].Name);
+        if (ID && !numbered) {
+          numbered = true;
+          if (!book.WriteNumber(d - 1, 0, n)) filled = false;
+        }
+        TField *field = columnFields[j];
         if (!field) {
           filled = false;
           break;
@@ -164,7 +217,11 @@ void TQZExcel::ExportToExcel(const TExcelFieldArray &fields, const TExcelFieldAr
   if (!filled || !written) ShowPromptMessage(fillFailureMessage());
   if (!written) return;
   lastFileName_ = path;
-  if (!qz::desktop::openTarget(path)) ShowPromptMessage(startFailureMessage());
+  // Without a program to show it the user still learns where the workbook is.
+  if (!qz::desktop::openTarget(path)) {
+    ShowPromptMessage(startFailureMessage());
+    ShowPromptMessage(writtenToMessage(path));
+  }
 }
 
 // Compiled with this unit, so that its meta-object code links only with it.

@@ -1,10 +1,10 @@
 #pragma once
 // The export of a listed dataset into a new workbook: an optional header, a title row of the
 // column captions (after a "序号" column of running numbers when `ID` is set), one row per
-// record and an optional footer. The workbook is written as an .xlsx file in the session's
-// temporary folder, named after the report (with "(2)", "(3)" … when an earlier export keeps
-// that name), and handed to the desktop's spreadsheet program, which shows it as the
-// spreadsheet application showed its unsaved workbook.
+// record and an optional footer. The workbook is written as an .xlsx file in the program's own
+// folder of the current user inside the session's temporary folder, named after the report (with
+// "(2)", "(3)" … when an earlier export keeps that name), and handed to the desktop's spreadsheet
+// program, which shows it as the spreadsheet application showed its unsaved workbook.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -25,7 +25,8 @@ class TQZExcel : public QObject {
   QString ReportName;
   // A leading "序号" column with running numbers.
   bool ID = false;
-  // Where the workbook is written; the session's temporary folder when empty.
+  // Where the workbook is written; when empty, the current user's own folder inside the session's
+  // temporary folder (qz::files::privateFolder).
   QString OutputFolder;
 
   // Columns (Name = field, Caption = title), header lines and footer lines (Name = text,
@@ -41,8 +42,11 @@ class TQZExcel : public QObject {
   static bool NeedsTextFormat(const QString &value);
   static QString startFailureMessage();
   static QString fillFailureMessage();
+  // Where a workbook that no program could show was written.
+  static QString writtenToMessage(const QString &path);
 
  private:
+  // '' when the folder cannot be made or used.
   QString workbookPath() const;
 
   QString lastFileName_;

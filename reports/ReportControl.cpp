@@ -423,14 +423,18 @@ void TReportControl::finishDrag() {
   const Drag finished = drag_;
   if (finished == Drag::Row || finished == Drag::Column) update(guideRect().adjusted(-1, -1, 1, 1));
   drag_ = Drag::None;
+  bool edited = false;
   if (finished == Drag::Row) {
     grid_.FinishRowDrag(rowDrag_, guide_);
+    edited = rowDrag_.Cell != nullptr;
   } else if (finished == Drag::Column) {
-    if (grid_.FinishColumnDrag(columnDrag_, guide_)) writeBackColumnWidths();
+    edited = grid_.FinishColumnDrag(columnDrag_, guide_);
+    if (edited) writeBackColumnWidths();
   }
   rowDrag_ = {};
   columnDrag_ = {};
   followEditor();
+  if (edited) emit ContentEdited();
 }
 
 void TReportControl::mouseReleaseEvent(QMouseEvent *event) {
@@ -514,6 +518,7 @@ void TReportControl::editorTextChanged() {
   editCell_->SetCellText(text);
   grid_.UpdateLines();
   followEditor();
+  emit ContentEdited();
 }
 
 void TReportControl::followEditor() {

@@ -161,6 +161,9 @@ class TReportControl : public QWidget, private ReportGridView {
   QSize sizeHint() const override;
 
  signals:
+  // The user changed the template with the mouse or the in-place editor: a cell's text was
+  // typed, or a row or column edge was dragged to a new place.
+  void ContentEdited();
   // A left press is reported when its drag has ended (the selection is then complete); other
   // buttons at once. Points are the widget's.
   void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &point);

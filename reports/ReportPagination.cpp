@@ -367,6 +367,7 @@ int TReportRunTime::Paginate(bool store, int pageCount) {
 }
 
 void TReportRunTime::StorePage(int pageNumber, int pageCount) {
+  if (progressShown_ && Windows()) Windows()->ProgressPage(*this, pageNumber);
   pageStreams_.append(QByteArray());
   QBuffer buffer(&pageStreams_.last());
   buffer.open(QIODevice::WriteOnly);

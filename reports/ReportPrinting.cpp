@@ -5,6 +5,7 @@
 
 #include "platform/print/QRPrinter.h"
 #include "platform/ui/Messages.h"
+#include "reports/ReportDesignerFactory.h"
 #include "reports/ReportRunTime.h"
 
 namespace {
@@ -101,15 +102,21 @@ bool TReportRunTime::Print(bool noDialog) {
                                if (abortRequested_) return;
                                LoadPage(page);
                                PrintPage(painter, pageRect);
+                               // The open preview lets its abort button be pressed.
+                               if (previewing_ && Windows()) Windows()->PagePrinted(*this, page);
                              });
       struct Job {
         TReportRunTime &rt;
-        explicit Job(TReportRunTime &r) : rt(r) {
+        Job(TReportRunTime &r, TQRPrinter &printer) : rt(r) {
           rt.printing_ = true;
           rt.abortRequested_ = false;
+          rt.job_ = &printer;
         }
-        ~Job() { rt.printing_ = false; }
-      } job(*this);
+        ~Job() {
+          rt.printing_ = false;
+          rt.job_ = nullptr;
+        }
+      } job(*this, printer);
       printed = noDialog ? printer.PrintToCurrentPrinter(ownerWidget())
                          : printer.PrintWithDialog(ownerWidget());
     }
@@ -152,9 +159,14 @@ void TReportRunTime::PrintPreview(bool previewMode) {
   }
 }
 
+int TReportRunTime::ShowMarginDialog(const QString &fileName) {
+  TReportRunTimeWindows *windows = Windows();
+  return windows ? windows->ShowMarginDialog(*this, fileName) : 0;
+}
+
 bool TReportRunTime::RefreshAfterPrintSetup() {
   TReportRunTimeWindows *windows = Windows();
-  if (!windows || windows->ShowMarginDialog(*this, reportFile_) != 1) return false;
+  if (!windows || ShowMarginDialog(reportFile_) != 1) return false;
   try {
     LoadReportFile();
     ClearPages();
@@ -170,8 +182,83 @@ bool TReportRunTime::RefreshAfterPrintSetup() {
 }
 
 bool TReportRunTime::AbortPrinting() {
-  // The job ends after the page being painted: the pages left come out blank.
-  if (printing_) abortRequested_ = true;
+  // The job ends after the page being painted: the pages left are not sent.
+  if (printing_) {
+    abortRequested_ = true;
+    if (job_) job_->Abort();
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The entry points of hosts that drive the run time directly.
+
+void TReportRunTime::EditReport() {
+  TReportDesignerFactory *factory = qz::report::designerFactory();
+  if (!factory) return;
+  std::unique_ptr<TReportDesignerWindow> designer = factory->CreateDesigner(ownerWidget());
+  if (!designer) return;
+  if (!reportFile_.isEmpty()) designer->OpenTemplateFile(reportFile_);
+  designer->ShowModal();
+}
+
+void TReportRunTime::PreviewPages() {
+  ClearPages();
+  if (reportFile_.isEmpty() && SetData.isEmpty()) {
+    showWarning(QStringLiteral("提示信息"),
+                QStringLiteral("ReportFile或SetData属性未填列，不能预览"));
+    return;
+  }
+  try {
+    if (!reportFile_.isEmpty()) LoadReportFile();
+  } catch (...) {
+    showBuildError();
+    return;
+  }
+  for (const QString &line : std::as_const(SetData)) RunSetDataLine(true, true, line);
+  // The datasets' controls come back however the preview ends, so that their windows do not
+  // stay frozen after a failed build.
+  struct EnableControls {
+    TReportRunTime &rt;
+    ~EnableControls() {
+      for (const QString &line : std::as_const(rt.SetData)) rt.RunSetDataLine(false, false, line);
+    }
+  } enable{*this};
+  int dataLine = 0;
+  try {
+    rowNumber_ = 0;
+    const int count = Paginate(false, 0);
+    if (outcome_ != PassOutcome::RowTooTall) dataLine = Paginate(true, count);
+    if (outcome_ == PassOutcome::RowTooTall) ClearPages();
+  } catch (...) {
+    showBuildError();
+    ClearPages();
+    return;
+  }
+  if (pageStreams_.isEmpty()) return;
+  struct Showing {
+    TReportRunTime &rt;
+    explicit Showing(TReportRunTime &r) : rt(r) { rt.previewing_ = true; }
+    ~Showing() {
+      rt.previewing_ = false;
+      rt.ClearPages();
+    }
+  } showing(*this);
+  if (TReportRunTimeWindows *windows = Windows()) windows->ShowPreviewPages(*this, dataLine);
+}
+
+bool TReportRunTime::RefreshPreview() {
+  try {
+    if (!reportFile_.isEmpty()) LoadReportFile();
+    ClearPages();
+    rowNumber_ = 0;
+    buildPages(true);
+  } catch (...) {
+    showBuildError();
+    closeProgress();
+    return false;
+  }
+  if (TReportRunTimeWindows *windows = Windows()) windows->PagesRebuilt(*this);
   return true;
 }
 

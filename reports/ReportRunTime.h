@@ -29,6 +29,7 @@ class QPainter;
 class QRectF;
 class QWidget;
 class TDataSet;
+class TQRPrinter;
 class TField;
 class TReportRunTime;
 
@@ -47,6 +48,23 @@ class TReportRunTimeWindows {
   virtual void PagesRebuilt(TReportRunTime &runTime) = 0;
   // The margin dialog on a template file; 1 when it rewrote the file.
   virtual int ShowMarginDialog(TReportRunTime &runTime, const QString &fileName) = 0;
+  // The storing pass under the progress window stores page `pageNumber`.
+  virtual void ProgressPage(TReportRunTime &runTime, int pageNumber) {
+    (void)runTime;
+    (void)pageNumber;
+  }
+  // A print from the open preview has sent page `pageNumber`; the preview lets its abort
+  // button be pressed here.
+  virtual void PagePrinted(TReportRunTime &runTime, int pageNumber) {
+    (void)runTime;
+    (void)pageNumber;
+  }
+  // The pages of PreviewPages, shown without printing and print setup; `dataLineIndex` is the
+  // index of the template's data line that the storing pass returned.
+  virtual void ShowPreviewPages(TReportRunTime &runTime, int dataLineIndex) {
+    (void)dataLineIndex;
+    ShowPreview(runTime, true);
+  }
 };
 
 // A registered dataset: the dataset (not owned; gone when its window is freed) and its name in
@@ -191,8 +209,25 @@ class TReportRunTime : public QObject {
   bool RefreshAfterPrintSetup();
   // Ends a running print job after its current page; true unless that fails.
   bool AbortPrinting();
+  // The margin dialog on a template file; 1 when it rewrote the file, 0 otherwise (also
+  // without the preview's windows).
+  int ShowMarginDialog(const QString &fileName);
+  // After the template was edited from the open preview: reads ReportFile again (a template
+  // read from a stream is built as it is held), builds the pages under the progress window
+  // and hands them to the preview. False when that failed (its message was shown).
+  bool RefreshPreview();
+
   // The first step of every print (not of a preview), where the company-name rule belongs.
   bool CompanyNameStep() const;
+
+  // --- For hosts that drive the run time directly (the program's windows use neither) -----
+  // Opens the template designer modally on ReportFile (through the installed designer
+  // factory; nothing without one).
+  virtual void EditReport();
+  // Runs the SetData lines with the datasets' controls disabled, builds the pages and shows
+  // them in the preview without printing; the controls are enabled again afterwards.
+  // Without ReportFile and SetData lines: "ReportFile或SetData属性未填列，不能预览".
+  virtual void PreviewPages();
 
   static void SetWindows(TReportRunTimeWindows *windows);
   static TReportRunTimeWindows *Windows();
@@ -218,6 +253,7 @@ class TReportRunTime : public QObject {
   bool printing_ = false;
   bool abortRequested_ = false;
   bool progressShown_ = false;
+  TQRPrinter *job_ = nullptr;  // the printer object of the print under way
   ReportPage template_;
   qint32 workingWidth_ = 0;
   qint32 workingHeight_ = 0;

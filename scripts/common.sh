@@ -4,15 +4,28 @@ set -euo pipefail
 QZ_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QZ_BUILD=${QZ_BUILD:-$QZ_ROOT/build}
 
+# What the build needs (the tests and the benchmarks are built with the program); clang and its
+# runtime build the backup reader's fuzzer.
 QZ_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   libsqlite3-dev zlib1g-dev libsodium-dev
   libfreexl-dev libminizip-dev libxlsxwriter-dev
   fontconfig fonts-noto-cjk qt6-translations-l10n
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
 )
+
+# What the tests open the program's files with: the .XLS and .xlsx exports in xlrd, openpyxl and
+# LibreOffice, the printed PDF files in pdftotext, pdffonts and pdfinfo.
+QZ_TEST_PACKAGES=(
+  python3 python3-xlrd python3-openpyxl
+  libreoffice-calc-nogui
+  poppler-utils
+)
+
+# A virtual display for the program on a machine without a desktop session.
+QZ_HEADLESS_PACKAGES=(xvfb xauth)
 
 qz_install_packages() {
   local missing=() p

@@ -290,7 +290,7 @@ int ProgramMain(int argc, char **argv) {
   qz::fonts::installFontAlias();
   qz::Application app(argc, argv);
   QCoreApplication::setApplicationName(kApplicationTitle);
-  QApplication::setFont(QFont(QStringLiteral("宋体"), 9));
+  QApplication::setFont(qz::fonts::applicationFont());
   // Before the first window: Qt's own dialogs speak Chinese too.
   qz::app::installChineseTranslations();
   return RunProgram();

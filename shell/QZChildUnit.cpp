@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -60,6 +61,32 @@ bool setDeclared(QObject *object, const char *name, const QVariant &value) {
   return object->setProperty(name, value);
 }
 
+// One filter on the application hands each event to the companion of its window. A filter of
+// its own for every companion would be installed while an event is being filtered (a window
+// opened by a key) and shift the filters, so that the same event reached a companion twice.
+class CompanionDispatcher : public QObject {
+ public:
+  QHash<const QObject *, TQZChild *> companions;
+
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (!watched->isWidgetType()) return false;
+    TQZChild *child = companions.value(watched);
+    if (!child) child = companions.value(static_cast<QWidget *>(watched)->window());
+    return child && child->FilterEvent(watched, event);
+  }
+};
+
+QPointer<CompanionDispatcher> g_dispatcher;
+
+CompanionDispatcher *dispatcher() {
+  if (!g_dispatcher) {
+    g_dispatcher = new CompanionDispatcher;
+    g_dispatcher->setParent(qApp);
+    qApp->installEventFilter(g_dispatcher);
+  }
+  return g_dispatcher;
+}
+
 }  // namespace
 
 TQZChild::TQZChild(QWidget *owner) : QObject(nullptr), owner_(owner) {
@@ -68,6 +95,10 @@ TQZChild::TQZChild(QWidget *owner) : QObject(nullptr), owner_(owner) {
 }
 
 TQZChild::~TQZChild() {
+  if (g_dispatcher) {
+    for (auto it = g_dispatcher->companions.begin(); it != g_dispatcher->companions.end();)
+      it = it.value() == this ? g_dispatcher->companions.erase(it) : std::next(it);
+  }
   // A form freed without running DoDestroy: what is left of its components is still closed and
   // stored; the form's own handler cannot run any more.
   if (!destroyed_) {
@@ -93,13 +124,13 @@ void TQZChild::Attach() {
   if (!owner_ || attached_) return;
   attached_ = true;
   handle_ = owner_;
-  // One filter on the application sees the form's own events and, before its controls do,
-  // every key meant for them.
-  qApp->installEventFilter(this);
+  // The application's filter shows the companion the form's own events and, before its
+  // controls see them, every key meant for them.
+  dispatcher()->companions.insert(owner_.data(), this);
   ApplyStyle(owner_);
 }
 
-bool TQZChild::eventFilter(QObject *watched, QEvent *event) {
+bool TQZChild::FilterEvent(QObject *watched, QEvent *event) {
   if (!owner_) return false;
   if (watched == owner_) {
     switch (event->type()) {
@@ -127,9 +158,30 @@ bool TQZChild::eventFilter(QObject *watched, QEvent *event) {
     // A key travels from the focused control up to the form; it is looked at once, on its way
     // into the focused control.
     QWidget *focused = owner_->focusWidget();
-    if (widget->window() == owner_ && (widget == focused || (!focused && widget == owner_)))
-      return HandleKey(static_cast<QKeyEvent *>(event));
+    if (widget->window() == owner_ && (widget == focused || (!focused && widget == owner_))) {
+      auto *key = static_cast<QKeyEvent *>(event);
+      // The window system may hand the same press over a second time once a modal window,
+      // opened by that press, has closed: one press acts once.
+      if (IsRepeatedDelivery(*key)) return true;
+      return HandleKey(key);
+    }
   }
+  return false;
+}
+
+bool TQZChild::IsRepeatedDelivery(const QKeyEvent &event) {
+  struct Press {
+    quint64 timestamp = 0;
+    int key = 0;
+    quint32 scanCode = 0;
+    bool operator==(const Press &) const = default;
+  };
+  static Press last;
+  // Made-up presses carry no time; each is a press of its own.
+  if (event.timestamp() == 0) return false;
+  const Press press{event.timestamp(), event.key(), event.nativeScanCode()};
+  if (press == last) return true;
+  last = press;
   return false;
 }
 
@@ -170,13 +222,27 @@ void TQZChild::DoKeyDown(int &key, Qt::KeyboardModifiers shift) {
         bool keep = false;
         if (CallOnSelect(active, keep) && keep) move = false;
       }
-      if (move && !(active && isDataAwareMemo(active))) qz::selectNext(owner_, active, true);
+      if (move && !(active && isDataAwareMemo(active))) moveFocus(active, true);
     } else if (key == Qt::Key_Up && (Options & moUpDn)) {
-      if (!(active && (isGrid(active) || isPlainMemo(active))))
-        qz::selectNext(owner_, active, false);
+      if (!(active && (isGrid(active) || isPlainMemo(active)))) moveFocus(active, false);
     }
   }
   if (OwnOnKeyDown) OwnOnKeyDown(key, shift);
+}
+
+void TQZChild::moveFocus(QWidget *from, bool forward) {
+  const qsizetype at = from ? MoveOrder.indexOf(from) : -1;
+  if (at >= 0) {
+    const qsizetype n = MoveOrder.size();
+    for (qsizetype step = 1; step < n; ++step) {
+      QWidget *next = MoveOrder.at((at + (forward ? step : n - step)) % n);
+      if (next && next != from && next->isVisibleTo(owner_) && next->isEnabled()) {
+        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return;
+      }
+    }
+  }
+  qz::selectNext(owner_, from, forward);
 }
 
 bool TQZChild::CallOnSelect(QWidget *control, bool &keepFocus) {
@@ -282,9 +348,13 @@ QWidget *TQZChild::ShowChild(int topLimit) {
 }
 
 void TQZChild::HandleFormMessage(QEvent *event) {
-  if (!handle_ || !owner_ || event->type() != QEvent::WindowStateChange) return;
+  if (!owner_ || event->type() != QEvent::WindowStateChange) return;
   const Qt::WindowStates before = static_cast<QWindowStateChangeEvent *>(event)->oldState();
   const Qt::WindowStates now = owner_->windowState();
+  if (RestoreTop != 0 && (before & (Qt::WindowMinimized | Qt::WindowMaximized)) &&
+      !(now & (Qt::WindowMinimized | Qt::WindowMaximized)))
+    owner_->move(owner_->x(), RestoreTop);
+  if (!handle_) return;
   if (now.testFlag(Qt::WindowMinimized)) {
     if (before.testFlag(Qt::WindowMinimized)) return;
     if (MainMenuChange) ShowMainBars();

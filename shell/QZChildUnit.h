@@ -5,6 +5,7 @@
 // and fonts, moves the focus with Enter and the arrow keys, refuses to close while a dataset
 // holds unsaved changes, stores the grid layouts when the window is freed, and reads and writes
 // user rights.
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -32,6 +33,12 @@ class TQZChild : public QObject {
 
   bool EnterMove = true;
   TMoveOptions Options = moEnter | moUpDn;
+  // Controls that Enter and the arrow keys step through in this order, also those that Tab
+  // passes over; the keys skip an entry that is hidden, disabled or gone, and wrap at the ends.
+  // From a control that is not listed they follow the tab order.
+  QList<QPointer<QWidget>> MoveOrder;
+  // When not 0, a window restored from minimised or maximised moves to this top.
+  int RestoreTop = 0;
   bool EditNoBeep = true;
   bool NotTopShow = false;
   bool MainMenuChange = false;
@@ -98,14 +105,20 @@ class TQZChild : public QObject {
   // The names of the seven right columns, by index.
   static QString RightColumnName(int rightIndex);
 
- protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
+  // What the form's events do: its show, close and state changes, and the keys of its controls.
+  // True when the event is taken.
+  bool FilterEvent(QObject *watched, QEvent *event);
+  // True for a key press seen before: the same time, key and scan code.
+  static bool IsRepeatedDelivery(const QKeyEvent &event);
 
  private:
   bool HandleKey(QKeyEvent *event);
   // Runs the OnSelect of an edit control; false when the control has none.
   bool CallOnSelect(QWidget *control, bool &keepFocus);
   QWidget *ActiveControl() const;
+  // To the next (or previous) control: in MoveOrder when `from` is listed there, else in tab
+  // order.
+  void moveFocus(QWidget *from, bool forward);
 
   QPointer<QWidget> owner_;
   QWidget *handle_ = nullptr;

@@ -160,51 +160,6 @@ int compareUtf8(const char *a, int aLen, const char *b, int bLen) {
 
 }  // namespace detail
 
-QByteArray encode(const QString &text) {
-  QByteArray out;
-  out.reserve(text.size() * 2);
-  for (auto it = text.cbegin(); it != text.cend(); ++it) {
-    char32_t cp = it->unicode();
-    if (it->isHighSurrogate() && it + 1 != text.cend() && (it + 1)->isLowSurrogate()) {
-      cp = QChar::surrogateToUcs4(*it, *(it + 1));
-      ++it;
-    }
-    const uint16_t code = detail::gbkCode(cp);
-    if (code == 0 && cp != 0) {
-      out.append('?');
-    } else if (code < 0x80) {
-      out.append(char(code));
-    } else {
-      out.append(char(code >> 8));
-      out.append(char(code & 0xFF));
-    }
-  }
-  return out;
-}
-
-QString decode(const QByteArray &bytes) {
-  QString out;
-  out.reserve(bytes.size());
-  const auto &from = detail::tables().fromGbk;
-  for (qsizetype i = 0; i < bytes.size(); ++i) {
-    const uint8_t c = uint8_t(bytes[i]);
-    if (c < 0x80) {
-      out.append(QChar(c));
-      continue;
-    }
-    if (i + 1 < bytes.size()) {
-      const uint16_t code = uint16_t(c << 8 | uint8_t(bytes[i + 1]));
-      if (const uint16_t cp = from[code]) {
-        out.append(QChar(cp));
-        ++i;
-        continue;
-      }
-    }
-    out.append(QChar(0xFFFD));
-  }
-  return out;
-}
-
 namespace {
 // One character outside GBK as its four GB18030 bytes; empty when the converter refuses it.
 QByteArray gb18030Of(char32_t cp) {
@@ -231,9 +186,9 @@ char32_t codePointOfGb18030(const char *bytes, int length) {
   iconv_close(cd);
   return ok ? char32_t(out[0] | out[1] << 8 | out[2] << 16 | uint32_t(out[3]) << 24) : 0;
 }
-}  // namespace
-
-QByteArray encodeGb18030(const QString &text) {
+// GBK bytes of every character; `other` gives the bytes of a character without a GBK code.
+template <typename Other>
+QByteArray encodeWith(const QString &text, Other other) {
   QByteArray out;
   out.reserve(text.size() * 2);
   for (auto it = text.cbegin(); it != text.cend(); ++it) {
@@ -244,8 +199,7 @@ QByteArray encodeGb18030(const QString &text) {
     }
     const uint16_t code = detail::gbkCode(cp);
     if (code == 0 && cp != 0) {
-      const QByteArray four = gb18030Of(cp);
-      out.append(four.isEmpty() ? QByteArray("?") : four);
+      out.append(other(cp));
     } else if (code < 0x80) {
       out.append(char(code));
     } else {
@@ -256,7 +210,8 @@ QByteArray encodeGb18030(const QString &text) {
   return out;
 }
 
-QString decodeGb18030(const QByteArray &bytes) {
+// The characters of GBK bytes; with `gb18030` also GB18030's codes for what GBK lacks.
+QString decodeWith(const QByteArray &bytes, bool gb18030) {
   QString out;
   out.reserve(bytes.size());
   const auto &from = detail::tables().fromGbk;
@@ -266,8 +221,8 @@ QString decodeGb18030(const QByteArray &bytes) {
       out.append(QChar(c));
       continue;
     }
-    if (i + 3 < bytes.size() && c >= 0x81 && c <= 0xFE && uint8_t(bytes[i + 1]) >= 0x30 &&
-        uint8_t(bytes[i + 1]) <= 0x39) {
+    if (gb18030 && i + 3 < bytes.size() && c >= 0x81 && c <= 0xFE &&
+        uint8_t(bytes[i + 1]) >= 0x30 && uint8_t(bytes[i + 1]) <= 0x39) {
       if (const char32_t cp = codePointOfGb18030(bytes.constData() + i, 4)) {
         out.append(QString::fromUcs4(&cp, 1));
         i += 3;
@@ -281,16 +236,34 @@ QString decodeGb18030(const QByteArray &bytes) {
         ++i;
         continue;
       }
-      if (const char32_t cp = codePointOfGb18030(bytes.constData() + i, 2)) {
-        out.append(QString::fromUcs4(&cp, 1));
-        ++i;
-        continue;
+      if (gb18030) {
+        if (const char32_t cp = codePointOfGb18030(bytes.constData() + i, 2)) {
+          out.append(QString::fromUcs4(&cp, 1));
+          ++i;
+          continue;
+        }
       }
     }
     out.append(QChar(0xFFFD));
   }
   return out;
 }
+}  // namespace
+
+QByteArray encode(const QString &text) {
+  return encodeWith(text, [](char32_t) { return QByteArray("?"); });
+}
+
+QString decode(const QByteArray &bytes) { return decodeWith(bytes, false); }
+
+QByteArray encodeGb18030(const QString &text) {
+  return encodeWith(text, [](char32_t cp) {
+    const QByteArray four = gb18030Of(cp);
+    return four.isEmpty() ? QByteArray("?") : four;
+  });
+}
+
+QString decodeGb18030(const QByteArray &bytes) { return decodeWith(bytes, true); }
 
 namespace {
 // GBK bytes of one character (a surrogate pair counts as one character with no GBK code).

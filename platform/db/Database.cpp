@@ -9,6 +9,10 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <QStringEncoder>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/GbkTables.h"
@@ -26,15 +30,84 @@ namespace {
 
 class SqliteStatement;
 
+// Where a parameter name that a caller binds leads: its place, and the type of its column.
+struct Slot {
+  int index;
+  bool typed;
+  ColumnType type;
+};
+
+// A translation with the hash of its SQLite text, worked out once for a text that comes again.
+struct Translation : TranslatedSql {
+  size_t hash = 0;
+};
+
+// The SQLite text that statements are kept by.
+struct SqlKey {
+  QString text;
+  size_t hash;
+  bool operator==(const SqlKey &other) const { return hash == other.hash && text == other.text; }
+};
+struct SqlKeyHash {
+  size_t operator()(const SqlKey &key) const { return key.hash; }
+};
+
+// A prepared statement with what was learnt of its parameters; it outlives one use of its
+// text, so that a text run row after row is prepared once.
+struct PreparedStatement {
+  sqlite3_stmt *stmt = nullptr;
+  std::shared_ptr<const Translation> translated;
+  // By the spelling the caller binds, in the order first bound: callers bind the same names in
+  // the same order row after row, so the search starts after the last one found.
+  struct NamedSlot {
+    QString name;
+    Slot slot;
+  };
+  std::vector<NamedSlot> parameters;
+  size_t nextParameter = 0;
+  std::vector<QByteArray> textBuffers;  // by parameter index: the bound texts' bytes
+  int schemaVersion = 0;                // of the schema it was prepared against (when it reads)
+  quint64 lastUse = 0;
+  bool inUse = false;  // a statement object runs it now
+};
+
 // What statements need of their database: the handle, and a way to tell it they are gone.
 struct Connection {
+  // Statements and translations kept for texts that come again (bulk writes run one text per
+  // row); the least recently used goes first.
+  static constexpr int KeptStatements = 16;
+  static constexpr int KeptTranslations = 64;
+
   TDatabase *owner = nullptr;
   sqlite3 *db = nullptr;
-  QSet<SqliteStatement *> statements;
+  SqliteStatement *openStatements = nullptr;  // a list through the statements open now
   QList<TDataSet *> dataSets;
   int transactionDepth = 0;
   bool closing = false;
   void releaseIfIdle();
+
+  // Statements by their SQLite text; one not in use is reset, with nothing bound.
+  std::unordered_map<SqlKey, std::unique_ptr<PreparedStatement>, SqlKeyHash> kept;
+  // Translations by the program's text; translating depends on the text alone.
+  struct KeptTranslation {
+    std::shared_ptr<const Translation> translated;
+    quint64 lastUse = 0;
+  };
+  QHash<QString, KeptTranslation> translations;
+  quint64 uses = 0;
+  sqlite3_stmt *schemaVersionQuery = nullptr;
+
+  std::shared_ptr<const Translation> translate(const QString &sql);
+  int schemaVersion();
+  // The statement of a text for one use: the kept one when it is free and still fits the
+  // schema, else a new one, kept when there is room. A statement that cannot be kept (one of
+  // the same text is running) goes to `owned`.
+  PreparedStatement *acquire(std::shared_ptr<const Translation> translated, const QString &sql,
+                             std::unique_ptr<PreparedStatement> &owned);
+  // A kept statement is done: ready for the next use.
+  void release(PreparedStatement *prepared);
+  // Before the handle closes.
+  void finalizeKept();
 };
 
 [[noreturn]] void raise(sqlite3 *db, int rc) {
@@ -62,20 +135,28 @@ bool isBlank(const QString &s) {
   return true;
 }
 
+// The stored form of a date, as bulk writes bring it row after row.
+bool isIsoDate(const QString &text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  int fields[3] = {0, 0, 0};
+  for (int i = 0, f = 0; i < 10; ++i) {
+    if (i == 4 || i == 7) {
+      ++f;
+      continue;
+    }
+    const char16_t c = text[i].unicode();
+    if (c < '0' || c > '9') return false;
+    fields[f] = fields[f] * 10 + (c - '0');
+  }
+  return QDate::isValid(fields[0], fields[1], fields[2]);
+}
+
 // A date value as the tables store it; accepts QDate/QDateTime and the texts the program
 // writes ("YYYY-MM-DD", also with '/' or '.', a trailing time, and the 'MM/DD/YYYY' of its SQL).
-QString isoDate(const QVariant &value) {
-  if (value.metaType().id() == QMetaType::QDate) {
-    const QDate d = value.toDate();
-    if (d.isValid()) return d.toString(QStringLiteral("yyyy-MM-dd"));
-    throw invalidDateError(value.toString());
-  }
-  if (value.metaType().id() == QMetaType::QDateTime) {
-    const QDate d = value.toDateTime().date();
-    if (d.isValid()) return d.toString(QStringLiteral("yyyy-MM-dd"));
-    throw invalidDateError(value.toString());
-  }
-  const QString text = value.toString().trimmed();
+QString isoDate(const QString &value) {
+  if (isIsoDate(value)) return value;
+  const QString text = value.trimmed();
+  if (isIsoDate(text)) return text;
   QString datePart = text.section(' ', 0, 0);
   datePart.replace('/', '-').replace('.', '-');
   const QStringList parts = datePart.split('-');
@@ -95,42 +176,73 @@ QString isoDate(const QVariant &value) {
   return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+QString isoDate(const QVariant &value) {
+  if (value.metaType().id() == QMetaType::QDate) {
+    const QDate d = value.toDate();
+    if (d.isValid()) return d.toString(QStringLiteral("yyyy-MM-dd"));
+    throw invalidDateError(value.toString());
+  }
+  if (value.metaType().id() == QMetaType::QDateTime) {
+    const QDate d = value.toDateTime().date();
+    if (d.isValid()) return d.toString(QStringLiteral("yyyy-MM-dd"));
+    throw invalidDateError(value.toString());
+  }
+  return isoDate(value.toString());
+}
+
 class SqliteStatement final : public Statement {
  public:
-  SqliteStatement(Connection *connection, sqlite3_stmt *stmt, TranslatedSql translated)
-      : connection_(connection), stmt_(stmt), translated_(std::move(translated)) {
-    connection_->statements.insert(this);
+  // `prepared` is kept by the connection, or is `owned` by this statement.
+  SqliteStatement(Connection *connection, PreparedStatement *prepared,
+                  std::unique_ptr<PreparedStatement> owned)
+      : connection_(connection),
+        owned_(std::move(owned)),
+        prepared_(prepared),
+        stmt_(prepared->stmt),
+        translated_(prepared->translated) {
+    next_ = connection_->openStatements;
+    if (next_) next_->previous_ = this;
+    connection_->openStatements = this;
   }
 
   ~SqliteStatement() override {
     Connection *c = connection_;
-    invalidate();
-    if (c) c->releaseIfIdle();
+    if (!c) return;
+    unlink();
+    if (owned_)
+      sqlite3_finalize(stmt_);
+    else
+      c->release(prepared_);
+    c->releaseIfIdle();
   }
 
-  // The database closes under the statement: it can do nothing more.
+  // The database closes under the statement: it can do nothing more. (A kept statement is
+  // finalized with the connection.)
   void invalidate() {
-    if (stmt_) sqlite3_finalize(stmt_);
+    if (!connection_) return;
+    unlink();
+    if (owned_) sqlite3_finalize(stmt_);
     stmt_ = nullptr;
-    if (connection_) connection_->statements.remove(this);
+    prepared_ = nullptr;
     connection_ = nullptr;
   }
 
   void bind(const QString &name, const QVariant &value) override {
     ensureLive();
     // The same names are bound row after row: look each spelling up once.
-    auto slot = slots_.constFind(name);
-    if (slot == slots_.cend()) {
+    const Slot *slot = knownParameter(name);
+    if (!slot) {
       QString key = name.trimmed().toUpper();
       if (key.startsWith(':')) key = key.mid(1);
       const int index = sqlite3_bind_parameter_index(stmt_, (":" + key).toUtf8().constData());
       if (index == 0) {
-        throw EDatabaseError(QStringLiteral("SQL语句中没有参数 ") + name + ": " + translated_.sql);
+        throw EDatabaseError(QStringLiteral("SQL语句中没有参数 ") + name + ": " + translated_->sql);
       }
-      const auto type = translated_.parameterTypes.constFind(key);
-      const Slot s{index, type != translated_.parameterTypes.cend(),
-                   type != translated_.parameterTypes.cend() ? *type : ColumnType::String};
-      slot = slots_.insert(name, s);
+      const auto type = translated_->parameterTypes.constFind(key);
+      const Slot s{index, type != translated_->parameterTypes.cend(),
+                   type != translated_->parameterTypes.cend() ? *type : ColumnType::String};
+      prepared_->parameters.push_back({name, s});
+      slot = &prepared_->parameters.back().slot;
     }
     bindValue(slot->index, value, slot->typed ? &slot->type : nullptr);
   }
@@ -195,19 +307,43 @@ class SqliteStatement final : public Statement {
   }
 
   int changes() const override { return changes_; }
-  QString sql() const override { return translated_.sql; }
+  QString sql() const override { return translated_->sql; }
 
  private:
-  void ensureLive() const {
-    if (!stmt_) throw EDatabaseError(QStringLiteral("数据库已经关闭: ") + translated_.sql);
+  const Slot *knownParameter(const QString &name) {
+    std::vector<PreparedStatement::NamedSlot> &known = prepared_->parameters;
+    const size_t n = known.size();
+    for (size_t k = 0; k < n; ++k) {
+      const size_t i = (prepared_->nextParameter + k) % n;
+      if (known[i].name == name) {
+        prepared_->nextParameter = (i + 1) % n;
+        return &known[i].slot;
+      }
+    }
+    return nullptr;
   }
 
-  void bindText(int index, const QString &text) {
-    // No zero character is stored, as none enters through a statement's text.
-    const QByteArray utf8 =
-        text.contains(QChar(0)) ? QString(text).remove(QChar(0)).toUtf8() : text.toUtf8();
-    check(connection_->db,
-          sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+  void ensureLive() const {
+    if (!stmt_) throw EDatabaseError(QStringLiteral("数据库已经关闭: ") + translated_->sql);
+  }
+
+  // The UTF-8 bytes go into the parameter's own buffer, which lives as long as the binding:
+  // row after row the buffer is reused and SQLite copies nothing. No zero character is stored,
+  // as none enters through a statement's text.
+  void bindText(int index, QStringView text) {
+    QString withoutZeros;
+    if (text.contains(QChar(0))) {
+      withoutZeros = text.toString().remove(QChar(0));
+      text = withoutZeros;
+    }
+    std::vector<QByteArray> &buffers = prepared_->textBuffers;
+    if (buffers.size() <= size_t(index)) buffers.resize(size_t(index) + 1);
+    QByteArray &buffer = buffers[size_t(index)];
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    buffer.resize(encoder.requiredSpace(text.size()));
+    const char *end = encoder.appendToBuffer(buffer.data(), text);
+    check(connection_->db, sqlite3_bind_text(stmt_, index, buffer.constData(),
+                                             int(end - buffer.constData()), SQLITE_STATIC));
   }
 
   void bindNull(int index) { check(connection_->db, sqlite3_bind_null(stmt_, index)); }
@@ -218,6 +354,14 @@ class SqliteStatement final : public Statement {
     sqlite3 *db = connection_->db;
     if (!value.isValid() || value.isNull()) return bindNull(index);
     const int meta = value.metaType().id();
+    if (meta == QMetaType::QString) {
+      // Texts are most of what is bound: read in place.
+      const QString &text = *static_cast<const QString *>(value.constData());
+      if (isBlank(text)) return bindNull(index);
+      if (!type || *type == ColumnType::String || *type == ColumnType::Blob)
+        return bindText(index, text);
+      if (*type == ColumnType::Date) return bindText(index, isoDate(text));
+    }
     const bool isText = meta == QMetaType::QString || meta == QMetaType::QChar;
     if (isText && isBlank(value.toString())) return bindNull(index);
     if (meta == QMetaType::QByteArray && (!type || *type == ColumnType::Blob)) {
@@ -302,16 +446,21 @@ class SqliteStatement final : public Statement {
     }
   }
 
-  struct Slot {
-    int index;
-    bool typed;
-    ColumnType type;
-  };
+  void unlink() {
+    if (previous_)
+      previous_->next_ = next_;
+    else
+      connection_->openStatements = next_;
+    if (next_) next_->previous_ = previous_;
+    previous_ = next_ = nullptr;
+  }
 
   Connection *connection_;
+  SqliteStatement *previous_ = nullptr, *next_ = nullptr;
+  std::unique_ptr<PreparedStatement> owned_;
+  PreparedStatement *prepared_;
   sqlite3_stmt *stmt_;
-  TranslatedSql translated_;
-  QHash<QString, Slot> slots_;
+  std::shared_ptr<const Translation> translated_;
   int changes_ = 0;
 };
 
@@ -327,9 +476,130 @@ using namespace qz::db;
 
 struct TDatabase::Impl : Connection {};
 
+std::shared_ptr<const Translation> qz::db::Connection::translate(const QString &sql) {
+  auto known = translations.find(sql);
+  if (known != translations.end()) {
+    known->lastUse = ++uses;
+    return known->translated;
+  }
+  auto made = std::make_shared<Translation>();
+  static_cast<TranslatedSql &>(*made) = translateSql(sql);
+  made->hash = qHash(made->sql);
+  std::shared_ptr<const Translation> translated = std::move(made);
+  if (translations.size() >= KeptTranslations) {
+    auto oldest = translations.begin();
+    for (auto it = translations.begin(); it != translations.end(); ++it)
+      if (it->lastUse < oldest->lastUse) oldest = it;
+    translations.erase(oldest);
+  }
+  translations.insert(sql, KeptTranslation{translated, ++uses});
+  return translated;
+}
+
+int qz::db::Connection::schemaVersion() {
+  if (!schemaVersionQuery) {
+    check(db, sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &schemaVersionQuery, nullptr));
+  }
+  const int rc = sqlite3_step(schemaVersionQuery);
+  const int version = rc == SQLITE_ROW ? sqlite3_column_int(schemaVersionQuery, 0) : -1;
+  sqlite3_reset(schemaVersionQuery);
+  return version;
+}
+
+namespace qz::db {
+namespace {
+
+// Prepares a translated text; fails as a fresh prepare does (with the text in the message).
+sqlite3_stmt *compile(Connection &c, const Translation &translated, const QString &sql) {
+  const QByteArray utf8 = translated.sql.toUtf8();
+  sqlite3_stmt *st = nullptr;
+  const char *tail = nullptr;
+  const int rc = sqlite3_prepare_v2(c.db, utf8.constData(), int(utf8.size()), &st, &tail);
+  if (rc != SQLITE_OK) {
+    const int extended = sqlite3_extended_errcode(c.db);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(c.db));
+    sqlite3_finalize(st);
+    EDBEngineError error = engineError(extended, message + ": " + translated.sql);
+    c.releaseIfIdle();
+    throw error;
+  }
+  const QString rest = tail ? QString::fromUtf8(tail).trimmed() : QString();
+  if (!st || (!rest.isEmpty() && rest != ";")) {
+    sqlite3_finalize(st);
+    c.releaseIfIdle();
+    throw EDatabaseError(
+        (st ? QStringLiteral("一次只能执行一条SQL语句: ") : QStringLiteral("SQL语句为空: ")) + sql);
+  }
+  return st;
+}
+
+}  // namespace
+}  // namespace qz::db
+
+PreparedStatement *qz::db::Connection::acquire(std::shared_ptr<const Translation> translated,
+                                               const QString &sql,
+                                               std::unique_ptr<PreparedStatement> &owned) {
+  const SqlKey key{translated->sql, translated->hash};
+  auto it = kept.find(key);
+  if (it != kept.end() && !it->second->inUse) {
+    PreparedStatement *p = it->second.get();
+    // A changed schema (a column added, a table rebuilt) may change the columns a text reads,
+    // which callers look at before the first step. A statement that only writes is prepared
+    // again by SQLite itself at its step.
+    if (sqlite3_column_count(p->stmt) == 0 || p->schemaVersion == schemaVersion()) {
+      p->inUse = true;
+      p->lastUse = ++uses;
+      return p;
+    }
+    sqlite3_finalize(p->stmt);
+    kept.erase(it);
+  }
+  auto fresh = std::make_unique<PreparedStatement>();
+  fresh->stmt = compile(*this, *translated, sql);
+  fresh->translated = std::move(translated);
+  if (sqlite3_column_count(fresh->stmt) > 0) fresh->schemaVersion = schemaVersion();
+  fresh->inUse = true;
+  fresh->lastUse = ++uses;
+  if (kept.contains(key)) {  // one of this text is running: this one is for once
+    owned = std::move(fresh);
+    return owned.get();
+  }
+  if (kept.size() >= KeptStatements) {
+    // Room is made by the least recently used of those not running.
+    auto oldest = kept.end();
+    for (auto k = kept.begin(); k != kept.end(); ++k)
+      if (!k->second->inUse &&
+          (oldest == kept.end() || k->second->lastUse < oldest->second->lastUse))
+        oldest = k;
+    if (oldest == kept.end()) {
+      owned = std::move(fresh);
+      return owned.get();
+    }
+    sqlite3_finalize(oldest->second->stmt);
+    kept.erase(oldest);
+  }
+  PreparedStatement *p = fresh.get();
+  kept.emplace(key, std::move(fresh));
+  return p;
+}
+
+void qz::db::Connection::release(PreparedStatement *prepared) {
+  sqlite3_reset(prepared->stmt);
+  sqlite3_clear_bindings(prepared->stmt);
+  prepared->inUse = false;
+  prepared->lastUse = ++uses;
+}
+
+void qz::db::Connection::finalizeKept() {
+  for (const auto &p : kept) sqlite3_finalize(p.second->stmt);
+  kept.clear();
+  sqlite3_finalize(schemaVersionQuery);
+  schemaVersionQuery = nullptr;
+}
+
 void qz::db::Connection::releaseIfIdle() {
-  if (db && owner && !closing && !owner->KeepConnection && dataSets.isEmpty() &&
-      statements.isEmpty() && transactionDepth == 0) {
+  if (db && owner && !closing && !owner->KeepConnection && dataSets.isEmpty() && !openStatements &&
+      transactionDepth == 0) {
     owner->Close();
   }
 }
@@ -461,7 +731,8 @@ void TDatabase::Close() {
     ~Reset() { flag = false; }
   } reset{d_->closing};
   CloseDataSets();
-  for (SqliteStatement *st : QSet<SqliteStatement *>(d_->statements)) st->invalidate();
+  while (d_->openStatements) d_->openStatements->invalidate();
+  d_->finalizeKept();
   if (!sqlite3_get_autocommit(d_->db)) sqlite3_exec(d_->db, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close_v2(d_->db);
   d_->db = nullptr;
@@ -512,39 +783,35 @@ void TDatabase::Rollback() {
 
 bool TDatabase::InTransaction() const { return d_->db && d_->transactionDepth > 0; }
 
+namespace {
+
+// The statement of a text, translated once and prepared once while it is kept.
+PreparedStatement *statementFor(TDatabase &database, Connection &c, const QString &sql,
+                                std::unique_ptr<PreparedStatement> &owned) {
+  std::shared_ptr<const Translation> translated = c.translate(sql);
+  database.Open();
+  return c.acquire(std::move(translated), sql, owned);
+}
+
+}  // namespace
+
 std::unique_ptr<Statement> TDatabase::Prepare(const QString &sql) {
-  TranslatedSql translated = translateSql(sql);
-  Open();
-  const QByteArray utf8 = translated.sql.toUtf8();
-  sqlite3_stmt *st = nullptr;
-  const char *tail = nullptr;
-  const int rc = sqlite3_prepare_v2(d_->db, utf8.constData(), int(utf8.size()), &st, &tail);
-  if (rc != SQLITE_OK) {
-    const int extended = sqlite3_extended_errcode(d_->db);
-    const QString message = QString::fromUtf8(sqlite3_errmsg(d_->db));
-    sqlite3_finalize(st);
-    EDBEngineError error = engineError(extended, message + ": " + translated.sql);
-    d_->releaseIfIdle();
-    throw error;
-  }
-  const QString rest = tail ? QString::fromUtf8(tail).trimmed() : QString();
-  if (!st || (!rest.isEmpty() && rest != ";")) {
-    sqlite3_finalize(st);
-    d_->releaseIfIdle();
-    throw EDatabaseError(
-        (st ? QStringLiteral("一次只能执行一条SQL语句: ") : QStringLiteral("SQL语句为空: ")) + sql);
-  }
-  return std::make_unique<SqliteStatement>(d_.get(), st, std::move(translated));
+  std::unique_ptr<PreparedStatement> owned;
+  PreparedStatement *prepared = statementFor(*this, *d_, sql, owned);
+  return std::make_unique<SqliteStatement>(d_.get(), prepared, std::move(owned));
 }
 
 int TDatabase::Execute(const QString &sql, const ParamValues &params) {
   int changed = 0;
   {
-    std::unique_ptr<Statement> st = Prepare(sql);
-    for (const auto &p : params) st->bind(p.first, p.second);
-    while (st->step()) {
+    // Bulk writes run one text a row: the statement lives on the stack.
+    std::unique_ptr<PreparedStatement> owned;
+    PreparedStatement *prepared = statementFor(*this, *d_, sql, owned);
+    SqliteStatement st(d_.get(), prepared, std::move(owned));
+    for (const auto &p : params) st.bind(p.first, p.second);
+    while (st.step()) {
     }
-    changed = st->changes();
+    changed = st.changes();
   }  // the statement's end may close the connection (KeepConnection off)
   return changed;
 }

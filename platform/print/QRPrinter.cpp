@@ -1,14 +1,17 @@
 #include "platform/print/QRPrinter.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QHash>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Exceptions.h"
+#include "platform/print/PdfTextMap.h"
 #include "platform/ui/Messages.h"
 
 namespace qz::print {
@@ -116,15 +119,21 @@ bool TQRPrinter::printPages(QPrinter &printer, const QRectF &pageRect, int fromP
   int last = toPage < 1 ? count : qMin(toPage, count);
   if (last < first) std::swap(first, last);
   QPainter painter;
+  aborted_ = false;
   if (!painter.begin(&printer)) return false;
   for (int page = first; page <= last; ++page) {
+    if (page > first && aborted_) break;
     if (page > first && !printer.newPage()) {
       painter.end();
       return false;
     }
     PaintPage(painter, pageRect, page);
   }
-  return painter.end();
+  if (!painter.end()) return false;
+  // A PDF file's text must read as the characters printed; see PdfTextMap.h.
+  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+    qz::print::mendPdfTextMaps(printer.outputFileName());
+  return true;
 }
 
 bool TQRPrinter::PrintToPdf(const QString &fileName) const {
@@ -144,6 +153,12 @@ bool TQRPrinter::PrintWithDialog(QWidget *owner) const {
   printer.setFullPage(true);
   printer.setPageLayout(PageLayout);
   printer.setDocName(Title);
+  if (const std::optional<TPrinterEntry> current = CurrentPrinter()) {
+    if (current->IsPdf)
+      printer.setOutputFormat(QPrinter::PdfFormat);
+    else
+      PrinterService().SelectPrinter(printer, current->Name);
+  }
   QPrintDialog dialog(&printer, owner);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, PageCount() > 1);
   if (PageCount() > 0) dialog.setMinMax(1, PageCount());
@@ -404,6 +419,28 @@ std::optional<TPrinterEntry> TQRPrinter::CurrentPrinter() {
   const int index = PrinterIndex();
   if (index < 0 || index >= list.size()) return std::nullopt;
   return list[index];
+}
+
+bool TQRPrinter::CurrentPrinterReadable() {
+  const QList<TPrinterEntry> list = Printers();
+  const QString &chosen = state().currentKey;
+  if (!chosen.isEmpty() && std::none_of(list.cbegin(), list.cend(),
+                                        [&](const TPrinterEntry &p) { return keyOf(p) == chosen; }))
+    return false;
+  const std::optional<TPrinterEntry> current = CurrentPrinter();
+  if (!current) return false;
+  if (current->IsPdf) return true;
+  // Read afresh, not from the settings kept: the printer may have gone since.
+  TPrinterService &service = PrinterService();
+  return service.PrinterSettings(current->Name) || service.PrinterSettings(current->Name);
+}
+
+bool TQRPrinter::ReadPrinterDriverName() {
+  // A window that has just opened or closed is painted before the check may keep the user.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (CurrentPrinterReadable()) return true;
+  showPrinterError(QApplication::activeWindow());
+  return false;
 }
 
 TPrinterDevMode TQRPrinter::InitPrinterDevMode() {

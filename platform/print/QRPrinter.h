@@ -161,15 +161,18 @@ class TQRPrinter : public QObject {
   bool Print(QPrinter &printer, int fromPage = 0, int toPage = 0) const;
   // Writes every page into a PDF file.
   bool PrintToPdf(const QString &fileName) const;
-  // Asks for the printer (or a PDF file) in the print dialog and prints the chosen pages.
-  // False when the dialog was cancelled or the printer failed ("打印机错误或打印机驱动程序错误 !"
-  // is then shown).
+  // Asks for the printer (or a PDF file) in the print dialog, which starts on the current
+  // printer, and prints the chosen pages. False when the dialog was cancelled or the printer
+  // failed ("打印机错误或打印机驱动程序错误 !" is then shown).
   bool PrintWithDialog(QWidget *owner) const;
   // Prints pages `fromPage` to `toPage` (0 for all) on the current printer without the print
   // dialog, on the paper of its device mode, each page painted into the printable page. The
   // PDF printer asks for its file first; a cancel prints nothing. False when nothing printed
   // (a printer error is shown as by PrintWithDialog). Raises as InitPrinterDevMode does.
   bool PrintToCurrentPrinter(QWidget *owner = nullptr, int fromPage = 0, int toPage = 0) const;
+  // Ends the print run under way after the page being painted: the pages left are not sent.
+  // A print that starts afterwards runs whole.
+  void Abort() { aborted_ = true; }
 
   // The program's printers: the print service's, then the PDF printer.
   static QList<TPrinterEntry> Printers();
@@ -184,6 +187,15 @@ class TQRPrinter : public QObject {
   // Structure" when the printer gives none, even when asked a second time.
   static TPrinterDevMode InitPrinterDevMode();
   static QString PdfPrinterName();
+  // Whether the current printer's information can be read now: a printer of the print service
+  // answers with its settings (asked a second time when it gives none at first), the PDF printer
+  // always. False without any printer, and when the printer chosen last is gone from the service.
+  static bool CurrentPrinterReadable();
+  // The printer check before a report is shown or printed: pending paint events are handled, the
+  // current printer's information is read, and when it cannot be, "打印机错误或打印机驱动程序错误
+  // !" warns once, owned by the active window. Answers whether it could be read; the report goes on
+  // either way.
+  static bool ReadPrinterDriverName();
   // Null puts the system's print service back; every printer's settings start afresh.
   static void SetPrinterService(TPrinterService *service);
   static TPrinterService &PrinterService();
@@ -199,6 +211,7 @@ class TQRPrinter : public QObject {
 
   QList<TQRPreparedPage> pages_;
   int paintedPages_ = 0;
+  mutable bool aborted_ = false;
   PagePainter painter_;
 };
 

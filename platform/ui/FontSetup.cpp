@@ -31,4 +31,10 @@ void installFontAlias() {
   qputenv("FONTCONFIG_FILE", QFile::encodeName(target));
 }
 
+QFont applicationFont() {
+  QFont font(QStringLiteral("宋体"), 9);
+  font.setStyleStrategy(QFont::PreferNoShaping);
+  return font;
+}
+
 }  // namespace qz::fonts

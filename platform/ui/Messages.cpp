@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace qz {
 namespace {
@@ -19,6 +21,14 @@ QMessageBox::Icon toQtIcon(MessageIcon icon) {
   }
   return QMessageBox::NoIcon;
 }
+
+// As when a modal window closes on Windows, the window that was active before it is active again
+// at once: a focus moved right after the dialog (the Enter that opened a picker moving on) is
+// then a move between that window's controls, which leave and enter as they should.
+void reactivate(const QPointer<QWidget> &previous) {
+  if (previous && previous->isVisible() && QApplication::activeWindow() != previous)
+    QApplication::setActiveWindow(previous);
+}
 }  // namespace
 
 void setModalResponder(ModalResponder *responder) { g_responder = responder; }
@@ -26,6 +36,8 @@ ModalResponder *modalResponder() { return g_responder; }
 
 int showMessageBox(const MessageRequest &request) {
   if (g_responder) return g_responder->message(request);
+  const QPointer<QWidget> previous = QApplication::activeWindow();
+  const auto back = qScopeGuard([&previous] { reactivate(previous); });
 
   QWidget *owner = request.owner ? request.owner : QApplication::activeWindow();
   QMessageBox box(toQtIcon(request.icon), request.title, request.text, QMessageBox::NoButton, owner);
@@ -61,8 +73,10 @@ int showMessageBox(const MessageRequest &request) {
 }
 
 int execDialog(QDialog &dialog) {
-  if (g_responder) return g_responder->dialog(dialog);
-  return dialog.exec();
+  const QPointer<QWidget> previous = QApplication::activeWindow();
+  const int result = g_responder ? g_responder->dialog(dialog) : dialog.exec();
+  reactivate(previous);
+  return result;
 }
 
 }  // namespace qz

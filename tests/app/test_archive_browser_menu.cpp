@@ -1,7 +1,8 @@
 // The archive browser as the program installs it: opened from its menu item, its tool button
 // and its picture under the browse right, locking the main menu's first group while it is open
 // and brought to the front when asked again; and opened by the start-up date reminder with its
-// preset condition, without the search.
+// preset condition, without the search; and the record editor opened from it by F5, F6 and a
+// double click.
 #include <QLabel>
 #include <QMenuBar>
 #include <QTest>
@@ -9,10 +10,19 @@
 #include <QTreeWidget>
 
 #include "app/FunctionWindows.h"
+#include "library/QZEditUnit.h"
+#include "library/QZNDBGridUnit.h"
+#include "library/QZSettingFun.h"
 #include "library/QZTreeViewUnit.h"
 #include "platform/core/Clock.h"
 #include "records/ArchiveFormUnit.h"
+#include "records/EditArchivesFormUnit.h"
+#include "records/SelectArchivesLendFormUnit.h"
 #include "shell/QZ3DLABELUnit.h"
+#include "structure/FieldDefinitionEditorForm.h"
+#include "structure/SetArchiveFieldFormUnit.h"
+#include "structure/SetArchivesDatePromptFormUnit.h"
+#include "tests/library/ModalScripts.h"
 #include "tests/shell/support/FindScripts.h"
 #include "tests/shell/support/MainFormTest.h"
 
@@ -109,6 +119,83 @@ TEST_F(ArchiveBrowserMenuTest, OpensFromItsMenuItemToolButtonAndPictureAndLocksT
   EXPECT_EQ(browser()->QZ3DLabel1->Caption(), QString("查找条件：不显示资料"));
 }
 
+TEST_F(ArchiveBrowserMenuTest, F5F6AndADoubleClickOpenTheEditorInTheirModes) {
+  grantBrowse(1, 2);
+  createAndShow();
+  qz::test::scriptSearchAllData(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  main_->N13->trigger();
+  processEvents();
+  responder().verifyAllUsed();
+  TArchiveForm *form = browser();
+  ASSERT_NE(form, nullptr);
+  form->QZTreeView->setCurrentItem(form->QZTreeView->topLevelItem(0)->child(0));
+  processEvents();
+  ASSERT_EQ(listed(), QStringList({"A2", "A3", "A1"}));
+  // The state the editor finds its list in, as each way in opens it.
+  auto editorSees = [this](TDataSetState &state, QString &category) {
+    responder().onDialog([&state, &category](QDialog &d) {
+      auto *editor = qobject_cast<TEditArchivesForm *>(&d);
+      EXPECT_NE(editor, nullptr);
+      if (!editor) return int(qz::mrCancel);
+      editor->show();
+      state = editor->EditDataSet->State();
+      category = editor->CurrentTypeId;
+      if (state != TDataSetState::dsBrowse) editor->button_cancel->click();
+      editor->button_close->click();
+      return editor->ModalResult();
+    });
+  };
+  auto keyIn = [form](int key) {
+    QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, Qt::Key(key));
+  };
+  struct Way {
+    const char *name;
+    std::function<void()> open;
+    TDataSetState state;
+  };
+  const QList<Way> ways = {
+      {"F5", [&] { keyIn(Qt::Key_F5); }, TDataSetState::dsInsert},
+      {"F6", [&] { keyIn(Qt::Key_F6); }, TDataSetState::dsEdit},
+      {"double click", [&] { QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton); },
+       TDataSetState::dsBrowse},
+  };
+  for (const Way &w : ways) {
+    SCOPED_TRACE(w.name);
+    TDataSetState state = TDataSetState::dsInactive;
+    QString category;
+    editorSees(state, category);
+    w.open();
+    processEvents();
+    responder().verifyAllUsed();
+    EXPECT_EQ(state, w.state);
+    EXPECT_EQ(category, QString("001"));
+    EXPECT_EQ(form->Query->State(), TDataSetState::dsBrowse);
+  }
+  EXPECT_EQ(listed(), QStringList({"A2", "A3", "A1"}));
+
+  // An empty list: F6 says so, the double click still opens the editor, browsing.
+  form->QZTreeView->setCurrentItem(form->QZTreeView->topLevelItem(0));
+  processEvents();
+  run("DELETE FROM QZ_ARCHIVE_MASTER_TABLE");
+  qz::test::scriptSearchAllData(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  form->button_find->click();
+  processEvents();
+  ASSERT_TRUE(listed().isEmpty());
+  responder().answer("没有档案资料", qz::mrOk);
+  keyIn(Qt::Key_F6);
+  responder().verifyAllUsed();
+  TDataSetState state = TDataSetState::dsInactive;
+  QString category;
+  editorSees(state, category);
+  QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton);
+  processEvents();
+  responder().verifyAllUsed();
+  EXPECT_EQ(state, TDataSetState::dsBrowse);
+  EXPECT_EQ(category, QString("G001"));
+}
+
 TEST_F(ArchiveBrowserMenuTest, TheDateReminderOpensItWithItsPresetAndWithoutTheSearch) {
   grantBrowse(1, 2);
   setSetting("提醒字段", "DATE_FIELD1");
@@ -139,6 +226,128 @@ TEST_F(ArchiveBrowserMenuTest, TheDateReminderOpensItWithItsPresetAndWithoutTheS
   form->QZTreeView->setCurrentItem(root->child(0));
   processEvents();
   EXPECT_EQ(listed(), QStringList({"A3", "A1"}));
+  responder().verifyAllUsed();
+}
+
+// "设 置" of the browser the menu opened: a column defined, then the reminder field chosen.
+TEST_F(ArchiveBrowserMenuTest, BothPathsOfTheSettingsRunInTheBrowserTheMenuOpened) {
+  grantBrowse(1, 2);
+  IsSystemAdmin = true;
+  createAndShow();
+  qz::test::scriptSearchAllData(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  main_->N13->trigger();
+  processEvents();
+  responder().verifyAllUsed();
+  TArchiveForm *form = browser();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->Button_Other->isVisible());
+  auto titles = [form] {
+    QStringList out;
+    for (int i = 0; i < form->DBGrid1->ColumnCount(); ++i)
+      if (form->DBGrid1->Columns(i)->Visible()) out << form->DBGrid1->Columns(i)->Title();
+    return out;
+  };
+  ASSERT_FALSE(titles().contains("案卷号"));
+  auto chooseSetting = [this](int item) {
+    responder().onDialog(qz::test::shownWindow([item](QDialog &d) {
+      auto &chooser = static_cast<TRadioChoiceForm &>(d);
+      chooser.RadioGroup->SetItemIndex(item - 1);
+      chooser.Button_ok->click();
+    }));
+  };
+
+  chooseSetting(1);
+  responder().onDialog([this](QDialog &d) {
+    auto &window = dynamic_cast<TSetArchiveFieldForm &>(d);
+    d.show();
+    responder().onDialog([](QDialog &e) {
+      auto &editor = dynamic_cast<TFieldDefinitionEditorForm &>(e);
+      e.show();
+      editor.QZEdit1->SetText("案卷号");
+      qz::test::chooseEntry(editor.QZComboBox1, "7字符字段");
+      qz::test::chooseEntry(editor.QZComboBox2, "选择输入");
+      editor.Button_ok->click();
+      return e.result();
+    });
+    window.SpeedButton(8)->click();
+    EXPECT_EQ(window.SpeedButton(8)->text(), QString("案卷号"));
+    window.Button_Close->click();
+    return d.result();
+  });
+  form->Button_Other->click();
+  processEvents();
+  responder().verifyAllUsed();
+  EXPECT_TRUE(titles().contains("案卷号"));
+  EXPECT_EQ(listed(), QStringList({"A5", "A6", "A2", "A3", "A1"}));
+
+  chooseSetting(2);
+  responder().onDialog([](QDialog &d) {
+    auto &dialog = dynamic_cast<TSetArchivesDatePromptForm &>(d);
+    d.show();
+    EXPECT_EQ(dialog.QZDBComboBox1->Items(), QStringList({"档案日期", "", ""}));
+    dialog.QZDBComboBox1->SetItemIndex(0);
+    dialog.QZEdit1->SetText("10");
+    dialog.Button_ok->click();
+    return d.result();
+  });
+  form->Button_Other->click();
+  processEvents();
+  responder().verifyAllUsed();
+  EXPECT_EQ(ReadSetting("提醒字段"), QString("DATE_FIELD1"));
+  EXPECT_EQ(ReadSetting("提醒天数"), QString("10"));
+  EXPECT_EQ(ReminderDays, 10);
+}
+
+TEST_F(ArchiveBrowserMenuTest, TheLoanButtonOpensTheLoansOfTheCurrentArchiveUnderTheCurrencyRight) {
+  // The browser with the currency right, and the loans' own rights.
+  run("INSERT INTO SYS_RIGHT_TABLE (USE_ID, COMPOSE_ID, PROGRAM_ID, ADD_RIGHT, BROWSE_RIGHT, "
+      "CURRENCY_RIGHT) VALUES (" +
+      QuotedStr(CurrentUserId) + ", 1, 2, '是', '是', '是')");
+  grantBrowse(1, 9);
+  run("INSERT INTO QZ_ARCHIVE_LEND_TABLE (LEND_ID, ARCHIVE_RECORD_ID, LEND_NAME, LEND_DATE) "
+      "VALUES ('J1', 'A5', '李四', '2024-03-01'), ('J2', 'A2', '王五', '2024-03-02')");
+  createAndShow();
+  qz::test::scriptSearchAllData(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  main_->N13->trigger();
+  processEvents();
+  responder().verifyAllUsed();
+  TArchiveForm *form = browser();
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->Query->FieldByName("ARCHIVE_RECORD_ID")->AsString(), QString("A5"));
+  ASSERT_TRUE(form->SpeedButton2->isEnabled());
+  responder().onDialog(qz::test::shownWindow([form](QDialog &d) {
+    auto *loans = qobject_cast<TSelectArchivesLendForm *>(&d);
+    ASSERT_NE(loans, nullptr);
+    EXPECT_FALSE(form->SpeedButton2->isEnabled());
+    EXPECT_EQ(loans->Label1->Caption(), QString("档案编号: 2023-001  档案名称: 总账"));
+    ASSERT_EQ(loans->Query->RecordCount(), 1);
+    EXPECT_EQ(loans->Query->FieldByName("LEND_ID")->AsString(), QString("J1"));
+    EXPECT_EQ(loans->MasterDataSet, form->Query);
+    EXPECT_EQ(loans->ArchivePrintFields, &form->DetailPrintFields);
+    EXPECT_TRUE(loans->button_add->isEnabled());
+    loans->button_close->click();
+  }));
+  form->SpeedButton2->click();
+  responder().verifyAllUsed();
+  EXPECT_TRUE(form->SpeedButton2->isEnabled());
+
+  // Without the currency right the button stays disabled.
+  QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, Qt::Key_F12);
+  processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  processEvents();
+  ASSERT_EQ(browser(), nullptr);
+  run("UPDATE SYS_RIGHT_TABLE SET CURRENCY_RIGHT = '否' WHERE PROGRAM_ID = 2");
+  qz::test::scriptSearchAllData(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  main_->N13->trigger();
+  processEvents();
+  responder().verifyAllUsed();
+  ASSERT_NE(browser(), nullptr);
+  EXPECT_FALSE(browser()->SpeedButton2->isEnabled());
+  browser()->SpeedButton2->click();
   responder().verifyAllUsed();
 }
 

@@ -145,6 +145,22 @@ TEST_F(SessionTest, ForceForegroundFocusGivesTheWindowTheFocusAndNamesThePreviou
   EXPECT_EQ(QApplication::activeWindow(), &second);
   EXPECT_EQ(QApplication::focusWidget(), secondEdit);
   EXPECT_EQ(ForceForegroundFocus(nullptr), secondEdit);
+
+  // A window brought back gives the focus to its control that had it, not to itself.
+  auto *otherEdit = new QLineEdit(&first);
+  first.layout()->addWidget(otherEdit);
+  otherEdit->show();
+  otherEdit->setFocus();
+  EXPECT_EQ(ForceForegroundFocus(&first), secondEdit);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &first);
+  EXPECT_EQ(QApplication::focusWidget(), otherEdit);
+  // A window without such a control takes the focus itself.
+  QWidget third;
+  third.show();
+  ForceForegroundFocus(&third);
+  QApplication::processEvents();
+  EXPECT_EQ(third.focusWidget(), &third);
 }
 
 }  // namespace

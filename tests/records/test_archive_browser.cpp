@@ -1,11 +1,13 @@
 // The archive browser: its first show and its search, the statement built for each category and
-// search, the order asked once per search, the rights and keys, the refusals, a search the
+// search, the order asked once per search, the rights and keys, the refusals before the editor
+// opens, a search the
 // database rejects, the user's column layout, and the window as it stands.
 #include <QHeaderView>
 #include <QSplitter>
 
 #include "library/QZThreadUnit.h"
 #include "library/SelectArchivesTypeFormUnit.h"
+#include "records/EditArchivesFormUnit.h"
 #include "shell/MainFormUnit.h"
 #include "tests/records/BrowserTest.h"
 
@@ -36,6 +38,13 @@ class ArchiveBrowser : public BrowserTest {
     }));
   }
   QString notAvailable(const QString &caption) { return FunctionNotAvailableMessage(caption); }
+  // The next modal window is the record editor; it is closed unseen.
+  void expectEditor() {
+    responder().onDialog([](QDialog &d) {
+      EXPECT_NE(qobject_cast<TEditArchivesForm *>(&d), nullptr) << d.windowTitle().toStdString();
+      return int(qz::mrCancel);
+    });
+  }
 };
 
 TEST_F(ArchiveBrowser, TheFirstShowListsNothingAfterACancelledSearchAndEverythingAfterAllData) {
@@ -79,8 +88,8 @@ TEST_F(ArchiveBrowser, AnEmptyCategoryTableStillGivesTheRootAndTheSearch) {
   EXPECT_EQ(root->text(0), QString("档案类别"));
   EXPECT_EQ(root->childCount(), 0);
   EXPECT_EQ(listed(), QStringList({"A1"}));
-  // The root is a node: the editor's refusals do not apply, its window is still to come.
-  responder().answer(notAvailable("增加F5"), qz::mrOk);
+  // The root is a node: the editor's refusals do not apply, it opens.
+  expectEditor();
   form->button_add->click();
   responder().verifyAllUsed();
 }
@@ -270,15 +279,18 @@ TEST_F(ArchiveBrowser, RightsGovernTheButtonsAndTheKeysActOnlyOnEnabledButtons) 
     EXPECT_FALSE(form->button_close->isVisible());
     EXPECT_TRUE(form->button_First->isVisible());
 
-    // F5 to F9: the window still to come is named, or nothing without the add right.
+    // F5 and F6 open the editor, F7 to F9 name the window still to come; nothing without the
+    // add right.
+    for (int k : {Qt::Key_F5, Qt::Key_F6}) {
+      SCOPED_TRACE(k);
+      if (r.add) expectEditor();
+      key(k);
+      responder().verifyAllUsed();
+    }
     const struct {
       int key;
       const char *caption;
-    } keys[] = {{Qt::Key_F5, "增加F5"},
-                {Qt::Key_F6, "编辑F6"},
-                {Qt::Key_F7, "删除F7"},
-                {Qt::Key_F8, "批处理F8"},
-                {Qt::Key_F9, "移动F9"}};
+    } keys[] = {{Qt::Key_F7, "删除F7"}, {Qt::Key_F8, "批处理F8"}, {Qt::Key_F9, "移动F9"}};
     for (const auto &k : keys) {
       if (r.add) responder().answer(notAvailable(k.caption), qz::mrOk);
       key(k.key);
@@ -324,7 +336,7 @@ TEST_F(ArchiveBrowser, TheEditorAndTheListsRefuseAnEmptyListOrAMissingNode) {
     responder().verifyAllUsed();
   }
   // The double click opens the editor on an empty list too; delete asks nothing.
-  responder().answer(notAvailable("编辑F6"), qz::mrOk);
+  expectEditor();
   QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton);
   form->button_delete->click();
   responder().verifyAllUsed();
@@ -334,8 +346,10 @@ TEST_F(ArchiveBrowser, TheEditorAndTheListsRefuseAnEmptyListOrAMissingNode) {
   scriptSortChoice(responder(), 1);
   form->button_find->click();
   responder().verifyAllUsed();
-  for (QAbstractButton *b : {static_cast<QAbstractButton *>(form->button_edit),
-                             static_cast<QAbstractButton *>(form->button_delete),
+  expectEditor();
+  form->button_edit->click();
+  responder().verifyAllUsed();
+  for (QAbstractButton *b : {static_cast<QAbstractButton *>(form->button_delete),
                              static_cast<QAbstractButton *>(form->SpeedButton1),
                              static_cast<QAbstractButton *>(form->SpeedButton3)}) {
     responder().answer(notAvailable(b->text()), qz::mrOk);

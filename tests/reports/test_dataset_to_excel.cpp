@@ -1,12 +1,23 @@
 // The .XLS writer: the bytes of a small export derived by hand from the record layouts, the
 // cells a spreadsheet reader finds in them, every kind of field, header and footer lines, the
-// messages, the dataset's position, and files that cannot be written.
+// messages, the dataset's position, and the user's file kept whenever an export fails.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QtEndian>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "platform/core/Gbk.h"
 #include "reports/DatasetToExcel.h"
@@ -28,6 +39,7 @@ using Column = MemoryDataSet::ColumnInfo;
 
 // The records as written by hand: every cell starts with row, column and format index.
 QByteArray bof() { return biffRecord(0x0809, QByteArray::fromHex("0000100000000000")); }
+QByteArray codePage() { return biffRecord(0x0042, le16(936)); }
 QByteArray eof() { return biffRecord(0x000A, {}); }
 QByteArray label(int row, int column, const QString &text) {
   const QByteArray bytes = qz::gbk::encode(text);
@@ -149,14 +161,15 @@ TEST_F(DatasetToExcelTest, TwoRecordsWithRowNumbersAreTheRecordsOfTheFormat) {
   const QString path = file();
   expectSaved(writer, path, {{"NAME", "", "名称"}, {"AMOUNT", "", "金额"}});
 
-  const QByteArray expected = bof() + label(0, 0, "序号") + label(0, 1, "名称") +
+  const QByteArray expected = bof() + codePage() + label(0, 0, "序号") + label(0, 1, "名称") +
                               label(0, 2, "金额") + rk(1, 0, 1 * 4 + 2) + label(1, 1, "甲方档案") +
                               number(1, 2, 12.5) + rk(2, 0, 2 * 4 + 2) + label(2, 1, "B-2") +
                               number(2, 2, -0.25) + eof();
   EXPECT_EQ(bytes(path).toHex(' '), expected.toHex(' '));
-  // The BOF and a label spelt out, as the format gives them.
+  // The BOF, the code page (936, right after the BOF) and a label spelt out.
   EXPECT_EQ(bytes(path).left(12).toHex(' '), QByteArray("09 08 08 00 00 00 10 00 00 00 00 00"));
-  EXPECT_EQ(bytes(path).mid(12, 16).toHex(' '),
+  EXPECT_EQ(bytes(path).mid(12, 6).toHex(' '), QByteArray("42 00 02 00 a8 03"));
+  EXPECT_EQ(bytes(path).mid(18, 16).toHex(' '),
             QByteArray("04 02 0c 00 00 00 00 00 00 00 04 00 d0 f2 ba c5"));
 
   const CellMap cells = readBack(path);
@@ -329,73 +342,183 @@ TEST_F(DatasetToExcelTest, HeaderAndFooterLinesWithAndWithoutTheirCaptions) {
   // Without any header or footer line, and without columns: the sheet holds nothing.
   const QString empty = file("empty.xls");
   expectSaved(writer, empty, {});
-  EXPECT_EQ(bytes(empty), bof() + eof());
+  EXPECT_EQ(bytes(empty), bof() + codePage() + eof());
 }
 
-TEST_F(DatasetToExcelTest, WithoutDataNothingIsWrittenAndTheFileIsEmpty) {
-  TDatasetToExcel writer;
-  const QString path = file();
-  QFile old(path);
-  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-  old.write("an older export");
-  old.close();
+// Passes `room` bytes on to the file, then fails, as a disk that fills up does.
+class FailingStream : public QIODevice {
+ public:
+  FailingStream(QIODevice &file, qint64 room) : file_(file), room_(room) {
+    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  }
+  qint64 readData(char *, qint64) override { return -1; }
+  qint64 writeData(const char *data, qint64 n) override {
+    if (room_ <= 0) return -1;
+    const qint64 passed = file_.write(data, qMin(n, room_));
+    if (passed > 0) room_ -= passed;
+    return passed;
+  }
 
+ private:
+  QIODevice &file_;
+  qint64 room_;
+};
+
+class WriterOnAFillingDisk : public TDatasetToExcel {
+ public:
+  qint64 room = -1;  // no failure
+
+ protected:
+  QIODevice &sheetStream(QSaveFile &file) override {
+    if (room < 0) return TDatasetToExcel::sheetStream(file);
+    stream_ = std::make_unique<FailingStream>(file, room);
+    return *stream_;
+  }
+
+ private:
+  std::unique_ptr<FailingStream> stream_;
+};
+
+// A folder in which no file can be created: read-only, and immutable for the superuser, whom
+// permissions do not stop.
+class LockedFolder {
+ public:
+  explicit LockedFolder(const QString &path) : path_(QFile::encodeName(path)) {
+    ::chmod(path_.constData(), 0555);
+    if (::geteuid() == 0) setImmutable(true);
+  }
+  ~LockedFolder() {
+    if (::geteuid() == 0) setImmutable(false);
+    ::chmod(path_.constData(), 0755);
+  }
+  // False where the file system lets a file be created all the same.
+  bool locked() const {
+    QFile probe(QFile::decodeName(path_) + "/probe");
+    if (!probe.open(QIODevice::WriteOnly)) return true;
+    probe.close();
+    probe.remove();
+    return false;
+  }
+
+ private:
+  void setImmutable(bool on) {
+    const int fd = ::open(path_.constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+  }
+  QByteArray path_;
+};
+
+// Every way an export can fail leaves the user's file as it was, no temporary file beside it, and
+// the dataset on its row with its controls enabled; a complete export replaces the file whole.
+TEST_F(DatasetToExcelTest, TheUsersFileStaysUnlessTheExportIsComplete) {
+  const QString folder = QDir(tempPath()).filePath("out");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString path = QDir(folder).filePath("export.xls");
+  const QByteArray older = "an older export, which no failure may cut or empty";
+  const QByteArray olderSum = QCryptographicHash::hash(older, QCryptographicHash::Sha256);
+  enum Outcome { Message, FieldError, CreateError, WriteError, Written };
   struct Case {
     const char *name;
     std::function<void(MemoryDataSet &)> setUp;
     bool attach;
+    TExcelFieldArray columns;
+    Outcome outcome;
     QString message;
-  } cases[] = {
-      {"no dataset", [](MemoryDataSet &) {}, false, "没有数据源"},
-      {"closed", [](MemoryDataSet &d) { d.fill(3); }, true, "没有数据源"},
-      {"no rows",
-       [](MemoryDataSet &d) {
-         d.fill(0);
-         d.Open();
-       },
-       true, "没有数据"},
+    qint64 room = -1;
+    bool locked = false;
+  };
+  const TExcelFieldArray name = {{"NAME", "", "名称"}};
+  auto rows = [](int n) {
+    return [n](MemoryDataSet &d) {
+      d.fill(n);
+      d.Open();
+    };
+  };
+  const Case cases[] = {
+      {"no dataset", [](MemoryDataSet &) {}, false, name, Message, "没有数据源"},
+      {"closed", [](MemoryDataSet &d) { d.fill(3); }, true, name, Message, "没有数据源"},
+      {"no rows", rows(0), true, name, Message, "没有数据"},
+      {"a missing field",
+       rows(5),
+       true,
+       {{"NAME", "", "名称"}, {"MISSING", "", "缺少"}},
+       FieldError,
+       {}},
+      {"no file can be created", rows(5), true, name, CreateError, {}, -1, true},
+      // BOF, the title and part of the first record reach the file.
+      {"the disk fills up part-way", rows(5), true, name, WriteError, {}, 40},
+      {"the disk is full", rows(5), true, name, WriteError, {}, 0},
+      {"complete", rows(5), true, name, Written, "数据成功导出到：" + path},
   };
   for (const Case &c : cases) {
+    {
+      QFile target(path);
+      ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      target.write(older);
+    }
     MemoryDataSet data;
     c.setUp(data);
+    const bool positioned = data.Active() && data.RecordCount() >= 4;
+    if (positioned) data.SetRecNo(4);
+    WriterOnAFillingDisk writer;
     writer.Dataset = c.attach ? &data : nullptr;
-    responder().answer(c.message, 1);
-    writer.SaveToFile(path, {{"NAME", "", "名称"}}, {{"头", "", ""}}, {{"尾", "", ""}});
-    responder().verifyAllUsed();
-    EXPECT_TRUE(QFile::exists(path)) << c.name;
-    EXPECT_EQ(QFileInfo(path).size(), 0) << c.name;
+    writer.room = c.room;
+    if (!c.message.isEmpty()) responder().answer(c.message, 1);
+    auto save = [&] { writer.SaveToFile(path, c.columns, {{"头", "", ""}}, {{"尾", "", ""}}); };
+    std::optional<LockedFolder> lock;
+    if (c.locked) {
+      lock.emplace(folder);
+      if (!lock->locked()) {
+        std::printf("# %s: not tried, this file system lets the folder be written\n", c.name);
+        continue;
+      }
+    }
+    switch (c.outcome) {
+      case Message:
+      case Written:
+        save();
+        break;
+      case FieldError:
+        EXPECT_THROW(save(), EDatabaseError) << c.name;
+        break;
+      case CreateError:
+        EXPECT_THROW(save(), EFCreateError) << c.name;
+        break;
+      case WriteError:
+        EXPECT_THROW(save(), EWriteError) << c.name;
+        break;
+    }
+    lock.reset();
+    responder().verifyAllUsed();  // no success message after a failure
+
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"export.xls"})
+        << c.name << ": no temporary file left";
+    if (positioned) {
+      EXPECT_EQ(data.RecNo(), 4) << c.name;
+    }
+    EXPECT_FALSE(data.ControlsDisabled()) << c.name;
+    const QByteArray now = bytes(path);
+    if (c.outcome != Written) {
+      EXPECT_EQ(QCryptographicHash::hash(now, QCryptographicHash::Sha256), olderSum)
+          << c.name << ": the target is unchanged";
+      continue;
+    }
+    // The whole sheet in place of the older file.
+    EXPECT_FALSE(now.contains(older));
+    const QList<CellRecord> cells = cellsIn(path);
+    EXPECT_EQ(at(cells, 0, 0), "LABEL 头");
+    EXPECT_EQ(at(cells, 1, 0), "LABEL 名称");
+    EXPECT_EQ(at(cells, 6, 0), "LABEL n5");
+    EXPECT_EQ(at(cells, 7, 0), "LABEL 尾");
+    EXPECT_EQ(cells.size(), 8);
   }
-}
-
-TEST_F(DatasetToExcelTest, TheDatasetGoesBackToItsRowAlsoWhenAFieldIsMissing) {
-  MemoryDataSet data;
-  data.fill(5);
-  data.Open();
-  data.SetRecNo(3);
-  TDatasetToExcel writer;
-  writer.Dataset = &data;
-  const QString path = file();
-  expectSaved(writer, path, {{"NAME", "", "名称"}});
-  EXPECT_EQ(data.RecNo(), 3);
-  EXPECT_FALSE(data.ControlsDisabled());
-
-  data.SetRecNo(4);
-  EXPECT_THROW(writer.SaveToFile(path, {{"NAME", "", "名称"}, {"MISSING", "", "缺少"}}, {}, {}),
-               EDatabaseError);
-  responder().verifyAllUsed();  // no success message
-  EXPECT_EQ(data.RecNo(), 4);
-  EXPECT_FALSE(data.ControlsDisabled());
-  // The file is closed with what was written before the missing field.
-  bool ok = false;
-  const QList<BiffRecord> records = qz::test::parseBiff(bytes(path), &ok);
-  EXPECT_TRUE(ok);
-  const QList<CellRecord> cells = cellsOf(records);
-  EXPECT_EQ(records.first().type, 0x0809);
-  EXPECT_EQ(at(cells, 0, 0), "LABEL 名称");
-  EXPECT_EQ(at(cells, 0, 1), "LABEL 缺少");
-  EXPECT_EQ(at(cells, 1, 0), "LABEL n1");
-  EXPECT_EQ(cells.size(), 3);
-  EXPECT_NE(records.last().type, 0x000A);
 }
 
 TEST_F(DatasetToExcelTest, AFileThatCannotBeCreatedRaisesAndWritesNothing) {
@@ -431,7 +554,8 @@ TEST_F(DatasetToExcelTest, RowsPastTheLastRowOfASheetAreLeftOutAndTheUserIsTold)
   bool ok = false;
   const QList<BiffRecord> records = qz::test::parseBiff(bytes(path), &ok);
   ASSERT_TRUE(ok);
-  ASSERT_EQ(records.size(), 1 + 1 + TDatasetToExcel::MaxRow + 1);  // no footer: no room
+  // BOF, code page, the title row and the records; no footer: no room.
+  ASSERT_EQ(records.size(), 2 + 1 + TDatasetToExcel::MaxRow + 1);
   const QList<CellRecord> last = cellsOf({records[records.size() - 2]});
   EXPECT_EQ(last[0].row, TDatasetToExcel::MaxRow);
   EXPECT_EQ(last[0].what, QString("RK %1").arg(TDatasetToExcel::MaxRow * 4 + 2));

@@ -1,8 +1,15 @@
 // The workbook export: the checks before it starts, the cell layout of header lines, title row,
 // data rows and footer lines, the text format of long values, a sheet name refused, a field the
-// dataset lacks, and the workbook handed to the desktop's spreadsheet program.
+// dataset lacks, the workbook handed to the desktop's spreadsheet program (or its place told),
+// and the user's own folder that the workbooks go into.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cstdio>
+#include <functional>
 
 #include "library/QZGlobals.h"
 #include "platform/ui/DesktopOpen.h"
@@ -40,6 +47,11 @@ class ExcelExport : public qz::test::SessionTest {
   void TearDown() override {
     qz::desktop::setOpenHandler(nullptr);
     SessionTest::TearDown();
+  }
+
+  // Where the workbooks go unless the caller chooses a folder.
+  QString privateFolder() const {
+    return QDir(TempDir).absoluteFilePath(QStringLiteral("rerizaraz-%1").arg(quint64(::geteuid())));
   }
 
   MemoryDataSet data;
@@ -171,14 +183,103 @@ TEST_F(ExcelExport, AReportNameNeverChoosesTheFolder) {
   excel.ReportName = "..";
   excel.ExportToExcel(fields, {}, {});
   ASSERT_EQ(opened.size(), 1);
-  EXPECT_EQ(QFileInfo(opened[0]).absolutePath(), QDir(TempDir).absolutePath());
+  EXPECT_EQ(QFileInfo(opened[0]).absolutePath(), privateFolder());
   EXPECT_EQ(QFileInfo(opened[0]).fileName(), QString("_...xlsx"));
-  // Without a spreadsheet program the workbook cannot be shown.
+  // Without a spreadsheet program the workbook cannot be shown: the user is told where it is.
   openAnswer = false;
   excel.ReportName = "名单";
+  const QString path = privateFolder() + "/名单.xlsx";
   responder().answer("必须安装Microsoft Excel才能将数据导出到Excel中 ", qz::mrOk);
+  responder().answer("导出的工作簿保存在：" + path, qz::mrOk);
   excel.ExportToExcel(fields, {}, {});
-  EXPECT_TRUE(QFileInfo::exists(excel.LastFileName()));
+  responder().verifyAllUsed();
+  EXPECT_EQ(excel.LastFileName(), path);
+  EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+// The workbooks hold the listed rows: they go into a folder of the user's own, never into the
+// shared temporary folder, and never through what someone else put under that folder's name.
+TEST_F(ExcelExport, TheWorkbooksGoIntoTheUsersOwnFolder) {
+  excel.ExportToExcel(fields, {}, {});
+  excel.ExportToExcel(fields, {}, {});
+  EXPECT_EQ(opened,
+            (QStringList{privateFolder() + "/名单.xlsx", privateFolder() + "/名单(2).xlsx"}));
+  struct stat status {};
+  ASSERT_EQ(::lstat(QFile::encodeName(privateFolder()).constData(), &status), 0);
+  EXPECT_TRUE(S_ISDIR(status.st_mode));
+  EXPECT_EQ(status.st_uid, ::geteuid());
+  EXPECT_EQ(status.st_mode & 0777, mode_t(0700));
+  EXPECT_TRUE(QDir(TempDir).entryList(QDir::Files).isEmpty());
+
+  // A link or another user's folder in its place: nothing is written, the export cannot start.
+  const QString elsewhere = tempPath() + "/elsewhere";
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  struct Case {
+    const char *what;
+    std::function<bool(const QString &name)> plant;
+    bool needsRoot;
+  } const cases[] = {
+      {"a link", [&](const QString &name) { return QFile::link(elsewhere, name); }, false},
+      {"another user's folder",
+       [](const QString &name) {
+         const QByteArray path = QFile::encodeName(name);
+         return ::mkdir(path.constData(), 0777) == 0 && ::chmod(path.constData(), 0777) == 0 &&
+                ::chown(path.constData(), 65534, 65534) == 0;
+       },
+       true},
+  };
+  for (const Case &c : cases) {
+    if (c.needsRoot && ::geteuid() != 0) {
+      std::printf("# %s: not tried, the test does not run as the superuser\n", c.what);
+      continue;
+    }
+    ASSERT_TRUE(QDir(privateFolder()).removeRecursively() || QFile::remove(privateFolder()));
+    ASSERT_TRUE(c.plant(privateFolder())) << c.what;
+    opened.clear();
+    responder().answer("必须安装Microsoft Excel才能将数据导出到Excel中 ", qz::mrOk);
+    excel.ExportToExcel(fields, {}, {});
+    responder().verifyAllUsed();
+    EXPECT_TRUE(opened.isEmpty()) << c.what;
+    EXPECT_TRUE(excel.LastFileName().isEmpty()) << c.what;
+    EXPECT_TRUE(QDir(elsewhere).isEmpty()) << c.what;
+    EXPECT_TRUE(QDir(privateFolder()).entryList(QDir::Files).isEmpty()) << c.what;
+    QFile::remove(privateFolder());
+    QDir().rmdir(privateFolder());
+  }
+
+  // Made again when it has gone; a caller's folder is used as it is.
+  excel.ExportToExcel(fields, {}, {});
+  EXPECT_EQ(excel.LastFileName(), privateFolder() + "/名单.xlsx");
+  excel.OutputFolder = tempPath() + "/chosen";
+  excel.ExportToExcel(fields, {}, {});
+  EXPECT_EQ(excel.LastFileName(), tempPath() + "/chosen/名单.xlsx");
+}
+
+// A value the spreadsheet would read as a number becomes one; anything else stays a text.
+TEST_F(ExcelExport, OnlyPlainNumbersBecomeNumbers) {
+  struct Case {
+    const char *value;
+    const char *written;  // as the cell reads back; a number when `number`
+    bool number;
+  } const cases[] = {
+      {"+5", "5", true},    {"-3.5", "-3.5", true},    {".5", "0.5", true},   {"7.", "7", true},
+      {"0012", "12", true}, {"1.2.3", "1.2.3", false}, {"1e5", "1e5", false}, {".", ".", false},
+      {"-", "-", false},    {"１２", "１２", false},   {"12a", "12a", false}, {"+-1", "+-1", false},
+  };
+  MemoryDataSet values;
+  values.columns = {{"V", TFieldType::ftString, 20, {}, {}}};
+  for (const Case &c : cases) values.table << QVariantList{QString::fromUtf8(c.value)};
+  values.Open();
+  excel.DataSet = &values;
+  excel.ExportToExcel({{"V", {}, "值"}}, {}, {});
+  const qz::test::XlsxCells cells = readXlsxCells(excel.LastFileName());
+  ASSERT_TRUE(cells.ok);
+  int row = 2;
+  for (const Case &c : cases) {
+    const QString ref = QStringLiteral("A%1").arg(row++);
+    EXPECT_EQ(cells.numbers.contains(ref), c.number) << c.value;
+    EXPECT_EQ(cells.at(ref), QString::fromUtf8(c.written)) << c.value;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The print preview window: the pages of a report with their position in the status bar, page
-// navigation within the pages, zoom within its limits, printing through the print dialog, the
-// keys, the workbook export the caller offers, and the window freed when it is closed.
+// navigation within the pages, zoom within its limits, the printer choice, printing through the
+// print dialog, the keys, the workbook export the caller offers, and the window freed when it is
+// closed.
 #include <QCoreApplication>
 #include <QFile>
 #include <QPrintDialog>
@@ -11,6 +12,7 @@
 #include "platform/print/QuickRep.h"
 #include "platform/ui/DesktopOpen.h"
 #include "reports/OwnPrintForm.h"
+#include "reports/PrinterSetupDialog.h"
 #include "tests/platform/db/MemoryDataSet.h"
 #include "tests/support/SessionTest.h"
 #include "tests/support/XlsxCells.h"
@@ -113,8 +115,15 @@ TEST_F(PreviewForm, ZoomStaysWithinItsLimits) {
   form->OwnQRPre->SetZoom(2000);
   press(at, Qt::Key_Up, Qt::ControlModifier);
   EXPECT_EQ(form->OwnQRPre->Zoom(), 2000);
-  // The printer setup item repaints only.
+  // The printer setup item opens the printer choice; a cancel keeps the printer and the view.
+  const int printer = TQRPrinter::PrinterIndex();
+  responder().onDialog([](QDialog &d) {
+    EXPECT_NE(qobject_cast<TPrinterSetupDialog *>(&d), nullptr);
+    return int(qz::mrCancel);
+  });
   press(at, Qt::Key_P, Qt::ControlModifier);
+  responder().verifyAllUsed();
+  EXPECT_EQ(TQRPrinter::PrinterIndex(), printer);
   EXPECT_EQ(form->OwnQRPre->Zoom(), 2000);
 }
 

@@ -1,8 +1,10 @@
 // The print preview window of the fixed lists: its tool bar and menu, the pages it follows
 // while a band report generates, paging and zoom with their status texts and limits, its keys,
 // printing to a PDF file with the right page count (and the warning of a printer that cannot
-// print), and the user list of the users window previewed, exported and printed through it.
+// print or be read), the printer choice, and the user list of the users window previewed,
+// exported and printed through it.
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QMainWindow>
 #include <QMenu>
@@ -17,13 +19,17 @@
 #include "platform/print/QuickRep.h"
 #include "platform/ui/DesktopOpen.h"
 #include "reports/OwnPrintForm.h"
+#include "reports/PrinterSetupDialog.h"
 #include "shell/ListPreview.h"
 #include "shell/UserFormUnit.h"
+#include "tests/platform/print/FakePrinters.h"
 #include "tests/reports/support/Workbooks.h"
 #include "tests/shell/support/UsersTest.h"
 
 namespace {
 
+using qz::test::FakePrinters;
+using qz::test::PrinterServiceScope;
 using qz::test::ReadCell;
 using qz::test::XlsxSheet;
 
@@ -259,9 +265,176 @@ TEST_F(PrintPreviewTest, PagingAndZoomWithTheirStatusTextsAndLimits) {
   EXPECT_LE(pre->widget()->height(), pre->viewport()->height());
   QTest::mouseClick(form->Button_Last, Qt::LeftButton);
   qz::test::grabToPng(form, "print_preview_whole_page_5");
-  // The printer setting item only repaints: no dialog comes up.
+  // The printer setting item opens the printer choice over the program's printers; a cancel
+  // keeps the printer and the page.
+  const QList<TPrinterEntry> printers = TQRPrinter::Printers();
+  const int printer = TQRPrinter::PrinterIndex();
+  responder().onDialog([&](QDialog &d) {
+    auto *choice = qobject_cast<TPrinterSetupDialog *>(&d);
+    EXPECT_NE(choice, nullptr);
+    if (choice) {
+      EXPECT_EQ(choice->PrinterBox->count(), printers.size());
+    }
+    return int(qz::mrCancel);
+  });
   keys(Qt::Key_P);
+  responder().verifyAllUsed();
+  EXPECT_EQ(TQRPrinter::PrinterIndex(), printer);
   EXPECT_EQ(pre->PageNumber(), 5);
+}
+
+// The printer check: a current printer whose information cannot be read is told once before the
+// user list's preview opens and once before F11 prints, and both go on; a readable printer and
+// the PDF printer are not told.
+TEST_F(PrintPreviewTest, APrinterThatCannotBeReadIsToldBeforeThePreviewAndThePrint) {
+  FakePrinters service;
+  service.outputFolder = tempPath();
+  service.printers = {{"Office", std::nullopt}};
+  service.defaultName = "Office";
+  PrinterServiceScope scope(service);
+  InstallListPreview();
+  addUser("A01", "张三", "adminpw", true);
+  openUsers();
+  const QString unreadable = "打印机错误或打印机驱动程序错误 !";
+
+  responder().answer(unreadable, 1);
+  QTest::keyClick(users->focusWidget(), Qt::Key_F11);
+  responder().verifyAllUsed();
+  ASSERT_EQ(responder().messages().size(), 1);
+  EXPECT_EQ(responder().messages()[0].title, "提示信息");
+  QPointer<TPrevForm> form = CurrentPrevForm.data();
+  ASSERT_FALSE(form.isNull());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  EXPECT_EQ(form->OwnQRPre->PageCount(), 1);
+
+  const QString office = QDir(tempPath()).filePath("Office.pdf");
+  responder().answer(unreadable, 1);
+  responder().onDialog([&](QDialog &d) {
+    auto *print = qobject_cast<QPrintDialog *>(&d);
+    EXPECT_NE(print, nullptr);
+    if (!print) return int(QDialog::Rejected);
+    EXPECT_EQ(print->printer()->outputFileName(), office) << "the dialog starts on Office";
+    return int(QDialog::Accepted);
+  });
+  QTest::keyClick(form, Qt::Key_F11);
+  responder().verifyAllUsed();
+  EXPECT_EQ(responder().messages().size(), 2);
+  EXPECT_EQ(pdfPageCount(office), 1);
+
+  struct Case {
+    const char *what;
+    bool pdfPrinter;
+  } const cases[] = {{"a readable printer", false}, {"the PDF printer", true}};
+  for (const Case &c : cases) {
+    service.printers = {{"Office"}};
+    if (c.pdfPrinter) TQRPrinter::SetPrinterIndex(1);
+    form->close();
+    deliverDeletes();
+    QTest::keyClick(users->focusWidget(), Qt::Key_F11);
+    form = CurrentPrevForm.data();
+    ASSERT_FALSE(form.isNull()) << c.what;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    const QString pdf = pdfPath(c.pdfPrinter ? "pdf_printer" : "readable");
+    printNextTo(pdf);
+    QTest::keyClick(form, Qt::Key_F11);
+    responder().verifyAllUsed();
+    EXPECT_EQ(responder().messages().size(), 2) << c.what << ": nothing told";
+    EXPECT_EQ(pdfPageCount(pdf), 1) << c.what;
+  }
+}
+
+// "打印机设定": the choice lists the print service's printers and the PDF printer with the current
+// one selected; the printer chosen is the current printer, on which F11's print dialog starts and
+// the print without a dialog prints; a cancel keeps the printer.
+TEST_F(PrintPreviewTest, ThePrinterChoiceMakesThePrinterCurrent) {
+  FakePrinters service;
+  service.outputFolder = tempPath();
+  service.printers = {{"Office"}, {"档案室打印机"}};
+  service.defaultName = "Office";
+  PrinterServiceScope scope(service);
+  addUsers(12);
+  std::unique_ptr<TQuery> data = usersQuery();
+  std::unique_ptr<TQuickRep> report = usersReport(data.get());
+  QPointer<TPrevForm> form = preview(*report);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+
+  // Looked at, a printer selected, and cancelled.
+  responder().onDialog([&](QDialog &d) {
+    auto *choice = qobject_cast<TPrinterSetupDialog *>(&d);
+    EXPECT_NE(choice, nullptr);
+    if (!choice) return int(qz::mrCancel);
+    QStringList names;
+    for (int i = 0; i < choice->PrinterBox->count(); ++i) names << choice->PrinterBox->itemText(i);
+    EXPECT_EQ(names, (QStringList{"Office", "档案室打印机", "PDF 文件"}));
+    EXPECT_EQ(choice->PrinterBox->currentIndex(), 0);
+    choice->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(choice));
+    qz::test::grabToPng(choice, "printer_choice");
+    choice->PrinterBox->setCurrentIndex(1);
+    emit choice->PrinterBox->activated(1);
+    QTest::mouseClick(choice->CancelButton, Qt::LeftButton);
+    return choice->ModalResult();
+  });
+  QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
+  responder().verifyAllUsed();
+  EXPECT_EQ(TQRPrinter::CurrentPrinter()->Name, "Office");
+  // The keys reach the preview again once it is the active window, as after a real dialog.
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+
+  // A printer chosen from the popup menu of the preview.
+  auto chooseRow = [&](int row) {
+    responder().onDialog([row](QDialog &d) {
+      auto *choice = qobject_cast<TPrinterSetupDialog *>(&d);
+      EXPECT_NE(choice, nullptr);
+      if (!choice) return int(qz::mrCancel);
+      choice->PrinterBox->setCurrentIndex(row);
+      emit choice->PrinterBox->activated(row);
+      QTest::mouseClick(choice->OkButton, Qt::LeftButton);
+      return choice->ModalResult();
+    });
+  };
+  chooseRow(1);
+  form->N_PrinterSetup->trigger();
+  responder().verifyAllUsed();
+  ASSERT_TRUE(TQRPrinter::CurrentPrinter());
+  EXPECT_EQ(TQRPrinter::CurrentPrinter()->Name, "档案室打印机");
+
+  const QString room = QDir(tempPath()).filePath("档案室打印机.pdf");
+  responder().onDialog([&](QDialog &d) {
+    auto *print = qobject_cast<QPrintDialog *>(&d);
+    EXPECT_NE(print, nullptr);
+    if (!print) return int(QDialog::Rejected);
+    EXPECT_EQ(print->printer()->outputFileName(), room) << "F11 starts on the chosen printer";
+    return int(QDialog::Accepted);
+  });
+  QTest::keyClick(form, Qt::Key_F11);
+  responder().verifyAllUsed();
+  EXPECT_EQ(pdfPageCount(room), 2);
+
+  // The PDF printer: F11's dialog starts on a PDF file; the print without a dialog writes the
+  // file its printer asks for.
+  chooseRow(2);
+  QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
+  responder().verifyAllUsed();
+  EXPECT_TRUE(TQRPrinter::CurrentPrinter()->IsPdf);
+  const QString chosen = pdfPath("chosen");
+  responder().onDialog([&](QDialog &d) {
+    auto *print = qobject_cast<QPrintDialog *>(&d);
+    EXPECT_NE(print, nullptr);
+    if (!print) return int(QDialog::Rejected);
+    EXPECT_EQ(print->printer()->outputFormat(), QPrinter::PdfFormat);
+    EXPECT_NE(print->printer()->outputFileName(), room);
+    print->printer()->setOutputFileName(chosen);
+    return int(QDialog::Accepted);
+  });
+  QTest::keyClick(form, Qt::Key_F11);
+  responder().verifyAllUsed();
+  EXPECT_EQ(pdfPageCount(chosen), 2);
+  service.pdfFile = pdfPath("without_dialog");
+  ASSERT_TRUE(form->OwnQRPre->QRPrinter()->PrintToCurrentPrinter(form));
+  EXPECT_EQ(pdfPageCount(service.pdfFile), 2);
+  EXPECT_TRUE(responder().messages().isEmpty()) << "every printer could be read";
 }
 
 TEST_F(PrintPreviewTest, KeysPrintAndCloseAndPrintingWritesEveryPage) {

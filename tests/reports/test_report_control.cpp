@@ -270,6 +270,31 @@ TEST_F(ReportControl, AColumnDragBesideASlaveIsRefused) {
   EXPECT_EQ(bytes(), before);
 }
 
+TEST_F(ReportControl, TypingAndFinishedEdgeDragsTellTheTemplateChanged) {
+  table(3, 3, true);
+  merge(1, 0, 1);
+  QSignalSpy edited(control.get(), &TReportControl::ContentEdited);
+  // A sweep of cells changes nothing.
+  drag(centre(2, 1), centre(2, 2));
+  EXPECT_EQ(edited.count(), 0);
+  // Each typed key, a dragged row edge and a dragged column edge do.
+  QTest::mouseDClick(control.get(), Qt::LeftButton, Qt::NoModifier, centre(0, 2));
+  ASSERT_NE(editor(), nullptr);
+  QTest::keyClicks(editor(), QStringLiteral("ab"));
+  EXPECT_EQ(edited.count(), 2);
+  const ReportRect row = at(2, 2)->CellRect;
+  drag({row.Left + 30, row.Bottom - 2}, {row.Left + 30, row.Bottom + 20});
+  EXPECT_EQ(edited.count(), 3);
+  const ReportRect column = at(2, 0)->CellRect;
+  drag({column.Right - 1, column.Top + 10}, {column.Right + 20, column.Top + 10});
+  EXPECT_EQ(edited.count(), 4);
+  // A column drag refused beside a slave is none.
+  const ReportRect refused = at(1, 0)->CellRect;
+  QTest::mouseClick(control.get(), Qt::LeftButton, Qt::NoModifier, centre(1, 0));
+  drag({refused.Right - 1, refused.Top + 10}, {refused.Right - 40, refused.Top + 10});
+  EXPECT_EQ(edited.count(), 4);
+}
+
 TEST_F(ReportControl, ShiftAddsTheSweptCellsAPlainDragKeepsOnlyThem) {
   table(4, 3);
   drag(centre(0, 0), centre(1, 1));

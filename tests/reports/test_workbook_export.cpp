@@ -221,11 +221,13 @@ TEST_F(WorkbookExportTest, ChecksAndFailuresShowTheirMessages) {
   responder().answer("没有数据", 1);
   excel.ExportToExcel({{"NAME", "", "名称"}}, {}, {});
 
-  // A desktop without a spreadsheet program: the workbook is written, the user is told.
+  // A desktop without a spreadsheet program: the workbook is written, the user is told where.
   desktopHasProgram = false;
   excel.DataSet = &data;
   responder().answer(kStartFailure, 1);
+  responder().answer("导出的工作簿保存在：" + QDir(folder).filePath("表.xlsx"), 1);
   excel.ExportToExcel({{"NAME", "", "名称"}}, {}, {});
+  responder().verifyAllUsed();
   EXPECT_TRUE(QFileInfo::exists(excel.LastFileName()));
 }
 

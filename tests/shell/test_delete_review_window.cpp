@@ -35,6 +35,10 @@ class ReviewWindowTest : public DeletionTest {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
   }
+  // A key pressed where the window's focus is.
+  void press(Qt::Key key) {
+    QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, key);
+  }
   QStringList listed(const QString &field = "ARCHIVE_RECORD_ID") {
     QStringList out;
     TDataSet *q = form->Query;
@@ -141,7 +145,7 @@ TEST_F(ReviewWindowTest, AnEmptyDefinitionsTableGetsTheSixDefaultsAndTheListItsC
   QTest::mouseClick(form->button_Ok, Qt::LeftButton);
   EXPECT_TRUE(form->isVisible());
   responder().answer(kAskAll, qz::mrYes);
-  QTest::keyClick(form->DBGrid, Qt::Key_F3);
+  press(Qt::Key_F3);
   responder().verifyAllUsed();
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(form->ModalResult(), qz::mrOk);
@@ -166,7 +170,7 @@ TEST_F(ReviewWindowTest, TheFirstSearchCancelledListsNothingALaterOneEverything)
 
   // The search button: a condition; the sort order is not asked again.
   searchFor("档案名称", "相似", "合同");
-  QTest::keyClick(form->DBGrid, Qt::Key_F10);
+  press(Qt::Key_F10);
   responder().verifyAllUsed();
   EXPECT_EQ(form->DeleteCondition, QString("(ARCHIVE_NAME Like  '%合同%')"));
   EXPECT_EQ(form->Label24->Caption(), QString("查找条件： 档案名称 相似 合同"));
@@ -285,8 +289,8 @@ TEST_F(ReviewWindowTest, NoSingleRowIsDeletedHereAndTheRightButtonRestoresTheLay
   responder().verifyAllUsed();
   const auto before = snapshot();
   // F7 and F5 find their buttons hidden.
-  QTest::keyClick(form->DBGrid, Qt::Key_F7);
-  QTest::keyClick(form->DBGrid, Qt::Key_F5);
+  press(Qt::Key_F7);
+  press(Qt::Key_F5);
   EXPECT_EQ(form->Query->State(), TDataSetState::dsBrowse);
   // The handler taken over from the item list finds no item among the archives.
   form->Query->First();

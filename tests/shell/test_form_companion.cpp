@@ -2,6 +2,7 @@
 // close guard over unsaved rows, the own OnShow run once, what is done when the window is freed,
 // and the style given to the window's components.
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
 
 #include "library/QZEditUnit.h"
 #include "library/QZLEditUnit.h"
@@ -236,6 +238,50 @@ TEST_F(FocusTest, TheSwitchesTurnTheMovesOffAndTheFormStillSeesEveryKey) {
   EXPECT_EQ(keysSeen, (QList<int>{Qt::Key_A, Qt::Key_B, Qt::Key_F5}));
 }
 
+TEST_F(FocusTest, AWindowOpenedByAKeyDoesNotMakeThatKeyComeAgain) {
+  // F6 opens another window with its own companion while the key is being handled, as a
+  // record editor is opened from a list.
+  std::unique_ptr<TTestForm> opened;
+  int opening = 0;
+  form_->QZChild->OwnOnKeyDown = [&](int &key, Qt::KeyboardModifiers) {
+    keysSeen << key;
+    if (key != Qt::Key_F6) return;
+    ++opening;
+    opened = std::make_unique<TTestForm>(main_.get());
+    opened->QZChild->Attach();
+    opened.reset();
+  };
+  e1->setFocus();
+  QTest::keyClick(e1, Qt::Key_F6);
+  QTest::keyClick(e1, Qt::Key_F7);
+  EXPECT_EQ(opening, 1);
+  EXPECT_EQ(keysSeen, (QList<int>{Qt::Key_F6, Qt::Key_F7}));
+  // The companions that come and go leave the form's own keys with it.
+  EXPECT_EQ(press(e1, Qt::Key_Return), QString("e2"));
+}
+
+TEST_F(FocusTest, APressDeliveredASecondTimeActsOnce) {
+  e1->setFocus();
+  auto deliver = [this](int key, const QString &text, quint64 time) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    press.setTimestamp(time);
+    QApplication::sendEvent(e1, &press);
+  };
+  // The same press again (as the window system may hand it over once a modal window it opened
+  // has closed) reaches neither the form nor the control.
+  deliver(Qt::Key_A, "a", 5000);
+  deliver(Qt::Key_A, "a", 5000);
+  deliver(Qt::Key_F6, QString(), 5000);
+  deliver(Qt::Key_A, "a", 5040);
+  EXPECT_EQ(keysSeen, (QList<int>{Qt::Key_A, Qt::Key_F6, Qt::Key_A}));
+  EXPECT_EQ(static_cast<QLineEdit *>(e1)->text(), QString("aa"));
+  // Presses made without a time are each their own.
+  keysSeen.clear();
+  deliver(Qt::Key_B, "b", 0);
+  deliver(Qt::Key_B, "b", 0);
+  EXPECT_EQ(keysSeen, (QList<int>{Qt::Key_B, Qt::Key_B}));
+}
+
 TEST_F(CompanionTest, TheArrowThatMovesTheFocusDoesNotAlsoChangeTheControlItLeft) {
   TTestForm form(main_.get());
   auto *layout = new QVBoxLayout(&form);
@@ -257,6 +303,63 @@ TEST_F(FocusTest, HiddenAndDisabledControlsAreSkipped) {
   e2->setEnabled(false);
   memo->hide();
   EXPECT_EQ(press(e1, Qt::Key_Return), QString("grid"));
+}
+
+TEST_F(FocusTest, AMoveOrderStepsThroughItsControlsAlsoWhereTabDoesNotStop) {
+  // Controls that Tab passes over, listed out of the layout's order.
+  for (QWidget *w : {e1, e3, e4}) w->setFocusPolicy(Qt::ClickFocus);
+  form_->QZChild->MoveOrder = {e4, e1, e3};
+  struct Row {
+    QWidget *start;
+    Qt::Key key;
+    const char *expected;
+  } rows[] = {
+      {e4, Qt::Key_Return, "e1"},
+      {e1, Qt::Key_Down, "e3"},
+      {e3, Qt::Key_Return, "e4"},
+      {e4, Qt::Key_Up, "e3"},
+      {e1, Qt::Key_Up, "e4"},
+      {e2, Qt::Key_Return, "memo"},  // not listed: the tab order, which skips e3
+      {memo, Qt::Key_Return, "grid"},
+      {grid, Qt::Key_Return, "dbMemo"},
+  };
+  for (const Row &r : rows)
+    EXPECT_EQ(press(r.start, r.key), QString(r.expected))
+        << r.start->objectName().toStdString() << " key " << r.key;
+  // A listed control that is disabled, hidden or gone is passed over.
+  e1->setEnabled(false);
+  EXPECT_EQ(press(e4, Qt::Key_Return), QString("e3"));
+  e1->setEnabled(true);
+  e3->hide();
+  EXPECT_EQ(press(e1, Qt::Key_Return), QString("e4"));
+  delete e1;
+  e1 = nullptr;
+  EXPECT_EQ(press(e4, Qt::Key_Return), QString("pick"));  // none left: the tab order
+  // An OnSelect that keeps the focus still holds.
+  form_->QZChild->MoveOrder << pick;
+  pick->OnSelect = [](bool &keep) { keep = true; };
+  EXPECT_EQ(press(pick, Qt::Key_Return), QString("pick"));
+  EXPECT_EQ(press(pick, Qt::Key_Down), QString("e4"));
+}
+
+TEST_F(CompanionTest, ARestoreTopPutsTheRestoredWindowAtThatTop) {
+  TTestForm form(main_.get());
+  form.QZChild->Attach();
+  form.resize(300, 200);
+  form.move(100, 300);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  // Without one the window stays where it was.
+  QWindowStateChangeEvent fromMinimised(Qt::WindowMinimized);
+  QApplication::sendEvent(&form, &fromMinimised);
+  EXPECT_EQ(form.y(), 300);
+  form.QZChild->RestoreTop = 160;
+  QWindowStateChangeEvent unchanged(Qt::WindowNoState);
+  QApplication::sendEvent(&form, &unchanged);
+  EXPECT_EQ(form.y(), 300);
+  QApplication::sendEvent(&form, &fromMinimised);
+  EXPECT_EQ(form.y(), 160);
+  EXPECT_EQ(form.x(), 100);
 }
 
 class CloseGuardTest : public CompanionTest {

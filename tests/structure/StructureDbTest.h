@@ -20,13 +20,22 @@ class StructureDbTest : public QzDbTest {
     ResetSessionGlobals();
   }
 
+  // A row of a definition table (SYS_ARCHIVE_DETAIL_FIELD_TABLE unless said otherwise).
   void addDefinition(const QString &column, const QString &caption, const QString &type,
                      const QString &findType, int order, const QString &orderType = QString(),
                      const QVariant &iteration = QVariant()) {
+    addDefinitionTo("SYS_ARCHIVE_DETAIL_FIELD_TABLE", column, caption, type, findType, order,
+                    orderType, iteration);
+  }
+  void addDefinitionTo(const QString &table, const QString &column, const QString &caption,
+                       const QString &type, const QString &findType, int order,
+                       const QString &orderType = QString(),
+                       const QVariant &iteration = QVariant()) {
     db().Execute(
-        "INSERT INTO SYS_ARCHIVE_DETAIL_FIELD_TABLE (FIELD_NAME, FIELD_DISPLAY_NAME, FIELD_TYPE, "
-        "FIELD_WIDTH, FIELD_DISPLAY_WIDTH, FIELD_FIND_TYPE, FIELD_ORDER_TYPE, FIELD_ORDER, "
-        "FIELD_ITERATION) VALUES (:N, :C, :T, 50, 20, :F, :OT, :O, :I)",
+        "INSERT INTO " + table +
+            " (FIELD_NAME, FIELD_DISPLAY_NAME, FIELD_TYPE, "
+            "FIELD_WIDTH, FIELD_DISPLAY_WIDTH, FIELD_FIND_TYPE, FIELD_ORDER_TYPE, FIELD_ORDER, "
+            "FIELD_ITERATION) VALUES (:N, :C, :T, 50, 20, :F, :OT, :O, :I)",
         {{"N", column},
          {"C", caption},
          {"T", type},

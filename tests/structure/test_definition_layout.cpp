@@ -8,7 +8,15 @@ using namespace qz::fieldslots;
 
 namespace {
 
-const QString P = DetailPrefix;
+// The rows below name item columns; each runs on the archive columns too.
+const QStringList kPrefixes = {DetailPrefix, QString()};
+
+QString onLevel(const char *name, const QString &prefix) {
+  QString column = QString::fromUtf8(name);
+  if (column.startsWith(DetailPrefix)) return prefix + column.mid(DetailPrefix.size());
+  // A column of the other level.
+  return prefix.isEmpty() ? DetailPrefix + column : column;
+}
 
 TEST(DefinitionLayout, ButtonsAndBoxesStandOnTheGridAndTheNoteRow) {
   struct Row {
@@ -165,46 +173,46 @@ TEST(DefinitionLayout, PlacersRecogniseTheirFindTypeAndColumns) {
       {"DETAIL_DATE_FIELD1", "D", 21, true, {BoxKind::DateCombo, 1}, none, false, {}, 0, 0},
       {"DETAIL_DATE_FIELD1", "D", 5.5, true, {BoxKind::DateCombo, 1}, none, false, {}, 0, 0},
   };
-  for (const Row &r : rows) {
-    SCOPED_TRACE(QString("%1 %2 %3").arg(r.column, r.findType).arg(r.position).toStdString());
-    const auto placed = placeSlot(r.column, r.findType, r.position, P);
-    ASSERT_EQ(bool(placed), r.recognised);
-    if (!placed) continue;
-    EXPECT_EQ(placed->Box, r.box);
-    EXPECT_EQ(placed->TwinOutOfView, r.twin);
-    EXPECT_EQ(placed->Moves, r.moves);
-    if (r.moves) {
-      EXPECT_EQ(placed->Geometry, r.geometry);
+  for (const QString &P : kPrefixes)
+    for (const Row &r : rows) {
+      SCOPED_TRACE(
+          QString("%1 %2 %3 %4").arg(P, r.column, r.findType).arg(r.position).toStdString());
+      const auto placed = placeSlot(onLevel(r.column, P), r.findType, r.position, P);
+      ASSERT_EQ(bool(placed), r.recognised);
+      if (!placed) continue;
+      EXPECT_EQ(placed->Box, r.box);
+      EXPECT_EQ(placed->TwinOutOfView, r.twin);
+      EXPECT_EQ(placed->Moves, r.moves);
+      if (r.moves) {
+        EXPECT_EQ(placed->Geometry, r.geometry);
+      }
+      EXPECT_EQ(placed->TabOrder, r.tabOrder);
+      EXPECT_EQ(placed->CaptionButton, r.button);
     }
-    EXPECT_EQ(placed->TabOrder, r.tabOrder);
-    EXPECT_EQ(placed->CaptionButton, r.button);
-  }
   // Pairs that no placer takes.
   struct Unplaced {
     const char *column, *findType;
     double position;
   };
   const Unplaced unplaced[] = {
-      {"DETAIL_ARCHIVE_ID", "T", 1},
-      {"DETAIL_ARCHIVE_ID", "T", 5},
-      {"DETAIL_DATE_FIELD2", "T", 5},
-      {"DETAIL_NUMBER_FIELD2", "DT", 5},
-      {"DETAIL_NUMBER_FIELD2", "D", 5},
-      {"DETAIL_TEXT_NOTE", "DT", 21},
-      {"DETAIL_ARCHIVE_NAME", "DT", 5},
-      {"TEXT_FIELD3", "T", 5},
-      {"", "T", 5},
-      {"DETAIL_TEXT_FIELD3", "", 5},
-      {"DETAIL_TEXT_FIELD3", "t", 5},
+      {"DETAIL_ARCHIVE_ID", "T", 1},    {"DETAIL_ARCHIVE_ID", "T", 5},
+      {"DETAIL_DATE_FIELD2", "T", 5},   {"DETAIL_NUMBER_FIELD2", "DT", 5},
+      {"DETAIL_NUMBER_FIELD2", "D", 5}, {"DETAIL_TEXT_NOTE", "DT", 21},
+      {"DETAIL_ARCHIVE_NAME", "DT", 5}, {"TEXT_FIELD3", "T", 5},
+      {"DETAIL_TEXT_FIELD3", "", 5},    {"DETAIL_TEXT_FIELD3", "t", 5},
   };
-  for (const Unplaced &u : unplaced)
-    EXPECT_FALSE(placeSlot(u.column, u.findType, u.position, P))
-        << u.column << " " << u.findType << " " << u.position;
-  // Each placer alone answers only for its own find type.
-  EXPECT_FALSE(placeDateSlot("DETAIL_TEXT_FIELD1", "D", 5, P));
-  EXPECT_FALSE(placeLookupTextSlot("DETAIL_TEXT_FIELD1", "T", 5, P));
-  EXPECT_FALSE(placeNumberSlot("DETAIL_TEXT_FIELD1", "T", 5, P));
-  EXPECT_TRUE(placeTextSlot("DETAIL_TEXT_FIELD1", "T", 5, P));
+  for (const QString &P : kPrefixes) {
+    for (const Unplaced &u : unplaced)
+      EXPECT_FALSE(placeSlot(onLevel(u.column, P), u.findType, u.position, P))
+          << P.toStdString() << u.column << " " << u.findType << " " << u.position;
+    EXPECT_FALSE(placeSlot(QString(), "T", 5, P));
+    // Each placer alone answers only for its own find type.
+    const QString text1 = P + "TEXT_FIELD1";
+    EXPECT_FALSE(placeDateSlot(text1, "D", 5, P));
+    EXPECT_FALSE(placeLookupTextSlot(text1, "T", 5, P));
+    EXPECT_FALSE(placeNumberSlot(text1, "T", 5, P));
+    EXPECT_TRUE(placeTextSlot(text1, "T", 5, P));
+  }
 }
 
 }  // namespace

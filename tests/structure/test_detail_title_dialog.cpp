@@ -162,6 +162,11 @@ TEST_F(DetailTitleDialog, EscSavesAndCloseChangesNothing) {
   // The title box takes at most 18 bytes of typed text.
   runDialog([](TSetTitleNameForm &d) {
     EXPECT_EQ(d.QZEdit1->MaxLength(), 18);
+    d.QZEdit1->clear();
+    d.QZEdit1->setFocus();
+    for (const QChar ch : QString("一二三四五六七八九十"))
+      QTest::sendKeyEvent(QTest::Click, d.QZEdit1, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    EXPECT_EQ(d.QZEdit1->Text(), QString("一二三四五六七八九"));
     EXPECT_EQ(d.QZEdit1->ColorOnFocus, EditColor);
     d.Button_Close->click();
   });

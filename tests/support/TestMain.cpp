@@ -23,7 +23,7 @@ int main(int argc, char **argv) {
   // as the program handles them.
   qz::Application app(argc, argv);
   QApplication::setApplicationName("rerizaraz");
-  QApplication::setFont(QFont("宋体", 9));
+  QApplication::setFont(qz::fonts::applicationFont());
   ::testing::InitGoogleMock(&argc, argv);
   return RUN_ALL_TESTS();
 }

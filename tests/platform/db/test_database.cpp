@@ -1,5 +1,6 @@
 // The named database on its alias: creation of every table, reopening, exclusive use, statements
-// with named parameters, transactions, the registry and the engine errors of a failed open.
+// with named parameters, statements of a repeated text, transactions, the registry and the engine
+// errors of a failed open.
 #include <sqlite3.h>
 
 #include <QCryptographicHash>
@@ -20,6 +21,22 @@ QByteArray fileHash(const QString &path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};
   return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// The statements the connection holds prepared.
+int preparedOn(sqlite3 *db) {
+  int n = 0;
+  for (sqlite3_stmt *s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) ++n;
+  return n;
+}
+
+// How many times the prepared statements of a text have run (0 when none is held).
+int runsOf(sqlite3 *db, const QString &sql) {
+  int runs = 0;
+  for (sqlite3_stmt *s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
+    if (QString::fromUtf8(sqlite3_sql(s)) == sql)
+      runs += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_RUN, 0);
+  return runs;
 }
 
 TEST_F(DbTest, AliasStoreKeepsPathsByCaseInsensitiveName) {
@@ -350,6 +367,83 @@ TEST_F(DbTest, StatementBindsByNameTypedByTheColumn) {
       "FIELD_NAME = 'ARCHIVE_ID'");
   EXPECT_THROW(badNumber->bind("W", "abc"), EConvertError);
   EXPECT_THROW(badNumber->bind("NO_SUCH", 1), EDatabaseError);
+}
+
+TEST_F(DbTest, ARepeatedTextRunsAsIfPreparedAnew) {
+  const QString insert = "INSERT INTO SYS_ID_TABLE (NAME_ID, AUTO_ID) VALUES (:NAME_ID, :AUTO_ID)";
+  db().Execute(insert, {{"NAME_ID", "名称0"}, {"AUTO_ID", "是"}});
+  const int held = preparedOn(db().handle());
+  for (int i = 1; i < 200; ++i)
+    db().Execute(insert, {{"NAME_ID", QString("名称%1").arg(i)}, {"AUTO_ID", QString(i, 'x')}});
+  EXPECT_EQ(preparedOn(db().handle()), held);
+  EXPECT_EQ(runsOf(db().handle(), insert), 200);  // one statement served every row
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM SYS_ID_TABLE").toInt(), 200);
+  EXPECT_EQ(scalar("SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = '名称7'"), "xxxxxxx");
+
+  // The next use starts with nothing bound; a value bound twice keeps the last one.
+  {
+    auto st = db().Prepare(insert);
+    st->bind("NAME_ID", "一个很长很长的名称");
+    st->bind("NAME_ID", "甲");
+    st->step();
+  }
+  EXPECT_TRUE(scalar("SELECT AUTO_ID IS NULL FROM SYS_ID_TABLE WHERE NAME_ID = '甲'").toBool());
+
+  // Two statements of one text open at once go their own ways.
+  const QString names =
+      "SELECT NAME_ID FROM SYS_ID_TABLE WHERE NAME_ID LIKE '名称%' AND NAME_ID < :LAST ORDER BY "
+      "NAME_ID";
+  auto first = db().Prepare(names);
+  auto second = db().Prepare(names);
+  first->bind("LAST", "名称2");
+  second->bind("LAST", "名称1");
+  ASSERT_TRUE(first->step());
+  ASSERT_TRUE(first->step());
+  ASSERT_TRUE(second->step());
+  EXPECT_EQ(first->value(0).toString(), "名称1");
+  EXPECT_EQ(second->value(0).toString(), "名称0");
+  EXPECT_FALSE(second->step());
+  first.reset();
+  second.reset();
+
+  // A changed table: the text reads what the table holds now, and a table gone fails at once.
+  db().Execute("CREATE TABLE SCRATCH_NOTES (A VARCHAR(10))");
+  const QString all = "SELECT * FROM SCRATCH_NOTES";
+  EXPECT_EQ(db().Prepare(all)->columnCount(), 1);
+  const QString allColumns = "INSERT INTO SCRATCH_NOTES VALUES (:A)";
+  const QString named = "INSERT INTO SCRATCH_NOTES (A) VALUES (:A)";
+  db().Execute(allColumns, {{"A", "甲"}});
+  db().Execute(named, {{"A", "乙"}});
+  db().Execute("ALTER TABLE SCRATCH_NOTES ADD COLUMN B VARCHAR(10)");
+  EXPECT_EQ(db().Prepare(all)->columnCount(), 2);
+  EXPECT_THROW(db().Execute(allColumns, {{"A", "丙"}}), EDBEngineError);  // two columns now
+  EXPECT_EQ(db().Execute(named, {{"A", "丁"}}), 1);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM SCRATCH_NOTES").toInt(), 3);
+  db().Execute("DROP TABLE SCRATCH_NOTES");
+  EXPECT_THROW(db().Prepare(all), EDBEngineError);
+  EXPECT_THROW(db().Execute(named, {{"A", "戊"}}), EDBEngineError);
+
+  // Many texts: each runs right, and the connection keeps only a few of them prepared.
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(scalar(QString("SELECT %1 + COUNT(*) FROM SYS_ID_TABLE").arg(i)).toInt(), i + 201);
+  }
+  EXPECT_LT(preparedOn(db().handle()), 50);
+  // More statements open at once than are kept: each reads its own row, and none stays behind.
+  std::vector<std::unique_ptr<Statement>> open;
+  for (int i = 0; i < 40; ++i) open.push_back(db().Prepare(QString("SELECT %1 + 0").arg(i)));
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(open[i]->step());
+    EXPECT_EQ(open[i]->value(0).toInt(), i);
+  }
+  open.clear();
+  EXPECT_LT(preparedOn(db().handle()), 50);
+
+  // Closing lets go of them; the texts run again on the new connection.
+  TDatabase &d = db();
+  d.Close();
+  EXPECT_FALSE(d.Connected());
+  d.Execute(insert, {{"NAME_ID", "乙"}, {"AUTO_ID", "否"}});
+  EXPECT_EQ(scalar("SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = '乙'"), "否");
 }
 
 TEST_F(DbTest, ValuesComeBackAsStored) {

@@ -302,4 +302,70 @@ TEST_F(PrinterRoutines, APrintWithoutDialogReachesAServicePrinter) {
   EXPECT_THROW(printer.PrintToCurrentPrinter(), Exception);
 }
 
+// The printer check before a report is shown or printed: read afresh through the seam, the PDF
+// printer always answering, one warning when the current printer cannot be read.
+TEST_F(PrinterRoutines, ThePrinterCheckReadsTheCurrentPrinterAfresh) {
+  struct Check {
+    const char *what;
+    std::function<void(FakePrinters &)> setUp;
+    bool readable;
+  };
+  const Check checks[] = {
+      {"the PDF printer", [](FakePrinters &) {}, true},
+      {"a readable printer",
+       [](FakePrinters &s) {
+         s.printers = {{"Office"}};
+         s.defaultName = "Office";
+       },
+       true},
+      {"settings only at the second ask",
+       [](FakePrinters &s) {
+         s.printers = {{"Office", Settings{QPageSize(QPageSize::A4)}, 2}};
+         s.defaultName = "Office";
+       },
+       true},
+      {"a printer without settings",
+       [](FakePrinters &s) {
+         s.printers = {{"Office", std::nullopt}};
+         s.defaultName = "Office";
+       },
+       false},
+      {"the printer chosen is gone",
+       [](FakePrinters &s) {
+         s.printers = {{"Office"}, {"Room"}};
+         TQRPrinter::SetPrinterIndex(1);
+         s.printers = {{"Office"}};
+       },
+       false},
+      {"no printer at all",
+       [](FakePrinters &s) {
+         s.pdfPrinter = false;
+         s.printers.clear();
+       },
+       false},
+  };
+  for (const Check &c : checks) {
+    FakePrinters fake;
+    PrinterServiceScope scope(fake);
+    c.setUp(fake);
+    EXPECT_EQ(TQRPrinter::CurrentPrinterReadable(), c.readable) << c.what;
+    if (!c.readable) responder().answer("打印机错误或打印机驱动程序错误 !", 1);
+    EXPECT_EQ(TQRPrinter::ReadPrinterDriverName(), c.readable) << c.what;
+    responder().verifyAllUsed();
+  }
+  ASSERT_EQ(responder().messages().size(), 3);
+  for (const auto &seen : responder().messages()) {
+    EXPECT_EQ(seen.title, "提示信息");
+    EXPECT_EQ(seen.icon, qz::MessageIcon::Warning);
+  }
+
+  // Settings read once are not trusted for the check: a printer that went is told.
+  service.printers = {{"Office"}};
+  service.defaultName = "Office";
+  PrinterServiceScope scope(service);
+  { TPrinterDevMode mode = TQRPrinter::InitPrinterDevMode(); }
+  service.printers[0].settings = std::nullopt;
+  EXPECT_FALSE(TQRPrinter::CurrentPrinterReadable());
+}
+
 }  // namespace

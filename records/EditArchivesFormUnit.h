@@ -1,0 +1,99 @@
+#pragma once
+// The master record editor "档案资料录入编辑窗口": the modal window in which one archive is
+// added, edited, copied, given another category or looked at. It owns no data set: it works on
+// the archive browser's list query (EditDataSet), so every append, post and move shows in the
+// browser's grid at once, and it writes the scopes of the archive number into the browser's own
+// check and insert arrays, where they stay for later saves. Its field panel is laid out from the
+// field definitions by TFieldSlotLayout.
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+#include "library/QZFun.h"
+#include "records/FieldSlotLayout.h"
+#include "shell/QZBasePopEditShowFormUnit.h"
+
+class QLabel;
+class TQZPanel;
+class TSelectArchivesTypeForm;
+
+class TEditArchivesForm : public TQZBasePopEditShowForm {
+  Q_OBJECT
+
+ public:
+  explicit TEditArchivesForm(QWidget *owner = nullptr);
+  ~TEditArchivesForm() override;
+
+  // --- components ------------------------------------------------------------------------------
+  QFrame *Panel4;  // the title strip
+  TQZPanel *QZPanel1;
+  QLabel *Label24;  // the banner: the category's path
+  TBitBtn *Button_Type;
+  TBitBtn *Button_Copy;
+  // The labels and controls of Panel1 (Label1 to Label21, QZDBEdit41, ...).
+  FieldSlotControls Slots;
+  TQZDBEdit *QZDBEdit41;  // ARCHIVE_ID
+
+  // --- what the browser sets before showing it ------------------------------------------------
+  // The browser's open definition rows, in FIELD_ORDER order.
+  QPointer<TDataSet> FieldDefinitions;
+  // The browser's very arrays (shared, not copied); the window's own empty ones until set.
+  TCheckDataArray *CheckData;
+  TInsertDataArray *InsertData;
+  QString CurrentTypeId = QStringLiteral("G001");
+  QString CurrentTypeName;
+  bool AutoArchiveId = false;
+  // The browser's category chooser, which outlives the window.
+  QPointer<TSelectArchivesTypeForm> TypeChooser;
+  bool StartAdding = false;
+  bool StartEditing = false;
+
+  // --- the layout ------------------------------------------------------------------------------
+  TFieldSlotLayout &Layout() { return *layout_; }
+  void BuildFieldLayout() { layout_->BuildFieldLayout(FieldDefinitions); }
+
+  // --- handlers --------------------------------------------------------------------------------
+  void FormShow() override;
+  void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
+  void Button_addClick(QObject *sender) override;
+  void button_editClick(QObject *sender) override;
+  void button_deleteClick(QObject *sender) override;
+  void button_saveClick(QObject *sender) override;
+  void button1_firstClick(QObject *sender) override;
+  void button1_priorClick(QObject *sender) override;
+  void button1_nextClick(QObject *sender) override;
+  void button1_lastClick(QObject *sender) override;
+  void Button_TypeClick(QObject *sender);
+  void Button_CopyClick(QObject *sender);
+  void DSStateChange(QObject *sender);
+  // The date controls of DATE_FIELD1-4: the button, and Enter (`stay` keeps the focus there).
+  void DateFieldButtonClick(int number);
+  void DateFieldSelect(int number, bool &stay);
+  // The lookup controls of TEXT_FIELD1-12: the button, and Enter.
+  void TextFieldButtonClick(int number);
+  void TextFieldSelect(int number, bool &stay);
+
+  // --- operations ------------------------------------------------------------------------------
+  // Shows the pick list of TEXT_FIELDn; a chosen value lands in the row. True when the focus is
+  // to stay in the control (the list was not confirmed).
+  bool PickTextFieldValue(int number);
+  // The scope of every repeat question (the check entries between the first and the last).
+  void SetCheckScope(const QString &scope);
+  // The scopes of the archive number for a category, as the numbering mode asks; false (after
+  // "错误的档案类别") when the mode needs a category and there is none.
+  bool SetNumberScope(const QString &typeId);
+  // The banner's text: the path of the category.
+  void ShowTypePath(const QString &typeId);
+
+ protected:
+  void FormCreate() override;
+
+ private:
+  bool editingOrInserting() const;
+  // The category of the current row; '' without one.
+  QString rowTypeId() const;
+  void placeButtons();
+  TCheckDataArray ownCheckData_;
+  TInsertDataArray ownInsertData_;
+  std::unique_ptr<TFieldSlotLayout> layout_;
+};
