@@ -458,10 +458,7 @@ bool XlsxSheet::readRow(int *row, QList<SheetCell> *cells, bool texts) {
   return fail(part.failure() != WorkbookStatus::Ok ? part.failure() : WorkbookStatus::Damaged);
 }
 
-namespace {
-
-// A cell's "t" attribute.
-enum class CellType {
+enum class XlsxSheet::CellType : quint8 {
   Number,
   SharedString,
   InlineString,
@@ -472,7 +469,7 @@ enum class CellType {
   Unknown
 };
 
-CellType cellTypeOf(QByteArrayView type) {
+XlsxSheet::CellType XlsxSheet::cellTypeOf(QByteArrayView type) {
   if (type.isEmpty()) return CellType::Number;
   switch (type.front()) {
     case 'n':
@@ -499,8 +496,6 @@ CellType cellTypeOf(QByteArrayView type) {
   }
   return CellType::Unknown;
 }
-
-}  // namespace
 
 bool XlsxSheet::readCell(int row, int *nextColumn, QList<SheetCell> *cells, bool texts) {
   XmlPart &part = *sheet_;
@@ -547,7 +542,7 @@ bool XlsxSheet::readCell(int row, int *nextColumn, QList<SheetCell> *cells, bool
     if (part.isEnd("c")) {
       QString text;
       bool used = false;
-      if (!cellText(int(type), style, hasValue, hasInline, texts, &text, &used)) return false;
+      if (!cellText(type, style, hasValue, hasInline, texts, &text, &used)) return false;
       if (used) cells->append(SheetCell{column, std::move(text)});
       return true;
     }
@@ -573,9 +568,8 @@ bool XlsxSheet::readCell(int row, int *nextColumn, QList<SheetCell> *cells, bool
   return fail(part.failure() != WorkbookStatus::Ok ? part.failure() : WorkbookStatus::Damaged);
 }
 
-bool XlsxSheet::cellText(int typeCode, qint64 style, bool hasValue, bool hasInline, bool texts,
+bool XlsxSheet::cellText(CellType type, qint64 style, bool hasValue, bool hasInline, bool texts,
                          QString *text, bool *used) {
-  const CellType type = CellType(typeCode);
   *used = false;
   if (type == CellType::InlineString) {
     *used = hasInline;

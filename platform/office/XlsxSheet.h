@@ -41,9 +41,12 @@ class XlsxSheet : public SheetSource {
   WorkbookStatus readSharedStrings(const QString &partName);
   bool readRow(int *row, QList<SheetCell> *cells, bool texts);
   bool readCell(int row, int *nextColumn, QList<SheetCell> *cells, bool texts);
-  // The text of the cell just read, from value_ or inlineText_; `type` is its "t" attribute.
-  bool cellText(int type, qint64 style, bool hasValue, bool hasInline, bool texts, QString *text,
-                bool *used);
+  // A cell's "t" attribute.
+  enum class CellType : quint8;
+  static CellType cellTypeOf(QByteArrayView type);
+  // The text of the cell just read, from value_ or inlineText_.
+  bool cellText(CellType type, qint64 style, bool hasValue, bool hasInline, bool texts,
+                QString *text, bool *used);
   bool fail(WorkbookStatus status);
 
   std::unique_ptr<QIODevice> device_;
