@@ -102,7 +102,7 @@ bool hasEscapes(QByteArrayView utf8) {
   return false;
 }
 
-QString textOf(const QByteArray &utf8) {
+QString textOf(QByteArrayView utf8) {
   QString text = QString::fromUtf8(utf8);
   if (!hasEscapes(utf8)) return text;
   QString out;
@@ -432,32 +432,6 @@ bool XlsxSheet::nextRow(int *row, QList<SheetCell> *cells, bool texts) {
   return false;
 }
 
-bool XlsxSheet::readRow(int *row, QList<SheetCell> *cells, bool texts) {
-  XmlPart &part = *sheet_;
-  QByteArrayView number;
-  if (!part.attribute("r", &number, &referenceStorage_)) return fail(part.failure());
-  qint64 r = lastRow_ + 1;
-  if (!number.isEmpty()) {
-    if (!parseNumber(trimmed(number), kMaxRows, &r) || r == 0) return fail(WorkbookStatus::Damaged);
-    --r;
-  }
-  // Rows stand in ascending order; a row out of order would make the stream skip rows.
-  if (r <= lastRow_ || r >= kMaxRows) return fail(WorkbookStatus::Damaged);
-  lastRow_ = int(r);
-  *row = lastRow_;
-  int nextColumn = 0;
-  while (part.next()) {
-    if (part.isEnd("row")) return true;
-    if (!part.isStart()) continue;
-    if (part.isStart("c")) {
-      if (!readCell(lastRow_, &nextColumn, cells, texts)) return false;
-    } else if (!part.skip()) {
-      break;
-    }
-  }
-  return fail(part.failure() != WorkbookStatus::Ok ? part.failure() : WorkbookStatus::Damaged);
-}
-
 enum class XlsxSheet::CellType : quint8 {
   Number,
   SharedString,
@@ -497,14 +471,51 @@ XlsxSheet::CellType XlsxSheet::cellTypeOf(QByteArrayView type) {
   return CellType::Unknown;
 }
 
-bool XlsxSheet::readCell(int row, int *nextColumn, QList<SheetCell> *cells, bool texts) {
+bool XlsxSheet::readRow(int *row, QList<SheetCell> *cells, bool texts) {
   XmlPart &part = *sheet_;
-  int column = *nextColumn;
-  qint64 style = 0;
+  QByteArrayView number;
+  if (!part.attribute("r", &number, &referenceStorage_)) return fail(part.failure());
+  qint64 r = lastRow_ + 1;
+  if (!number.isEmpty()) {
+    if (!parseNumber(trimmed(number), kMaxRows, &r) || r == 0) return fail(WorkbookStatus::Damaged);
+    --r;
+  }
+  // Rows stand in ascending order; a row out of order would make the stream skip rows.
+  if (r <= lastRow_ || r >= kMaxRows) return fail(WorkbookStatus::Damaged);
+  lastRow_ = int(r);
+  *row = lastRow_;
+  int nextColumn = 0;
+  XmlScanner &xml = part.scanner();
+  for (;;) {
+    // Most cells are a value and nothing else, read at once.
+    bool hasValue = false;
+    QByteArrayView value;
+    if (xml.readFlatElement("c", "v", &hasValue, &value, &value_)) {
+      CellType type = CellType::Unknown;
+      qint64 style = 0;
+      int column = 0;
+      if (!readCellStart(&nextColumn, &type, &style, &column) ||
+          !addCell(type, style, column, value, hasValue, false, texts, cells))
+        return false;
+      continue;
+    }
+    if (!part.next()) break;
+    if (part.isEnd("row")) return true;
+    if (!part.isStart()) continue;
+    if (part.isStart("c")) {
+      if (!readCell(&nextColumn, cells, texts)) return false;
+    } else if (!part.skip()) {
+      break;
+    }
+  }
+  return fail(part.failure() != WorkbookStatus::Ok ? part.failure() : WorkbookStatus::Damaged);
+}
+
+bool XlsxSheet::readCellStart(int *nextColumn, CellType *type, qint64 *style, int *column) {
   // The first "r", "s" and "t" attribute, in one pass over them.
   QByteArrayView ref, styleIndex, typeName;
   bool seenRef = false, seenStyle = false, seenType = false;
-  XmlScanner &xml = part.scanner();
+  XmlScanner &xml = sheet_->scanner();
   for (qsizetype i = 0, n = xml.attributeCount(); i < n; ++i) {
     const QByteArrayView name = xml.attributeName(i);
     if (name.size() != 1) continue;
@@ -519,33 +530,38 @@ bool XlsxSheet::readCell(int row, int *nextColumn, QList<SheetCell> *cells, bool
       seenType = true;
       ok = xml.attributeValue(i, &typeName, &typeStorage_);
     }
-    if (!ok) return fail(part.failure());
+    if (!ok) return fail(sheet_->failure());
   }
-  const CellType type = cellTypeOf(typeName);
+  *type = cellTypeOf(typeName);
+  *column = *nextColumn;
   if (!ref.isEmpty()) {
     int refRow = 0;
-    if (!parseCellReference(ref, &refRow, &column) || refRow != row)
+    if (!parseCellReference(ref, &refRow, column) || refRow != lastRow_)
       return fail(WorkbookStatus::Damaged);
   }
-  if (!styleIndex.isEmpty() && !parseNumber(trimmed(styleIndex), 0xFFFFFFFF, &style))
+  *style = 0;
+  if (!styleIndex.isEmpty() && !parseNumber(trimmed(styleIndex), 0xFFFFFFFF, style))
     return fail(WorkbookStatus::Damaged);
-  if (column >= kMaxColumns) return fail(WorkbookStatus::Damaged);
-  *nextColumn = column + 1;
+  if (*column >= kMaxColumns) return fail(WorkbookStatus::Damaged);
+  *nextColumn = *column + 1;
   // A style index points into the cell formats when the workbook has styles; without them
   // every cell has the general format.
-  if (hasStyles_ && style >= xfKinds_.size() && !(style == 0 && xfKinds_.isEmpty()))
+  if (hasStyles_ && *style >= xfKinds_.size() && !(*style == 0 && xfKinds_.isEmpty()))
     return fail(WorkbookStatus::Damaged);
+  return true;
+}
 
+bool XlsxSheet::readCell(int *nextColumn, QList<SheetCell> *cells, bool texts) {
+  XmlPart &part = *sheet_;
+  CellType type = CellType::Unknown;
+  qint64 style = 0;
+  int column = 0;
+  if (!readCellStart(nextColumn, &type, &style, &column)) return false;
   bool hasValue = false, hasInline = false;
   if (!inlineText_.isEmpty()) inlineText_.resize(0);
   while (part.next()) {
-    if (part.isEnd("c")) {
-      QString text;
-      bool used = false;
-      if (!cellText(type, style, hasValue, hasInline, texts, &text, &used)) return false;
-      if (used) cells->append(SheetCell{column, std::move(text)});
-      return true;
-    }
+    if (part.isEnd("c"))
+      return addCell(type, style, column, value_, hasValue, hasInline, texts, cells);
     if (!part.isStart()) continue;
     if (part.isStart("v")) {
       if (!part.text(&value_)) break;
@@ -568,8 +584,17 @@ bool XlsxSheet::readCell(int row, int *nextColumn, QList<SheetCell> *cells, bool
   return fail(part.failure() != WorkbookStatus::Ok ? part.failure() : WorkbookStatus::Damaged);
 }
 
-bool XlsxSheet::cellText(CellType type, qint64 style, bool hasValue, bool hasInline, bool texts,
-                         QString *text, bool *used) {
+bool XlsxSheet::addCell(CellType type, qint64 style, int column, QByteArrayView value,
+                        bool hasValue, bool hasInline, bool texts, QList<SheetCell> *cells) {
+  QString text;
+  bool used = false;
+  if (!cellText(type, style, value, hasValue, hasInline, texts, &text, &used)) return false;
+  if (used) cells->append(SheetCell{column, std::move(text)});
+  return true;
+}
+
+bool XlsxSheet::cellText(CellType type, qint64 style, QByteArrayView value, bool hasValue,
+                         bool hasInline, bool texts, QString *text, bool *used) {
   *used = false;
   if (type == CellType::InlineString) {
     *used = hasInline;
@@ -578,7 +603,6 @@ bool XlsxSheet::cellText(CellType type, qint64 style, bool hasValue, bool hasInl
   }
   if (!hasValue) return true;
   *used = true;
-  const QByteArrayView value = value_;
   switch (type) {
     case CellType::Number: {
       const DateKind kind = style < xfKinds_.size() ? xfKinds_[style] : DateKind::None;
@@ -601,7 +625,7 @@ bool XlsxSheet::cellText(CellType type, qint64 style, bool hasValue, bool hasInl
       return true;
     }
     case CellType::FormulaString:
-      if (texts) *text = textOf(value_);
+      if (texts) *text = textOf(value);
       return true;
     case CellType::Boolean: {
       const QByteArray v = trimmed(value).toByteArray().toLower();

@@ -40,13 +40,18 @@ class XlsxSheet : public SheetSource {
   WorkbookStatus readStyles(const QString &partName);
   WorkbookStatus readSharedStrings(const QString &partName);
   bool readRow(int *row, QList<SheetCell> *cells, bool texts);
-  bool readCell(int row, int *nextColumn, QList<SheetCell> *cells, bool texts);
   // A cell's "t" attribute.
   enum class CellType : quint8;
   static CellType cellTypeOf(QByteArrayView type);
-  // The text of the cell just read, from value_ or inlineText_.
-  bool cellText(CellType type, qint64 style, bool hasValue, bool hasInline, bool texts,
-                QString *text, bool *used);
+  // The attributes of the cell that just started, checked against the row being read.
+  bool readCellStart(int *nextColumn, CellType *type, qint64 *style, int *column);
+  // A cell read token by token.
+  bool readCell(int *nextColumn, QList<SheetCell> *cells, bool texts);
+  // The cell's text, from its value or inlineText_, added when the cell has one.
+  bool addCell(CellType type, qint64 style, int column, QByteArrayView value, bool hasValue,
+               bool hasInline, bool texts, QList<SheetCell> *cells);
+  bool cellText(CellType type, qint64 style, QByteArrayView value, bool hasValue, bool hasInline,
+                bool texts, QString *text, bool *used);
   bool fail(WorkbookStatus status);
 
   std::unique_ptr<QIODevice> device_;

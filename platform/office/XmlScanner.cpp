@@ -605,6 +605,70 @@ bool XmlScanner::appendElementText(QByteArray *text) {
   }
 }
 
+bool XmlScanner::readFlatElement(QByteArrayView name, QByteArrayView child, bool *hasChild,
+                                 QByteArrayView *text, QByteArray *storage) {
+  attributes_.clear();
+  if (failure_ != WorkbookStatus::Ok || pendingEnd_ || openLengths_.empty() ||
+      openLengths_.size() + 2 > kMaxDepth)
+    return false;
+  const char *b = buffer_.constData();
+  const qsizetype n = name.size(), m = child.size();
+  // Whether "<" + `what` + ">", with "/" before `what` when `end`, stands at `at`.
+  auto tagAt = [&](qsizetype at, QByteArrayView what, bool end) {
+    const qsizetype size = what.size() + (end ? 3 : 2);
+    if (end_ - at < size || b[at] != '<' || b[at + size - 1] != '>') return false;
+    if (end && b[at + 1] != '/') return false;
+    return sameBytes(QByteArrayView(b + at + (end ? 2 : 1), what.size()), what);
+  };
+  if (end_ - pos_ < n + 2 || b[pos_] != '<' || !sameBytes(QByteArrayView(b + pos_ + 1, n), name))
+    return false;
+  qsizetype close = 0, nameEnd = 0, localBegin = 0;
+  if (!scanTag(&close, &nameEnd, &localBegin) || localBegin != pos_ + 1 ||
+      nameEnd != pos_ + 1 + n) {
+    attributes_.clear();
+    return false;
+  }
+  qsizetype at = close + 1;
+  *hasChild = false;
+  *text = QByteArrayView();
+  if (b[close - 1] != '/') {
+    if (tagAt(at, child, false)) {
+      // A value is short: its end and whether it has anything to undo, in one pass.
+      const qsizetype textBegin = at + m + 2;
+      const qsizetype stop = qMin<qsizetype>(end_, textBegin + qMin<qint64>(maxRun_, end_) + 1);
+      qsizetype lt = textBegin;
+      bool plain = true;
+      for (; lt < stop && b[lt] != '<'; ++lt)
+        if (b[lt] == '&' || b[lt] == '\r') plain = false;
+      if (lt >= stop || !tagAt(lt, child, true)) {
+        attributes_.clear();
+        return false;
+      }
+      if (plain) {
+        *text = QByteArrayView(b + textBegin, lt - textBegin);
+      } else {
+        storage->resize(0);
+        if (!decode(textBegin, lt, false, storage)) {
+          attributes_.clear();
+          return false;  // next() tells what is wrong with it
+        }
+        *text = *storage;
+      }
+      *hasChild = true;
+      at = lt + m + 3;
+    }
+    if (!tagAt(at, name, true)) {
+      attributes_.clear();
+      return false;
+    }
+    at += n + 3;
+  }
+  name_ = QByteArrayView(b + localBegin, n);
+  pos_ = at;
+  token_ = Token::EndElement;
+  return true;
+}
+
 bool XmlScanner::skipElement() {
   int depth = 1;
   while (depth > 0) {

@@ -12,7 +12,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QIODevice>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,15 +62,29 @@ class XmlScanner {
   bool appendElementText(QByteArray *text);
   // Passes over the rest of the element that just started.
   bool skipElement();
+  // The element `name` at the read position as a worksheet writes its cells, read whole in one
+  // go when the buffer holds it: a start tag without a prefix, then either its end at once or
+  // one element `child` that holds only text ("<c r=\"A1\" t=\"s\"><v>12</v></c>"), the end
+  // tags without blanks. True when read: the token is the element's end, its start's
+  // attributes stay readable until the next token, `*hasChild` tells whether the child stood
+  // in it and `*text` holds the child's text as text() gives it (a view like attribute()'s).
+  // False for anything else, with nothing read, which next() then reads token by token and
+  // judges; the attributes of the token before are gone either way.
+  bool readFlatElement(QByteArrayView name, QByteArrayView child, bool *hasChild,
+                       QByteArrayView *text, QByteArray *storage);
   // Reads the device to its end without looking at the XML (for a part's checksum).
   bool drain();
 
   WorkbookStatus failure() const { return failure_; }
   void setFailure(WorkbookStatus status);
 
-  // Equal bytes, compared inline: names are short and compared for every token.
+  // Equal bytes, compared inline: names are short and compared for every token, mostly with
+  // a literal, whose compare then unrolls.
   static bool sameBytes(QByteArrayView a, QByteArrayView b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+      if (a.data()[i] != b.data()[i]) return false;
+    return true;
   }
 
  private:
