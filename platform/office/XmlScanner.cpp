@@ -137,7 +137,7 @@ qsizetype XmlScanner::findText(QByteArrayView text, qsizetype from) {
 
 XmlScanner::Token XmlScanner::next() {
   if (failure_ != WorkbookStatus::Ok) return Token::Invalid;
-  attributes_.clear();
+  clearAttributes();
   if (!pendingEnd_) name_ = QByteArrayView();
   if (pendingEnd_) {
     pendingEnd_ = false;
@@ -284,8 +284,7 @@ bool XmlScanner::scanTag(qsizetype *close, qsizetype *nameEnd, qsizetype *localB
       if (v == '&' || v == '\r' || v == '\t' || v == '\n') plain = false;
     }
     if (i >= limit) return false;
-    attributes_.push_back(
-        Attribute{attributeBegin, attributeLocal, attributeEnd, valueBegin, i, plain});
+    addAttribute(Attribute{attributeBegin, attributeLocal, attributeEnd, valueBegin, i, plain});
     ++i;
     if (i >= limit || kNameByte[uchar(b[i])]) return false;
   }
@@ -369,7 +368,7 @@ bool XmlScanner::scanTagCarefully(qsizetype *closeOut, qsizetype *nameEndOut,
       return false;
     }
     const QByteArrayView name(b + nameBegin, nameEnd - nameBegin);
-    attributes_.push_back(
+    addAttribute(
         Attribute{nameBegin, nameEnd - localPart(name).size(), nameEnd, valueBegin, i, false});
     ++i;
     if (i < last && !isSpace(b[i])) {
@@ -384,7 +383,7 @@ bool XmlScanner::scanTagCarefully(qsizetype *closeOut, qsizetype *nameEndOut,
 XmlScanner::Token XmlScanner::readTag() {
   qsizetype close = 0, nameEnd = 0, localBegin = 0;
   if (!scanTag(&close, &nameEnd, &localBegin)) {
-    attributes_.clear();
+    clearAttributes();
     if (!scanTagCarefully(&close, &nameEnd, &localBegin)) return Token::Invalid;
   }
   if (started_ && openLengths_.empty()) return fail(WorkbookStatus::Damaged);  // a second root
@@ -504,7 +503,8 @@ bool XmlScanner::decode(qsizetype begin, qsizetype end, bool attribute, QByteArr
 const XmlScanner::Attribute *XmlScanner::findAttribute(QByteArrayView localName,
                                                        bool prefixed) const {
   const char *b = buffer_.constData();
-  for (const Attribute &a : attributes_) {
+  for (size_t i = 0; i < attributeCount_; ++i) {
+    const Attribute &a = attributes_[i];
     if (prefixed && a.localBegin == a.nameBegin) continue;
     if (sameBytes(QByteArrayView(b + a.localBegin, a.nameEnd - a.localBegin), localName)) return &a;
   }
@@ -576,7 +576,7 @@ bool XmlScanner::appendElementText(QByteArray *text) {
         setFailure(WorkbookStatus::Damaged);
         return false;
       }
-      attributes_.clear();
+      clearAttributes();
       name_ = localPart(QByteArrayView(b + lt + 2, nameLength));
       openNames_.resize(openNames_.size() - size_t(nameLength));
       openLengths_.pop_back();
@@ -607,7 +607,7 @@ bool XmlScanner::appendElementText(QByteArray *text) {
 
 bool XmlScanner::readFlatElement(QByteArrayView name, QByteArrayView child, bool *hasChild,
                                  QByteArrayView *text, QByteArray *storage) {
-  attributes_.clear();
+  clearAttributes();
   if (failure_ != WorkbookStatus::Ok || pendingEnd_ || openLengths_.empty() ||
       openLengths_.size() + 2 > kMaxDepth)
     return false;
@@ -625,7 +625,7 @@ bool XmlScanner::readFlatElement(QByteArrayView name, QByteArrayView child, bool
   qsizetype close = 0, nameEnd = 0, localBegin = 0;
   if (!scanTag(&close, &nameEnd, &localBegin) || localBegin != pos_ + 1 ||
       nameEnd != pos_ + 1 + n) {
-    attributes_.clear();
+    clearAttributes();
     return false;
   }
   qsizetype at = close + 1;
@@ -641,7 +641,7 @@ bool XmlScanner::readFlatElement(QByteArrayView name, QByteArrayView child, bool
       for (; lt < stop && b[lt] != '<'; ++lt)
         if (b[lt] == '&' || b[lt] == '\r') plain = false;
       if (lt >= stop || !tagAt(lt, child, true)) {
-        attributes_.clear();
+        clearAttributes();
         return false;
       }
       if (plain) {
@@ -649,7 +649,7 @@ bool XmlScanner::readFlatElement(QByteArrayView name, QByteArrayView child, bool
       } else {
         storage->resize(0);
         if (!decode(textBegin, lt, false, storage)) {
-          attributes_.clear();
+          clearAttributes();
           return false;  // next() tells what is wrong with it
         }
         *text = *storage;
@@ -658,7 +658,7 @@ bool XmlScanner::readFlatElement(QByteArrayView name, QByteArrayView child, bool
       at = lt + m + 3;
     }
     if (!tagAt(at, name, true)) {
-      attributes_.clear();
+      clearAttributes();
       return false;
     }
     at += n + 3;

@@ -50,7 +50,7 @@ class XmlScanner {
   bool text(QByteArray *out);
   // The attributes of the element that just started, in their order: their local names, and
   // their values as attribute() gives them.
-  qsizetype attributeCount() const { return qsizetype(attributes_.size()); }
+  qsizetype attributeCount() const { return qsizetype(attributeCount_); }
   QByteArrayView attributeName(qsizetype index) const {
     const Attribute &a = attributes_[size_t(index)];
     return QByteArrayView(buffer_.constData() + a.localBegin, a.nameEnd - a.localBegin);
@@ -119,7 +119,15 @@ class XmlScanner {
   Token token_ = Token::Invalid;
   QByteArrayView name_;  // into the buffer, until the next token
   qsizetype textBegin_ = 0, textEnd_ = 0;
+  // The attributes of the element that just started, the first attributeCount_; the list is
+  // kept from tag to tag, so that it grows only for the longest tag.
   std::vector<Attribute> attributes_;
+  size_t attributeCount_ = 0;
+  void clearAttributes() { attributeCount_ = 0; }
+  void addAttribute(const Attribute &a) {
+    if (attributeCount_ == attributes_.size()) attributes_.resize(attributes_.size() * 2 + 8);
+    attributes_[attributeCount_++] = a;
+  }
   // The names of the elements started and not yet ended, one after the other.
   std::string openNames_;
   std::vector<qsizetype> openLengths_;
