@@ -5,7 +5,7 @@ QZ_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QZ_BUILD=${QZ_BUILD:-$QZ_ROOT/build}
 
 # What the build needs (the tests and the benchmarks are built with the program); clang and its
-# runtime build the backup reader's fuzzer.
+# runtime build the backup reader's fuzzer; lld links the many test programs fast.
 QZ_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
@@ -13,7 +13,7 @@ QZ_PACKAGES=(
   libfreexl-dev libminizip-dev libxlsxwriter-dev
   fontconfig fonts-noto-cjk qt6-translations-l10n
   libgtest-dev libgmock-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
 )
 
 # What the tests open the program's files with: the .XLS and .xlsx exports in xlrd, openpyxl and
