@@ -27,6 +27,7 @@
 #include "platform/ui/Tag.h"
 #include "records/EditArchivesFormUnit.h"
 #include "records/SelectArchivesLendFormUnit.h"
+#include "records/SelectAttachmentsFormUnit.h"
 #include "shell/MainFormUnit.h"
 #include "shell/QZ3DLABELUnit.h"
 
@@ -718,14 +719,31 @@ void TArchiveForm::SpeedButton2Click(QObject *) {
   });
 }
 
+namespace {
+
+// The documents or pictures of the browser's current archive; of the list's rights only Add is
+// the browser's.
+template <class List>
+void showAttachments(TDataSet *archives, bool addRight) {
+  std::unique_ptr<List> list(TForm::Create<List>(nullptr));
+  list->MasterDataSet = archives;
+  list->Rights.Add = addRight;
+  ForceForegroundFocus(list.get());
+  list->ShowModal();
+}
+
+}  // namespace
+
 void TArchiveForm::SpeedButton3Click(QObject *) {
   if (!mayOpenList(QStringLiteral("没有档案资料,不能有档案电子文档"))) return;
-  withButtonOff(SpeedButton3, [this] { notAvailable(SpeedButton3); });
+  withButtonOff(SpeedButton3,
+                [this] { showAttachments<TSelectArchivesMasterFileForm>(Query, Rights.Add); });
 }
 
 void TArchiveForm::SpeedButton4Click(QObject *) {
   if (!mayOpenList(QStringLiteral("没有档案资料,不能有档案图片资料"))) return;
-  withButtonOff(SpeedButton4, [this] { notAvailable(SpeedButton4); });
+  withButtonOff(SpeedButton4,
+                [this] { showAttachments<TSelectArchiveMasterPictureForm>(Query, Rights.Add); });
 }
 
 // Compiled with this unit, so that its meta-object code links only with it.

@@ -18,6 +18,7 @@
 #include "records/ArchiveFormUnit.h"
 #include "records/EditArchivesFormUnit.h"
 #include "records/SelectArchivesLendFormUnit.h"
+#include "records/SelectAttachmentsFormUnit.h"
 #include "shell/QZ3DLABELUnit.h"
 #include "structure/FieldDefinitionEditorForm.h"
 #include "structure/SetArchiveFieldFormUnit.h"
@@ -348,6 +349,77 @@ TEST_F(ArchiveBrowserMenuTest, TheLoanButtonOpensTheLoansOfTheCurrentArchiveUnde
   ASSERT_NE(browser(), nullptr);
   EXPECT_FALSE(browser()->SpeedButton2->isEnabled());
   browser()->SpeedButton2->click();
+  responder().verifyAllUsed();
+}
+
+TEST_F(ArchiveBrowserMenuTest, TheDocumentAndPictureButtonsOpenTheListsOfTheCurrentArchive) {
+  run("INSERT INTO SYS_RIGHT_TABLE (USE_ID, COMPOSE_ID, PROGRAM_ID, ADD_RIGHT, BROWSE_RIGHT, "
+      "CURRENCY_RIGHT) VALUES (" +
+      QuotedStr(CurrentUserId) + ", 1, 2, '是', '是', '是')");
+  run("INSERT INTO QZ_MARCHIVE_MASTER_FILE_TABLE (FILE_RECORD_ID, ARCHIVE_RECORD_ID, "
+      "FILE_TITLE_NAME, FILE_ORDER) VALUES ('A9', 'A5', '总账.xls', 1), ('A8', 'A2', '发文.doc', "
+      "1)");
+  run("INSERT INTO QZ_MARCHIVE_MASTER_PICTURE_TABLE (ARCHIVE_RECORD_ID, PICTURE_RECORD_ID, "
+      "PICTURE_TITLE_NAME, PICTURE_ORDER) VALUES ('A5', 'B9', '封面.jpg', 1)");
+  createAndShow();
+  qz::test::scriptSearchAllData(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  main_->N13->trigger();
+  processEvents();
+  responder().verifyAllUsed();
+  TArchiveForm *form = browser();
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->Query->FieldByName("ARCHIVE_RECORD_ID")->AsString(), QString("A5"));
+  const struct {
+    QAbstractButton *button;
+    const char *window, *id;
+  } buttons[] = {{form->SpeedButton3, "SelectArchivesMasterFileForm", "A9"},
+                 {form->SpeedButton4, "SelectArchiveMasterPictureForm", "B9"}};
+  for (const auto &b : buttons) {
+    SCOPED_TRACE(b.window);
+    ASSERT_TRUE(b.button->isEnabled());
+    responder().onDialog(qz::test::shownWindow([&](QDialog &d) {
+      auto *list = qobject_cast<TSelectAttachmentsForm *>(&d);
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(list->objectName(), QString(b.window));
+      EXPECT_FALSE(b.button->isEnabled());
+      EXPECT_EQ(list->OwnerDataSet, form->Query);
+      EXPECT_EQ(list->Label240->Caption(), QString("档案编号: 2023-001  档案名称: 总账"));
+      ASSERT_EQ(list->Query->RecordCount(), 1);
+      EXPECT_EQ(list->Query->FieldByName(list->Table().IdColumn)->AsString(), QString(b.id));
+      EXPECT_TRUE(list->button_add->isEnabled());
+      // Its moves move the browser.
+      list->button1_last->click();
+      EXPECT_EQ(form->Query->FieldByName("ARCHIVE_RECORD_ID")->AsString(), QString("A1"));
+      list->button1_first->click();
+      list->button_close->click();
+    }));
+    b.button->click();
+    responder().verifyAllUsed();
+    EXPECT_TRUE(b.button->isEnabled());
+  }
+
+  // Without the add right the lists open read-only.
+  QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, Qt::Key_F12);
+  processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  processEvents();
+  ASSERT_EQ(browser(), nullptr);
+  run("UPDATE SYS_RIGHT_TABLE SET ADD_RIGHT = '否' WHERE PROGRAM_ID = 2");
+  qz::test::scriptSearchAllData(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  main_->N13->trigger();
+  processEvents();
+  responder().verifyAllUsed();
+  ASSERT_NE(browser(), nullptr);
+  responder().onDialog(qz::test::shownWindow([](QDialog &d) {
+    auto *list = qobject_cast<TSelectAttachmentsForm *>(&d);
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->button_add->isEnabled());
+    EXPECT_FALSE(list->button_delete->isEnabled());
+    list->button_close->click();
+  }));
+  browser()->SpeedButton3->click();
   responder().verifyAllUsed();
 }
 

@@ -350,8 +350,7 @@ TEST_F(ArchiveBrowser, TheEditorAndTheListsRefuseAnEmptyListOrAMissingNode) {
   form->button_edit->click();
   responder().verifyAllUsed();
   for (QAbstractButton *b : {static_cast<QAbstractButton *>(form->button_delete),
-                             static_cast<QAbstractButton *>(form->SpeedButton1),
-                             static_cast<QAbstractButton *>(form->SpeedButton3)}) {
+                             static_cast<QAbstractButton *>(form->SpeedButton1)}) {
     responder().answer(notAvailable(b->text()), qz::mrOk);
     b->click();
     responder().verifyAllUsed();
