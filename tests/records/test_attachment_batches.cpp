@@ -123,15 +123,18 @@ TEST_F(AttachmentBatches, AStopKeepsTheWholeRowsAddedSoFar) {
   const Design &d = TSelectAttachmentsForm::MasterFiles();
   openOnOwner(d);
   bool tall = false;
+  QString caption;
   duringBatch([&] {
     TThreadForm *progress = list->QZThread->Form();
     if (!progress) return;
     tall = progress->button_close->isVisible();
+    caption = progress->windowTitle();
     if (tableRows(d) >= 5) progress->button_closeClick();
   });
   batchAdd(files(20), documentBatch);
   responder().verifyAllUsed();
   EXPECT_TRUE(tall) << "the stop button shows";
+  EXPECT_EQ(caption, QString("正在保存文件....."));
   const QStringList added = ids();
   ASSERT_GE(added.size(), 5);
   EXPECT_LE(added.size(), 6);
@@ -182,15 +185,19 @@ TEST_F(AttachmentBatches, DeletingTheShownRowsTakesTheirFilesAndAStopKeepsTheRes
   responder().verifyAllUsed();
   EXPECT_EQ(ids().size(), 6);
   // A stop after two rows.
+  QString caption;
   duringBatch([&] {
     TThreadForm *progress = list->QZThread->Form();
-    if (progress && tableRows(d) <= 5) progress->button_closeClick();
+    if (!progress) return;
+    caption = progress->windowTitle();
+    if (tableRows(d) <= 5) progress->button_closeClick();
   });
   onChoice(documentBatch, 3);
   responder().answer("是否删除显示的全部电子文档 ?", qz::mrYes);
   list->button_save->click();
   responder().verifyAllUsed();
   during.reset();
+  EXPECT_EQ(caption, QString("正在删除文件....."));
   const int left = ids().size();
   EXPECT_GE(left, 3);
   EXPECT_LT(left, 6);

@@ -374,6 +374,10 @@ TEST_F(AttachmentLists, TheBatchExportWritesEveryTitleInsideTheFolderAndStopsAtA
   const QString folder = tempPath() + "/export";
   ASSERT_TRUE(QDir().mkpath(folder));
   write(folder + "/报告.jpg", "older");
+  QString caption;
+  duringBatch([&] {
+    if (TThreadForm *progress = list->QZThread->Form()) caption = progress->windowTitle();
+  });
   onChoice(batch, 2);
   onFolder(folder);
   responder().answer("电子图片已经成功导出到" + folder, qz::mrOk);
@@ -382,6 +386,8 @@ TEST_F(AttachmentLists, TheBatchExportWritesEveryTitleInsideTheFolderAndStopsAtA
   EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
             QStringList({"b.jpg", "x.jpg", "报告.jpg"}));
   EXPECT_EQ(read(folder + "/报告.jpg"), QByteArray("later 报告"));
+  EXPECT_EQ(caption, QString("正在导出文件....."));
+  during.reset();
   EXPECT_EQ(read(folder + "/x.jpg"), QByteArray("climbing"));
   EXPECT_FALSE(QFileInfo::exists(tempPath() + "/x.jpg"));
   // A cancelled chooser does nothing.
