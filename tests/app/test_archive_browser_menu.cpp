@@ -281,6 +281,23 @@ TEST_F(ArchiveBrowserMenuTest, BothPathsOfTheSettingsRunInTheBrowserTheMenuOpene
   responder().verifyAllUsed();
   EXPECT_TRUE(titles().contains("案卷号"));
   EXPECT_EQ(listed(), QStringList({"A5", "A6", "A2", "A3", "A1"}));
+  // The master editor lays the new definition out: the lookup control at position 8.
+  responder().onDialog([](QDialog &d) {
+    auto *editor = qobject_cast<TEditArchivesForm *>(&d);
+    EXPECT_NE(editor, nullptr);
+    if (!editor) return int(qz::mrCancel);
+    editor->show();
+    QWidget *lookup = editor->Slots.Lookups[6];
+    EXPECT_EQ(editor->Layout().SlotControl(8), lookup);
+    EXPECT_TRUE(lookup->isVisible());
+    EXPECT_EQ(lookup->pos(), QPoint(qz::slotlayout::controlLeft(8), qz::slotlayout::controlTop(8)));
+    EXPECT_EQ(editor->Slots.Label(8)->text(), QString("案卷号"));
+    editor->button_close->click();
+    return editor->ModalResult();
+  });
+  QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton);
+  processEvents();
+  responder().verifyAllUsed();
 
   chooseSetting(2);
   responder().onDialog([](QDialog &d) {
