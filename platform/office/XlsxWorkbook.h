@@ -1,6 +1,8 @@
 #pragma once
 // A workbook written as an .xlsx file, cell by cell, in place of a spreadsheet application
-// driven by automation. Rows and columns count from 0. Nothing is on disk until Close.
+// driven by automation. Rows and columns count from 0. The sheet is written row by row: a row is
+// done once a cell of a later row is written, and a cell of a row before the last one written
+// is refused. The file is there only after Close.
 #include <QString>
 
 struct lxw_workbook;
