@@ -68,6 +68,10 @@ QString TQZExcel::startFailureMessage() {
 QString TQZExcel::fillFailureMessage() { return QStringLiteral("Excel打开过程发生错误"); }
 
 bool TQZExcel::NeedsTextFormat(const QString &value) {
+  // A character takes one or two bytes (a surrogate pair one), so the length alone settles
+  // short values and long ones; it is asked of every cell.
+  if (value.size() <= 4) return false;
+  if (value.size() > 20) return true;
   const int bytes = qz::gbk::byteLength(value);
   return bytes > 10 || ((bytes == 9 || bytes == 10) && !value.contains(QLatin1Char('.')));
 }

@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <QFile>
+#include <QStringEncoder>
 
 namespace qz::office {
 
@@ -37,12 +38,15 @@ bool XlsxWorkbook::WriteString(int row, int column, const QString &text, bool as
     }
     format = textFormat_;
   }
-  const QByteArray utf8 = text.toUtf8();
-  if (utf8.isEmpty()) {
+  if (text.isEmpty()) {
     // An empty text leaves the cell blank but keeps its format.
     return worksheet_write_blank(sheet_, lxw_row_t(row), lxw_col_t(column), format) == LXW_NO_ERROR;
   }
-  return worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), utf8.constData(),
+  // The library copies the text; a UTF-16 unit takes at most three bytes.
+  QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+  utf8_.resize(text.size() * 3 + 1);
+  *encoder.appendToBuffer(utf8_.data(), text) = '\0';
+  return worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), utf8_.constData(),
                                 format) == LXW_NO_ERROR;
 }
 
