@@ -50,4 +50,29 @@ TEST_F(DetailList, AnEmptyDefinitionTableGetsTheThreeDefaultRowsAtTheFirstOpenin
   EXPECT_EQ(items(), QStringList({"C3"}));
 }
 
+TEST_F(DetailList, AFailedWriteOfTheDefaultsReachesTheBrowserWhichFreesTheList) {
+  openAll();
+  db().Execute(
+      "CREATE TRIGGER refuse_definitions BEFORE INSERT ON SYS_ARCHIVE_DETAIL_FIELD_TABLE BEGIN "
+      "SELECT RAISE(ABORT, 'disk full'); END");
+  QPointer<QDialog> shown;
+  bool closedItself = false;
+  responder().onDialog([&](QDialog &d) {
+    shown = &d;
+    d.show();
+    // The list ends its modal show once the failure is known.
+    for (int i = 0; i < 20 && d.isVisible(); ++i) QApplication::processEvents();
+    closedItself = !d.isVisible();
+    EXPECT_FALSE(form->SpeedButton1->isEnabled());
+    return d.result();
+  });
+  responder().answer("数据保存过程发生错误", qz::mrOk);
+  form->SpeedButton1->click();
+  EXPECT_TRUE(closedItself);
+  EXPECT_TRUE(shown.isNull());
+  EXPECT_TRUE(form->SpeedButton1->isEnabled());
+  EXPECT_EQ(count("SYS_ARCHIVE_DETAIL_FIELD_TABLE"), 0);
+  responder().verifyAllUsed();
+}
+
 }  // namespace
