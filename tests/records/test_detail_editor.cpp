@@ -135,7 +135,9 @@ TEST_F(DetailEditor, TypedNumbersAreUniqueWithinTheirArchiveOnly) {
       addAndSave(e, c.number, "新件");
       responder().verifyAllUsed();
       EXPECT_EQ(state(), c.refused ? TDataSetState::dsInsert : TDataSetState::dsBrowse);
-      if (c.refused) EXPECT_EQ(e.focusWidget(), e.QZDBEdit41);
+      if (c.refused) {
+        EXPECT_EQ(e.focusWidget(), e.QZDBEdit41);
+      }
     });
     list->button_add->click();
     responder().verifyAllUsed();
