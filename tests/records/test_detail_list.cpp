@@ -190,6 +190,8 @@ TEST_F(DetailList, NavigationFollowsTheBrowsersArchivesAndStopsAtTheEnds) {
   // 2023-009 租赁合同 has none: edit and the attachments refuse, the batch delete is done at once.
   list->button1_next->click();
   EXPECT_TRUE(items().isEmpty());
+  // The grid shows none of the rows it showed before.
+  EXPECT_EQ(list->DBGrid->model()->rowCount(), 0);
   const QList<std::pair<QAbstractButton *, QString>> refusals = {
       {list->button_edit, "没有档案明细资料"},
       {list->button_File, "没有档案明细资料,不能有档案明细资料电子文档"},
