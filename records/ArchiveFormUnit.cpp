@@ -26,6 +26,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Tag.h"
 #include "records/EditArchivesFormUnit.h"
+#include "records/SelectArchivesDetailFormUnit.h"
 #include "records/SelectArchivesLendFormUnit.h"
 #include "records/SelectAttachmentsFormUnit.h"
 #include "shell/MainFormUnit.h"
@@ -705,7 +706,16 @@ void withButtonOff(QAbstractButton *button, Action action) {
 
 void TArchiveForm::SpeedButton1Click(QObject *) {
   if (!mayOpenList(QStringLiteral("没有档案记录不能有档案的") + DetailKindName)) return;
-  withButtonOff(SpeedButton1, [this] { notAvailable(SpeedButton1); });
+  withButtonOff(SpeedButton1, [this] {
+    std::unique_ptr<TSelectArchivesDetailForm> items(
+        TForm::Create<TSelectArchivesDetailForm>(nullptr));
+    items->MasterDataSet = Query;
+    items->ArchivePrintFields = &DetailPrintFields;
+    items->Rights = Rights;
+    items->CallerButton = SpeedButton1;
+    ForceForegroundFocus(items.get());
+    items->ShowModal();
+  });
 }
 
 void TArchiveForm::SpeedButton2Click(QObject *) {

@@ -349,13 +349,23 @@ TEST_F(ArchiveBrowser, TheEditorAndTheListsRefuseAnEmptyListOrAMissingNode) {
   expectEditor();
   form->button_edit->click();
   responder().verifyAllUsed();
-  for (QAbstractButton *b : {static_cast<QAbstractButton *>(form->button_delete),
-                             static_cast<QAbstractButton *>(form->SpeedButton1)}) {
+  for (QAbstractButton *b : {static_cast<QAbstractButton *>(form->button_delete)}) {
     responder().answer(notAvailable(b->text()), qz::mrOk);
     b->click();
     responder().verifyAllUsed();
     EXPECT_TRUE(b->isEnabled());
   }
+  // The item list opens over the current archive, its button off meanwhile.
+  bool listShown = false;
+  responder().onDialog([&](QDialog &d) {
+    listShown = d.objectName() == "SelectArchivesDetailForm";
+    EXPECT_FALSE(form->SpeedButton1->isEnabled());
+    return int(qz::mrCancel);
+  });
+  form->SpeedButton1->click();
+  responder().verifyAllUsed();
+  EXPECT_TRUE(listShown);
+  EXPECT_TRUE(form->SpeedButton1->isEnabled());
   EXPECT_EQ(count("QZ_ARCHIVE_MASTER_TABLE"), 6);
 
   // Without a selected node.
