@@ -2,6 +2,7 @@
 // and pictures, the document and picture buttons, the print and the workbook import hand-overs,
 // and the definitions window with the rebuild that follows it.
 #include <QScopeGuard>
+#include <memory>
 
 #include "library/ArchiveRecords.h"
 #include "library/DataFileStore.h"
@@ -14,6 +15,7 @@
 #include "platform/db/ScopedTransaction.h"
 #include "platform/ui/Messages.h"
 #include "records/SelectArchivesDetailFormUnit.h"
+#include "records/SelectAttachmentsFormUnit.h"
 #include "shell/MainFormUnit.h"
 #include "structure/SetArchiveDetailFieldFormUnit.h"
 
@@ -34,6 +36,19 @@ void withButtonOff(QAbstractButton *button, Action action) {
   button->setEnabled(false);
   const auto back = qScopeGuard([button] { button->setEnabled(true); });
   action();
+}
+
+// The documents or pictures of the current item, 460 high; of the list's rights only Add is
+// the item list's.
+template <class List>
+void showItemAttachments(TDataSet *items, bool addRight) {
+  std::unique_ptr<List> list(TForm::Create<List>(nullptr));
+  list->DetailDataSet = items;
+  list->Rights.Add = addRight;
+  list->setMinimumHeight(460);
+  list->setMaximumHeight(460);
+  ForceForegroundFocus(list.get());
+  list->ShowModal();
 }
 
 }  // namespace
@@ -144,13 +159,14 @@ bool TSelectArchivesDetailForm::mayOpenAttachments(const QString &kind) {
 void TSelectArchivesDetailForm::button_FileClick(QObject *) {
   if (!mayOpenAttachments(QStringLiteral("电子文档"))) return;
   withButtonOff(button_File,
-                [this] { ShowPromptMessage(FunctionNotAvailableMessage(button_File->text())); });
+                [this] { showItemAttachments<TSelectArchivesDetailFileForm>(Query, Rights.Add); });
 }
 
 void TSelectArchivesDetailForm::button_PictureClick(QObject *) {
   if (!mayOpenAttachments(QStringLiteral("图片资料"))) return;
-  withButtonOff(button_Picture,
-                [this] { ShowPromptMessage(FunctionNotAvailableMessage(button_Picture->text())); });
+  withButtonOff(button_Picture, [this] {
+    showItemAttachments<TSelectArchiveDetailPictureForm>(Query, Rights.Add);
+  });
 }
 
 // --- print, import, definitions ----------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "platform/core/Clock.h"
 #include "records/ArchiveFormUnit.h"
 #include "records/EditArchivesFormUnit.h"
+#include "records/SelectArchivesDetailFormUnit.h"
 #include "records/SelectArchivesLendFormUnit.h"
 #include "records/SelectAttachmentsFormUnit.h"
 #include "shell/QZ3DLABELUnit.h"
@@ -369,7 +370,7 @@ TEST_F(ArchiveBrowserMenuTest, TheLoanButtonOpensTheLoansOfTheCurrentArchiveUnde
   responder().verifyAllUsed();
 }
 
-TEST_F(ArchiveBrowserMenuTest, TheDocumentAndPictureButtonsOpenTheListsOfTheCurrentArchive) {
+TEST_F(ArchiveBrowserMenuTest, TheFourWaysToDocumentsAndPicturesOpenTheirListsOnTheRightOwner) {
   run("INSERT INTO SYS_RIGHT_TABLE (USE_ID, COMPOSE_ID, PROGRAM_ID, ADD_RIGHT, BROWSE_RIGHT, "
       "CURRENCY_RIGHT) VALUES (" +
       QuotedStr(CurrentUserId) + ", 1, 2, '是', '是', '是')");
@@ -415,6 +416,44 @@ TEST_F(ArchiveBrowserMenuTest, TheDocumentAndPictureButtonsOpenTheListsOfTheCurr
     responder().verifyAllUsed();
     EXPECT_TRUE(b.button->isEnabled());
   }
+
+  // Through the item list: its two buttons open the lists of its current item.
+  run("INSERT INTO QZ_ARCHIVE_DETAIL_TABLE (ARCHIVE_RECORD_ID, DETAIL_ARCHIVE_ID, "
+      "DETAIL_RECORD_ID, DETAIL_ARCHIVE_NAME) VALUES ('A5', '0001', 'C5', '明细一'), ('A5', "
+      "'0002', 'C6', '明细二')");
+  run("INSERT INTO QZ_DARCHIVE_MASTER_FILE_TABLE (FILE_RECORD_ID, DETAIL_RECORD_ID, "
+      "FILE_TITLE_NAME, FILE_ORDER) VALUES ('C9', 'C5', '明细.doc', 1)");
+  run("INSERT INTO QZ_DARCHIVE_MASTER_PICTURE_TABLE (DETAIL_RECORD_ID, PICTURE_RECORD_ID, "
+      "PICTURE_TITLE_NAME, PICTURE_ORDER) VALUES ('C6', 'D9', '明细.jpg', 1)");
+  QStringList reached;
+  responder().onDialog(qz::test::shownWindow([&](QDialog &d) {
+    auto *items = qobject_cast<TSelectArchivesDetailForm *>(&d);
+    ASSERT_NE(items, nullptr);
+    const struct {
+      QAbstractButton *button;
+      const char *item;
+    } ways[] = {{items->button_File, "C5"}, {items->button_Picture, "C6"}};
+    for (const auto &w : ways) {
+      ASSERT_TRUE(items->Query->Locate("DETAIL_RECORD_ID", {QString(w.item)}));
+      responder().onDialog(qz::test::shownWindow([&](QDialog &inner) {
+        auto *list = qobject_cast<TSelectAttachmentsForm *>(&inner);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->OwnerDataSet, items->Query);
+        for (int row = 0; row < list->Query->RecordCount(); ++row) {
+          list->Query->SetRecNo(row + 1);
+          reached << list->objectName() + ":" +
+                         list->Query->FieldByName(list->Table().IdColumn)->AsString();
+        }
+        list->button_close->click();
+      }));
+      w.button->click();
+    }
+    items->button_close->click();
+  }));
+  form->SpeedButton1->click();
+  responder().verifyAllUsed();
+  EXPECT_EQ(reached,
+            QStringList({"SelectArchivesDetailFileForm:C9", "SelectArchiveDetailPictureForm:D9"}));
 
   // Without the add right the lists open read-only.
   QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, Qt::Key_F12);

@@ -7,6 +7,7 @@
 
 #include "library/QZEditUnit.h"
 #include "library/QZSettingFun.h"
+#include "records/SelectAttachmentsFormUnit.h"
 #include "shell/MainFormUnit.h"
 #include "shell/QZ3DLABELUnit.h"
 #include "structure/FieldDefinitionEditorForm.h"
@@ -276,15 +277,46 @@ TEST_F(DetailList, OpenedReadOnlyOnlyTheAttachmentsFollowTheCurrencyRight) {
   }
 }
 
-TEST_F(DetailList, TheDocumentPictureAndImportButtonsNameTheirWindowsStillToCome) {
+TEST_F(DetailList, TheDocumentAndPictureButtonsOpenTheItemsListsAndTheImportNamesItsWindow) {
   addItem("A1", "C1", "0001", "登记表");
+  addItem("A1", "C2", "0002", "目录");
+  db().Execute(
+      "INSERT INTO QZ_DARCHIVE_MASTER_FILE_TABLE (FILE_RECORD_ID, DETAIL_RECORD_ID, "
+      "FILE_TITLE_NAME, FILE_ORDER) VALUES ('C9', 'C2', '目录.doc', 1), ('C8', 'C1', 'x.doc', 1)");
+  db().Execute(
+      "INSERT INTO QZ_DARCHIVE_MASTER_PICTURE_TABLE (DETAIL_RECORD_ID, PICTURE_RECORD_ID, "
+      "PICTURE_TITLE_NAME, PICTURE_ORDER) VALUES ('C2', 'D9', '目录.jpg', 1)");
   openListOn("A1");
-  for (QAbstractButton *b : {static_cast<QAbstractButton *>(list->button_File),
-                             static_cast<QAbstractButton *>(list->button_Picture)}) {
-    responder().answer(FunctionNotAvailableMessage(b->text()), qz::mrOk);
-    b->click();
+  ASSERT_TRUE(list->Query->Locate("DETAIL_RECORD_ID", {QString("C2")}));
+  const struct {
+    QAbstractButton *button;
+    const char *window, *caption, *id;
+  } buttons[] = {
+      {list->button_File, "SelectArchivesDetailFileForm", "档案明细资料电子文档保存浏览窗口", "C9"},
+      {list->button_Picture, "SelectArchiveDetailPictureForm", "档案明细资料图片保存浏览窗口",
+       "D9"}};
+  for (const auto &b : buttons) {
+    SCOPED_TRACE(b.window);
+    responder().onDialog(qz::test::shownWindow([&](QDialog &d) {
+      auto *files = qobject_cast<TSelectAttachmentsForm *>(&d);
+      ASSERT_NE(files, nullptr);
+      EXPECT_EQ(files->objectName(), QString(b.window));
+      EXPECT_EQ(files->windowTitle(), QString(b.caption));
+      EXPECT_EQ(files->OwnerDataSet, list->Query);
+      EXPECT_EQ(files->height(), 460);
+      EXPECT_FALSE(b.button->isEnabled());
+      ASSERT_EQ(files->Query->RecordCount(), 1);
+      EXPECT_EQ(files->Query->FieldByName(files->Table().IdColumn)->AsString(), QString(b.id));
+      EXPECT_EQ(files->button_add->isEnabled(), list->Rights.Add);
+      // Its moves move the item list.
+      files->button1_first->click();
+      EXPECT_EQ(list->Query->FieldByName("DETAIL_RECORD_ID")->AsString(), QString("C1"));
+      files->button1_last->click();
+      files->button_close->click();
+    }));
+    b.button->click();
     responder().verifyAllUsed();
-    EXPECT_TRUE(b->isEnabled());
+    EXPECT_TRUE(b.button->isEnabled());
   }
   // The import gets its target ready first: open, empty, and no control of a freed editor.
   list->CheckData[0].Control = list->button_add;
