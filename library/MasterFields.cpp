@@ -144,8 +144,7 @@ void writeDefaultDefinitions(TQZQuery *definitions, const QList<DefaultDefinitio
     } catch (...) {
       // The row being written is given up; the rows before it stay and the others follow.
     }
-    if (definitions->State() == TDataSetState::dsInsert ||
-        definitions->State() == TDataSetState::dsEdit) {
+    if (qz::db::isEditing(definitions->State())) {
       try {
         definitions->CancelRecord();
       } catch (...) {

@@ -199,3 +199,17 @@ void TQZDataSource::ApplyStateToControls() {
     }
   }
 }
+
+void qz::prepareDataSource(TQZDataSource &dataSource, const DataSourceRights &rights,
+                           TColor editColor, TColor browseColor, TColor focusColor) {
+  dataSource.Activate();
+  dataSource.RightAdd = rights.Add;
+  dataSource.RightEdit = rights.Edit;
+  dataSource.RightDelete = rights.Delete;
+  dataSource.RightPrint = rights.Print;
+  dataSource.RightCheck = rights.Check;
+  dataSource.ApplyRights();
+  dataSource.SetEditColor(editColor);
+  dataSource.SetBrowseColor(browseColor);
+  dataSource.SetColorOnFocus(focusColor);
+}

@@ -1124,3 +1124,11 @@ void TQZQuery::DeleteRecord() {
   CacheOnly = false;
   LastPostOk = true;
 }
+
+void qz::setSessionValues(TQZQuery &query, const QString &userName, const QString &todayText,
+                          TColor focusColor) {
+  query.Period = todayText.mid(0, 4) + todayText.mid(5, 2);
+  query.UserName = userName;
+  query.TodayText = todayText;
+  query.ColorOnFocus = focusColor;
+}

@@ -371,8 +371,7 @@ void TEnrolForm::writePrintNames() {
     }
   } catch (const std::exception &) {
     // The rows posted before the failure stay.
-    if (Query->State() == TDataSetState::dsInsert || Query->State() == TDataSetState::dsEdit)
-      Query->Cancel();
+    if (qz::db::isEditing(Query->State())) Query->Cancel();
     Query->Close();
     QZThread->Finish();
     ShowPromptMessage(QStringLiteral("报表建立过程发生错误"));

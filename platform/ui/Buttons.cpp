@@ -127,6 +127,13 @@ QAbstractButton *functionKeyButton(int key, const FunctionKeyButtons &buttons) {
   }
 }
 
+TBitBtn *panelButton(QWidget *panel, const char *name, const char *caption) {
+  auto *button = new TBitBtn(QString::fromUtf8(caption), panel);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setMinimumSize(75, 25);
+  return button;
+}
+
 }  // namespace qz
 
 // Compiled with this unit, so that its meta-object code links only with it.

@@ -108,4 +108,14 @@ struct FunctionKeyButtons {
 // The button of a function key; nullptr for a key that has none.
 QAbstractButton *functionKeyButton(int key, const FunctionKeyButtons &buttons);
 
+// A bit button of a window's button panel: named, captioned (UTF-8), at least 75 by 25.
+TBitBtn *panelButton(QWidget *panel, const char *name, const char *caption);
+
+// Binds a button's click to a handler of `form`.
+template <class Form>
+void bindClick(QAbstractButton *button, Form *form, void (Form::*handler)(QObject *)) {
+  if (TNotifyEvent *onClick = clickHandler(button))
+    *onClick = [form, handler](QObject *sender) { (form->*handler)(sender); };
+}
+
 }  // namespace qz
