@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "platform/ui/Application.h"
@@ -105,11 +104,7 @@ bool TEditListForm::editingOrInserting() const { return qz::db::isEditing(Query-
 void TEditListForm::showEvent(QShowEvent *event) {
   if (!shownOnce_) {
     shownOnce_ = true;
-    if (QScreen *screen = this->screen()) {
-      QRect frame = frameGeometry();
-      frame.moveCenter(screen->availableGeometry().center());
-      move(frame.topLeft());
-    }
+    qz::centreOnScreen(this);
     TForm::showEvent(event);
     qz::app::guarded(this, [this] { FormShow(); });
     return;

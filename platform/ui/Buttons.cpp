@@ -1,6 +1,7 @@
 #include "platform/ui/Buttons.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 
 #include "platform/ui/Application.h"
 
@@ -125,6 +126,14 @@ QAbstractButton *functionKeyButton(int key, const FunctionKeyButtons &buttons) {
     default:
       return nullptr;
   }
+}
+
+bool escapePresses(QKeyEvent *event, QAbstractButton *button) {
+  if (!button || event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+    return false;
+  event->accept();
+  button->click();
+  return true;
 }
 
 TBitBtn *panelButton(QWidget *panel, const char *name, const char *caption) {

@@ -13,6 +13,7 @@
 #include "platform/ui/Controls.h"
 
 class QHBoxLayout;
+class QKeyEvent;
 
 class TBitBtn : public QPushButton {
   Q_OBJECT
@@ -107,6 +108,9 @@ struct FunctionKeyButtons {
 };
 // The button of a function key; nullptr for a key that has none.
 QAbstractButton *functionKeyButton(int key, const FunctionKeyButtons &buttons);
+
+// Esc without modifiers clicks the window's cancel button `button`: true when it did.
+bool escapePresses(QKeyEvent *event, QAbstractButton *button);
 
 // A bit button of a window's button panel: named, captioned (UTF-8), at least 75 by 25.
 TBitBtn *panelButton(QWidget *panel, const char *name, const char *caption);
