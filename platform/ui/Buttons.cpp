@@ -128,6 +128,17 @@ QAbstractButton *functionKeyButton(int key, const FunctionKeyButtons &buttons) {
   }
 }
 
+void addToolButtons(TToolBar *bar, std::initializer_list<ToolButtonRow> rows) {
+  int index = 0;
+  for (const ToolButtonRow &row : rows) {
+    auto *button = new TToolButton(QString::fromUtf8(row.caption), bar);
+    button->setObjectName(QString::fromLatin1(row.name));
+    button->ImageIndex = index++;
+    bar->AddButton(button);
+    *row.button = button;
+  }
+}
+
 bool escapePresses(QKeyEvent *event, QAbstractButton *button) {
   if (!button || event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
     return false;

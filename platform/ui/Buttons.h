@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPushButton>
 #include <QToolButton>
+#include <initializer_list>
 
 #include "platform/ui/Controls.h"
 
@@ -108,6 +109,16 @@ struct FunctionKeyButtons {
 };
 // The button of a function key; nullptr for a key that has none.
 QAbstractButton *functionKeyButton(int key, const FunctionKeyButtons &buttons);
+
+// A tool button of a bar: where it is kept, its name and its caption (UTF-8).
+struct ToolButtonRow {
+  TToolButton **button;
+  const char *name;
+  const char *caption;
+};
+// Adds the buttons at the end of the bar in this order; each shows the bar's image of its place
+// in `rows`.
+void addToolButtons(TToolBar *bar, std::initializer_list<ToolButtonRow> rows);
 
 // Esc without modifiers clicks the window's cancel button `button`: true when it did.
 bool escapePresses(QKeyEvent *event, QAbstractButton *button);
