@@ -74,8 +74,9 @@ class TEditListForm : public TForm {
   TEditListForm(QWidget *owner, const QString &name, const QString &caption, const QString &label);
 
   // Places `input` (the value edit, or a place that holds it) after the label and builds the
-  // grid, the buttons (created in the order given), the query, its update object and the data
-  // source, linked to the edit, the grid and the buttons common to every list.
+  // grid, the buttons, the query, its update object and the data source, linked to the edit,
+  // the grid and the buttons common to every list. `buttons` names all eight, in the order
+  // they are created (their tab order).
   void buildList(QWidget *input, const QList<ListButton> &buttons);
 
   bool editingOrInserting() const;
