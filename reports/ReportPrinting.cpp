@@ -80,18 +80,21 @@ void TReportRunTime::preparePrinter() {
   mode.Unlock();
 }
 
+bool TReportRunTime::startRun() {
+  ClearPages();
+  rowNumber_ = 0;
+  if (datasets_.isEmpty()) runSetDataLines();
+  if (TQRPrinter::IsPrinterInstalled()) return true;
+  showNoPrinter();
+  EmptyRegistry();
+  return false;
+}
+
 bool TReportRunTime::Print(bool noDialog) {
   if (!CompanyNameStep()) return false;
   bool printed = false;
   try {
-    ClearPages();
-    rowNumber_ = 0;
-    if (datasets_.isEmpty()) runSetDataLines();
-    if (!TQRPrinter::IsPrinterInstalled()) {
-      showNoPrinter();
-      EmptyRegistry();
-      return false;
-    }
+    if (!startRun()) return false;
     if (buildPages(false)) {
       preparePrinter();
       TQRPrinter printer;
@@ -132,14 +135,7 @@ bool TReportRunTime::Print(bool noDialog) {
 
 void TReportRunTime::PrintPreview(bool previewMode) {
   try {
-    ClearPages();
-    rowNumber_ = 0;
-    if (datasets_.isEmpty()) runSetDataLines();
-    if (!TQRPrinter::IsPrinterInstalled()) {
-      showNoPrinter();
-      EmptyRegistry();
-      return;
-    }
+    if (!startRun()) return;
     if (buildPages(true)) {
       preparePrinter();
       struct Showing {

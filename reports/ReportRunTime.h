@@ -245,6 +245,9 @@ class TReportRunTime : public QObject {
                 int rowNumber);
   QString fieldText(TField *field, const QString &format, TReportCell *pageCell) const;
   void runSetDataLines();
+  // What a print and a preview begin with: no pages, the row number back to 0, the SetData
+  // lines run once; false (after the warning, with the registry emptied) without a printer.
+  bool startRun();
   // Both passes; false when nothing is to be printed or shown.
   bool buildPages(bool showProgress);
   // The template's paper on the current printer (a paper of its own held upright).

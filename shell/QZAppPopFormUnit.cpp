@@ -149,13 +149,7 @@ void TQZAppPopForm::FormShow() {
   qz::setSessionValues(*Query, CurrentUserName, TodayText, FocusColor);
   Query->SqlType = CurrentSqlType;
 
-  qz::prepareDataSource(*DS,
-                        {.Add = Rights.Add,
-                         .Edit = Rights.Add,
-                         .Delete = Rights.Add,
-                         .Print = Rights.Print,
-                         .Check = Rights.Verify},
-                        EditColor, BrowseColor, FocusColor);
+  qz::prepareDataSource(*DS, qz::dataSourceRights(Rights), EditColor, BrowseColor, FocusColor);
   // Add, edit and delete follow the add right, whatever the state the data source found.
   button_add->setEnabled(Rights.Add);
   button_edit->setEnabled(Rights.Add);

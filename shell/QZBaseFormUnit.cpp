@@ -30,6 +30,14 @@ void qz::giveSessionToCompanion(TQZChild &child) {
   child.SqlType = CurrentSqlType;
 }
 
+qz::DataSourceRights qz::dataSourceRights(const TRightData &rights) {
+  return {.Add = rights.Add,
+          .Edit = rights.Add,
+          .Delete = rights.Add,
+          .Print = rights.Print,
+          .Check = rights.Verify};
+}
+
 void qz::closeWithChosenRow(TForm &form, const TDataSet *rows) {
   if (!rows || rows->IsEmpty()) {
     ShowPromptMessage(QStringLiteral("必须选择一个记录"));
@@ -118,13 +126,8 @@ void TQZBaseForm::PrepareQuery(TQZQuery *query) {
 
 void TQZBaseForm::PrepareDataSource(TQZDataSource *dataSource) {
   if (!dataSource) return;
-  qz::prepareDataSource(*dataSource,
-                        {.Add = Rights.Add,
-                         .Edit = Rights.Add,
-                         .Delete = Rights.Add,
-                         .Print = Rights.Print,
-                         .Check = Rights.Verify},
-                        EditColor, BrowseColor, FocusColor);
+  qz::prepareDataSource(*dataSource, qz::dataSourceRights(Rights), EditColor, BrowseColor,
+                        FocusColor);
 }
 
 bool TQZBaseForm::PressButton(QAbstractButton *button, bool mustBeVisible) {

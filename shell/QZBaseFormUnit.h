@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "library/QZDataSourceUnit.h"
 #include "library/QZFun.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Forms.h"
@@ -18,7 +19,6 @@
 class QMenuBar;
 class QToolBar;
 class TDataSet;
-class TQZDataSource;
 class TQZQuery;
 
 namespace qz {
@@ -28,6 +28,9 @@ void setSessionDateFormats();
 // What every window base gives its companion at creation: the program's database, the session's
 // language, colours and dialect; the session's date formats are set again.
 void giveSessionToCompanion(TQZChild &child);
+// What a window's rights grant on its data source: add, edit and delete by the add right, print
+// by the print right, check by the verify right.
+DataSourceRights dataSourceRights(const TRightData &rights);
 // OK of the modal lists and editors: with a row in `rows` the window closes with OK; without one
 // the prompt "必须选择一个记录", and the window stays open.
 void closeWithChosenRow(TForm &form, const TDataSet *rows);
