@@ -77,9 +77,7 @@ void TSavePrintTableEditForm::PrepareDataSource() {
 }
 
 void TSavePrintTableEditForm::FormShow() {
-  QZDBEdit1->SetColor(BrowseColor);
-  QZDBEdit1->NormalColor = BrowseColor;
-  QZDBEdit1->ColorOnFocus = FocusColor;
+  qz::giveColours(QZDBEdit1, BrowseColor, FocusColor);
   DBGrid->SetColor(BrowseColor);
   Query->DatabaseName = DatabaseName;
   Query->SqlType = SqlType;

@@ -24,9 +24,7 @@ TSelectEditForm::TSelectEditForm(QWidget *owner)
   QZEdit1 = new TQZEdit(Panel1);
   QZEdit1->setObjectName(QStringLiteral("QZEdit1"));
   qz::setTag(QZEdit1, 4);
-  QZEdit1->SetColor(kSearchColor);
-  QZEdit1->NormalColor = kSearchColor;
-  QZEdit1->ColorOnFocus = kSearchColor;
+  qz::giveColours(QZEdit1, kSearchColor, kSearchColor);
   // The two edits share one place; the one the state needs is in front.
   auto *inputPlace = new QWidget(Panel1);
   inputStack_ = new QStackedLayout(inputPlace);
@@ -81,9 +79,7 @@ void TSelectEditForm::FormCreate() {
   Query->SetFieldsData(FieldsData);
   DBGrid->SetFieldsData(FieldsData);
 
-  QZDBEdit1->SetColor(BrowseColor);
-  QZDBEdit1->NormalColor = BrowseColor;
-  QZDBEdit1->ColorOnFocus = FocusColor;
+  qz::giveColours(QZDBEdit1, BrowseColor, FocusColor);
   DBGrid->SetColor(BrowseColor);
   DBGrid->ColorOnFocus = BrowseColor;
 

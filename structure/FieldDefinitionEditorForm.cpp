@@ -81,13 +81,9 @@ TFieldDefinitionEditorForm::TFieldDefinitionEditorForm(const DefinitionLevel &le
 
 void TFieldDefinitionEditorForm::FormCreate() {
   TForm::FormCreate();
-  QZEdit1->SetColor(EditColor);
-  QZEdit1->NormalColor = EditColor;
-  QZEdit1->ColorOnFocus = FocusColor;
+  qz::giveColours(QZEdit1, EditColor, FocusColor);
   for (TQZComboBox *list : {QZComboBox1, QZComboBox2}) {
-    list->SetColor(EditColor);
-    list->NormalColor = EditColor;
-    list->ColorOnFocus = FocusColor;
+    qz::giveColours(list, EditColor, FocusColor);
   }
 }
 

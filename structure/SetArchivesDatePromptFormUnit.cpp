@@ -44,12 +44,8 @@ TSetArchivesDatePromptForm::TSetArchivesDatePromptForm(QWidget *owner)
 }
 
 void TSetArchivesDatePromptForm::FormShow() {
-  QZDBComboBox1->SetColor(EditColor);
-  QZDBComboBox1->NormalColor = EditColor;
-  QZDBComboBox1->ColorOnFocus = FocusColor;
-  QZEdit1->SetColor(EditColor);
-  QZEdit1->NormalColor = EditColor;
-  QZEdit1->ColorOnFocus = FocusColor;
+  qz::giveColours(QZDBComboBox1, EditColor, FocusColor);
+  qz::giveColours(QZEdit1, EditColor, FocusColor);
   // The caption saved last is chosen again; of several equal items the last one.
   const QString saved = ReadSetting(QStringLiteral("提醒名称"));
   int chosen = -1;

@@ -37,9 +37,7 @@ TSetTitleNameForm::TSetTitleNameForm(QWidget *owner)
 void TSetTitleNameForm::FormCreate() {
   TForm::FormCreate();
   // The title box keeps the edit colour, focused or not.
-  QZEdit1->SetColor(EditColor);
-  QZEdit1->NormalColor = EditColor;
-  QZEdit1->ColorOnFocus = EditColor;
+  qz::giveColours(QZEdit1, EditColor, EditColor);
 }
 
 void TSetTitleNameForm::FormShow() {
