@@ -231,13 +231,9 @@ QPixmap TEnrolForm::EnrolPicture(const QSize &size) {
 
 void TEnrolForm::FormCreate() {
   for (TQZEdit *edit : {QZEdit1, QZEdit4, QZEdit5, QZEdit2, QZEdit3}) {
-    edit->SetColor(EditColor);
-    edit->NormalColor = EditColor;
-    edit->ColorOnFocus = FocusColor;
+    qz::giveColours(edit, EditColor, FocusColor);
   }
-  QZComboBox1->SetColor(EditColor);
-  QZComboBox1->NormalColor = EditColor;
-  QZComboBox1->ColorOnFocus = FocusColor;
+  qz::giveColours(QZComboBox1, EditColor, FocusColor);
   QStringList items;
   for (const auto &method : qz::ime::installedInputMethods()) items << method.name;
   items << QString() << QString();
@@ -371,8 +367,7 @@ void TEnrolForm::writePrintNames() {
     }
   } catch (const std::exception &) {
     // The rows posted before the failure stay.
-    if (Query->State() == TDataSetState::dsInsert || Query->State() == TDataSetState::dsEdit)
-      Query->Cancel();
+    if (qz::db::isEditing(Query->State())) Query->Cancel();
     Query->Close();
     QZThread->Finish();
     ShowPromptMessage(QStringLiteral("报表建立过程发生错误"));

@@ -142,12 +142,8 @@ QPixmap TLogonForm::KeyPicture(int size) {
 }
 
 void TLogonForm::FormCreate() {
-  UserIDBox->SetColor(EditColor);
-  UserIDBox->NormalColor = EditColor;
-  UserIDBox->ColorOnFocus = FocusColor;
-  PasswordEdit->SetColor(EditColor);
-  PasswordEdit->NormalColor = EditColor;
-  PasswordEdit->ColorOnFocus = FocusColor;
+  qz::giveColours(UserIDBox, EditColor, FocusColor);
+  qz::giveColours(PasswordEdit, EditColor, FocusColor);
   LongNameLabel->setText(QStringLiteral("用户名称"));
   LongPasswordLabel->setText(QStringLiteral("用户口令"));
   std::unique_ptr<TQuery> query = OpenSqlQuery(

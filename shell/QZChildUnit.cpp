@@ -270,8 +270,7 @@ void TQZChild::DoShow() {
 
 bool TQZChild::CheckSaved(TDataSet *dataSet) {
   if (!dataSet) return true;
-  const TDataSetState state = dataSet->State();
-  if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) {
+  if (qz::db::isEditing(dataSet->State())) {
     ShowPromptMessage(QStringLiteral("必须先保存或取消新增的数据或修改后的数据"));
     return false;
   }
