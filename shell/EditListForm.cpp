@@ -96,7 +96,7 @@ void TEditListForm::buildList(QWidget *input, const QList<ListButton> &buttons) 
 TEditListForm::~TEditListForm() {
   qApp->removeEventFilter(this);
   // Closing must not stop the freeing of the window.
-  qz::app::guarded(this, [this] { Query->CloseQuery(); });
+  if (Query) qz::app::guarded(this, [this] { Query->CloseQuery(); });
 }
 
 bool TEditListForm::editingOrInserting() const { return qz::db::isEditing(Query->State()); }
@@ -113,17 +113,12 @@ void TEditListForm::showEvent(QShowEvent *event) {
 }
 
 bool TEditListForm::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-    auto *widget = static_cast<QWidget *>(watched);
-    QWidget *focused = focusWidget();
-    // Looked at once, on its way into the focused control of this window.
-    if (widget->window() == this && (widget == focused || (!focused && widget == this))) {
-      int key = static_cast<QKeyEvent *>(event)->key();
-      const Qt::KeyboardModifiers shift = static_cast<QKeyEvent *>(event)->modifiers();
-      QPointer<TEditListForm> self(this);
-      qz::app::guarded(this, [&] { FormKeyDown(key, shift); });
-      return !self || key == 0;
-    }
+  if (qz::isPreviewedKeyPress(this, watched, event)) {
+    int key = static_cast<QKeyEvent *>(event)->key();
+    const Qt::KeyboardModifiers shift = static_cast<QKeyEvent *>(event)->modifiers();
+    QPointer<TEditListForm> self(this);
+    qz::app::guarded(this, [&] { FormKeyDown(key, shift); });
+    return !self || key == 0;
   }
   return TForm::eventFilter(watched, event);
 }

@@ -28,19 +28,20 @@ class TEditListForm : public TForm {
   QFrame *Panel1;  // the input row
   QLabel *Label1;
   TQZDBEdit *QZDBEdit1;  // the value of the row being changed
-  TQZNDBGrid *DBGrid;
-  QFrame *Panel2;  // the buttons
-  TBitBtn *button_add;
-  TBitBtn *button_edit;
-  TBitBtn *button_delete;
-  TBitBtn *button_save;
-  TBitBtn *button_cancel;
-  TBitBtn *button_All;
-  TBitBtn *button_Ok;
-  TBitBtn *button_close;
-  TQZQuery *Query;
-  TQZDataSource *DS;
-  TUpdateSQL *UpdateSQL1;
+  // Made by buildList.
+  TQZNDBGrid *DBGrid = nullptr;
+  QFrame *Panel2 = nullptr;  // the buttons
+  TBitBtn *button_add = nullptr;
+  TBitBtn *button_edit = nullptr;
+  TBitBtn *button_delete = nullptr;
+  TBitBtn *button_save = nullptr;
+  TBitBtn *button_cancel = nullptr;
+  TBitBtn *button_All = nullptr;
+  TBitBtn *button_Ok = nullptr;
+  TBitBtn *button_close = nullptr;
+  TQZQuery *Query = nullptr;
+  TQZDataSource *DS = nullptr;
+  TUpdateSQL *UpdateSQL1 = nullptr;
 
   TFieldsDataArray FieldsData;
   TCheckDataArray CheckData;

@@ -419,17 +419,13 @@ void TEnrolForm::Button_OkClick() {
 }
 
 bool TEnrolForm::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-      static_cast<QWidget *>(watched)->window() == this && isVisible()) {
+  if (isVisible() && qz::isPreviewedKeyPress(this, watched, event)) {
     auto *keyEvent = static_cast<QKeyEvent *>(event);
-    QWidget *focused = focusWidget();
-    if (watched == focused || (!focused && watched == this)) {
-      int key = qz::keyCode(keyEvent);
-      if (key != 0) {
-        FormKeyDown(key, keyEvent->modifiers());
-        // A key the handler cleared goes no further.
-        if (key == 0) return true;
-      }
+    int key = qz::keyCode(keyEvent);
+    if (key != 0) {
+      FormKeyDown(key, keyEvent->modifiers());
+      // A key the handler cleared goes no further.
+      if (key == 0) return true;
     }
   }
   return QDialog::eventFilter(watched, event);
