@@ -7,6 +7,7 @@
 // field definitions by TFieldSlotLayout.
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "library/QZFun.h"
@@ -47,6 +48,9 @@ class TEditArchivesForm : public TQZBasePopEditShowForm {
   QPointer<TSelectArchivesTypeForm> TypeChooser;
   bool StartAdding = false;
   bool StartEditing = false;
+  // The browser's delete of its current archive with everything the archive owns; without it
+  // the plain delete of the list.
+  std::function<void()> DeleteArchive;
 
   // --- the layout ------------------------------------------------------------------------------
   TFieldSlotLayout &Layout() { return *layout_; }
