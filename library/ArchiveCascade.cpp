@@ -127,13 +127,28 @@ void removeStoredFiles(const QStringList &ids) {
   for (const QString &id : ids) qz::datafiles::removeStoredFile(id);
 }
 
-bool moveArchive(TDatabase &db, const QString &archiveRecordId, const QString &typeId,
-                 const QString &userName, const QString &today) {
+ArchiveMove::ArchiveMove(TDatabase &db, const QString &typeId, const QString &userName,
+                         const QString &today) {
+  // What every row shares is bound once; a reset keeps it.
   try {
-    db.Execute(MoveSql, {{QStringLiteral("ARCHIVE_TYPE_ID"), typeId},
-                         {QStringLiteral("EDIT_NAME"), userName},
-                         {QStringLiteral("EDIT_DATE"), today},
-                         {ArchiveParameter, archiveRecordId}});
+    statement_ = db.Prepare(MoveSql);
+    statement_->bind(QStringLiteral("ARCHIVE_TYPE_ID"), typeId);
+    statement_->bind(QStringLiteral("EDIT_NAME"), userName);
+    statement_->bind(QStringLiteral("EDIT_DATE"), today);
+  } catch (const std::exception &) {
+    statement_.reset();
+  }
+}
+
+ArchiveMove::~ArchiveMove() = default;
+
+bool ArchiveMove::run(const QString &archiveRecordId) {
+  if (!statement_) return false;
+  try {
+    statement_->bind(ArchiveParameter, archiveRecordId);
+    while (statement_->step()) {
+    }
+    statement_->reset();
     return true;
   } catch (const std::exception &) {
     return false;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "platform/db/Database.h"
 
@@ -59,8 +60,19 @@ void removeStoredFiles(const QStringList &ids);
 inline const QString MoveSql = QStringLiteral(
     "UPDATE QZ_ARCHIVE_MASTER_TABLE SET ARCHIVE_TYPE_ID = :ARCHIVE_TYPE_ID,EDIT_NAME = "
     ":EDIT_NAME,EDIT_DATE = :EDIT_DATE WHERE ARCHIVE_RECORD_ID = :ARCHIVE_RECORD_ID");
-// Runs the move of one archive; false on any failure.
-bool moveArchive(TDatabase &db, const QString &archiveRecordId, const QString &typeId,
-                 const QString &userName, const QString &today);
+
+// The batch move's update, prepared once for every archive of a batch.
+class ArchiveMove {
+ public:
+  ArchiveMove(TDatabase &db, const QString &typeId, const QString &userName, const QString &today);
+  ~ArchiveMove();
+  ArchiveMove(const ArchiveMove &) = delete;
+  ArchiveMove &operator=(const ArchiveMove &) = delete;
+  // Moves one archive to the category; false on any failure.
+  bool run(const QString &archiveRecordId);
+
+ private:
+  std::unique_ptr<qz::db::Statement> statement_;
+};
 
 }  // namespace qz::archivecascade

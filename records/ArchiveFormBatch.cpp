@@ -6,6 +6,7 @@
 // Each delete of an archive is one transaction: the cascade and the archive row commit together
 // or not at all, and the stored files of the rows go only after that commit. The batch move is
 // one transaction over all rows: a stop keeps what was moved, a failure moves nothing.
+#include <QFrame>
 #include <QScopeGuard>
 #include <exception>
 
@@ -13,6 +14,7 @@
 #include "library/QZFun.h"
 #include "library/QZGlobals.h"
 #include "library/QZThreadUnit.h"
+#include "library/QZTreeViewUnit.h"
 #include "library/SelectArchivesTypeFormUnit.h"
 #include "platform/db/Database.h"
 #include "platform/db/ScopedTransaction.h"
@@ -38,6 +40,17 @@ TDatabase &databaseOf(TQZQuery *query) {
   TDatabase *db = query->Database();
   if (!db) Abort();
   return *db;
+}
+
+// The record ids of the listed archives, first row to last, read without moving through the
+// list.
+QStringList listedArchives(TQZQuery *query) {
+  const int rows = query->RecordCount();
+  TField *field = query->FieldByName(kRecordId);
+  QStringList ids;
+  ids.reserve(rows);
+  for (int row = 0; row < rows; ++row) ids << field->textOf(query->RowValue(row, field->Index()));
+  return ids;
 }
 
 // The chooser shown; true when a category was chosen.
@@ -93,8 +106,11 @@ void TArchiveForm::DeleteCurrentArchive() {
 void TArchiveForm::setBatchRunning(bool running) {
   batchRunning_ = running;
   // Pumped events reach the window once per row: no command of its own may start meanwhile.
-  ToolBar1->setEnabled(!running);
-  Panel1->setEnabled(!running);
+  // The list itself stays as it is shown (a repaint of its grid would cost more than the rows);
+  // its double click waits for the end (eventFilter).
+  for (QWidget *commands : {static_cast<QWidget *>(ToolBar1), static_cast<QWidget *>(QZTreeView),
+                            static_cast<QWidget *>(Panel4)})
+    commands->setEnabled(!running);
 }
 
 void TArchiveForm::endBatch() {
@@ -119,7 +135,8 @@ void TArchiveForm::BatchMove() {
   if (!chooseCategory(chooser)) return;
   const QString typeId = chooser->SelectedTypeId;
   TDatabase &db = databaseOf(Query);
-  const int rows = Query->RecordCount();
+  const QStringList archives = listedArchives(Query);
+  const int rows = int(archives.size());
 
   setBatchRunning(true);
   QZThread->Caption = QStringLiteral("正在移动.....");
@@ -133,16 +150,15 @@ void TArchiveForm::BatchMove() {
   bool failed = false;
   try {
     qz::ScopedTransaction transaction(&db);
-    TField *id = Query->FieldByName(kRecordId);
-    for (int row = 1; row <= rows && !Query->Eof(); ++row) {
+    ac::ArchiveMove move(db, typeId, CurrentUserName, TodayText);
+    for (int row = 1; row <= rows; ++row) {
       if (BatchStepHook) BatchStepHook(row, -1);
       if (QZThread->Stopped()) break;
       QZThread->SetPosition(row);
-      if (!ac::moveArchive(db, id->AsString(), typeId, CurrentUserName, TodayText)) {
+      if (!move.run(archives[row - 1])) {
         failed = true;
         break;
       }
-      Query->Next();
     }
     // A stop keeps the archives moved so far; a failure keeps every archive where it was.
     if (!failed) transaction.commit();
@@ -160,7 +176,8 @@ void TArchiveForm::BatchMove() {
 void TArchiveForm::BatchDelete() {
   if (!AskYesNo(kDeleteQuestion)) return;
   TDatabase &db = databaseOf(Query);
-  const int rows = Query->RecordCount();
+  const QStringList archives = listedArchives(Query);
+  const int rows = int(archives.size());
   const QList<ac::DeletionStep> steps = ac::batchDeletionSteps(DetailKindName);
 
   setBatchRunning(true);
@@ -173,8 +190,7 @@ void TArchiveForm::BatchDelete() {
   Query->DisableControls();
   Query->First();
   try {
-    TField *id = Query->FieldByName(kRecordId);
-    for (int row = 1; row <= rows && !Query->Eof(); ++row) {
+    for (int row = 1; row <= rows; ++row) {
       if (BatchStepHook) BatchStepHook(row, -1);
       if (QZThread->Stopped()) break;
       QZThread->SetPosition(row);
@@ -183,7 +199,7 @@ void TArchiveForm::BatchDelete() {
       int failed = -1;
       {
         qz::ScopedTransaction transaction(&db);
-        failed = ac::runDeletionSteps(db, steps, id->AsString(), files, [this, row](int step) {
+        failed = ac::runDeletionSteps(db, steps, archives[row - 1], files, [this, row](int step) {
           if (BatchStepHook) BatchStepHook(row, step);
         });
         if (failed < 0) transaction.commit();
@@ -194,7 +210,6 @@ void TArchiveForm::BatchDelete() {
         break;
       }
       ac::removeStoredFiles(files);
-      Query->Next();
     }
   } catch (...) {
     endBatch();

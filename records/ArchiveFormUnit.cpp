@@ -523,6 +523,10 @@ bool TArchiveForm::eventFilter(QObject *watched, QEvent *event) {
     if (watched == Panel3) showCondition();
   }
   if (watched == DBGrid1->viewport()) {
+    // A batch runs: the list opens no editor and changes no layout meanwhile.
+    if (batchRunning_ &&
+        (event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseButtonPress))
+      return true;
     if (event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
       qz::app::guarded(DBGrid1, [this] { DBGrid1DblClick(); });

@@ -144,6 +144,11 @@ TEST_F(ArchiveBatch, AStoppedBatchMoveKeepsTheFirstThreeMovedAndTheWindowsComman
       QTest::mouseClick(form->QZTreeView->viewport(), Qt::LeftButton, {}, at.center());
       QApplication::processEvents();
       EXPECT_EQ(form->CurrentTypeId, QString("003"));
+      // Nor the editor from the list, nor a list of items or loans.
+      QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton);
+      form->button_edit->click();
+      form->SpeedButton2->click();
+      QApplication::processEvents();
       EXPECT_FALSE(form->close());
       EXPECT_TRUE(form->isVisible());
       EXPECT_EQ(stamp("M01"), QString("002|张三|2024-03-05"));
