@@ -137,6 +137,10 @@ void TDataSetModel::LayoutChanged() {
     sync(true);
     return;
   }
+  // The rows may be others too: a layout change heard only when the controls come back stands
+  // for everything of that time, a result reopened included. Fewer rows than shown start the
+  // model again; more are added.
+  sync(false);
   // Labels, widths, visibility or order: the same columns show other fields or other headers.
   if (columns_ > 0) {
     emit headerDataChanged(Qt::Horizontal, 0, columns_ - 1);

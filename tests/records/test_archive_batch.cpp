@@ -49,6 +49,9 @@ class ArchiveBatch : public CascadeTest {
     EXPECT_TRUE(form->QZTreeView->isEnabled());
     EXPECT_TRUE(form->button_save->isEnabled());
     EXPECT_FALSE(db().InTransaction());
+    // The grid shows the reopened list, row for row.
+    QApplication::processEvents();
+    EXPECT_EQ(form->DBGrid1->model()->rowCount(), form->Query->RecordCount());
   }
 };
 
@@ -153,7 +156,11 @@ TEST_F(ArchiveBatch, AStoppedBatchMoveKeepsTheFirstThreeMovedAndTheWindowsComman
       EXPECT_TRUE(form->isVisible());
       EXPECT_EQ(stamp("M01"), QString("002|张三|2024-03-05"));
     }
-    if (row == 4) progress()->button_close->click();
+    if (row == 4) {
+      qz::test::grabToPng(progress(), "batch_move_progress");
+      qz::test::grabToPng(form, "batch_move_browser");
+      progress()->button_close->click();
+    }
   };
   scriptBatchChoice(1);
   onTypeChooser("002");
