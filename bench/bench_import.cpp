@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -175,19 +176,20 @@ int main(int argc, char **argv) {
     }
   }
 
-  double ours = 1e300;
-  qint64 cells = 0;
-  for (int run = 0; run < 3; ++run) ours = qMin(ours, readAll(big, &cells));
-  std::printf("# %lld cells read\n", static_cast<long long>(cells));
-  std::printf("MS read_100000_rows %.0f\n", ours);
-
+  // The reader and xlsx2csv take turns, so that a change in the machine's load falls on both;
+  // the best of the runs is compared, and the median is shown beside it.
   const QString xlsx2csv = QStandardPaths::findExecutable("xlsx2csv");
-  if (xlsx2csv.isEmpty()) {
-    std::printf("# xlsx2csv is not installed (apt-get install xlsx2csv): no ratio\n");
-    return 0;
-  }
-  double theirs = 1e300;
-  for (int run = 0; run < 3; ++run) {
+  constexpr int kRuns = 5;
+  std::vector<double> ours, theirs;
+  qint64 cells = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    const double ms = readAll(big, &cells);
+    if (ms < 0) {
+      std::fprintf(stderr, "the reader could not read %s\n", qPrintable(big));
+      return 1;
+    }
+    ours.push_back(ms);
+    if (xlsx2csv.isEmpty()) continue;
     QElapsedTimer timer;
     timer.start();
     QProcess process;
@@ -196,9 +198,19 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "xlsx2csv failed: %s\n", process.readAllStandardError().constData());
       return 1;
     }
-    theirs = qMin(theirs, double(timer.nsecsElapsed()) / 1e6);
+    theirs.push_back(double(timer.nsecsElapsed()) / 1e6);
   }
-  std::printf("MS xlsx2csv_100000_rows %.0f\n", theirs);
-  std::printf("RATIO read_100000_rows_vs_xlsx2csv %.3f\n", ours / theirs);
+  std::sort(ours.begin(), ours.end());
+  std::printf("# %lld cells read\n", static_cast<long long>(cells));
+  std::printf("# median of %d runs: %.0f ms\n", kRuns, ours[ours.size() / 2]);
+  std::printf("MS read_100000_rows %.0f\n", ours.front());
+  if (xlsx2csv.isEmpty()) {
+    std::printf("# xlsx2csv is not installed (apt-get install xlsx2csv): no ratio\n");
+    return 0;
+  }
+  std::sort(theirs.begin(), theirs.end());
+  std::printf("# xlsx2csv, median of %d runs: %.0f ms\n", kRuns, theirs[theirs.size() / 2]);
+  std::printf("MS xlsx2csv_100000_rows %.0f\n", theirs.front());
+  std::printf("RATIO read_100000_rows_vs_xlsx2csv %.3f\n", ours.front() / theirs.front());
   return 0;
 }

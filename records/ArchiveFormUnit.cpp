@@ -26,7 +26,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Tag.h"
 #include "records/EditArchivesFormUnit.h"
+#include "records/SelectArchivesDetailFormUnit.h"
 #include "records/SelectArchivesLendFormUnit.h"
+#include "records/SelectAttachmentsFormUnit.h"
 #include "shell/MainFormUnit.h"
 #include "shell/QZ3DLABELUnit.h"
 
@@ -725,7 +727,16 @@ void withButtonOff(QAbstractButton *button, Action action) {
 
 void TArchiveForm::SpeedButton1Click(QObject *) {
   if (!mayOpenList(QStringLiteral("没有档案记录不能有档案的") + DetailKindName)) return;
-  withButtonOff(SpeedButton1, [this] { notAvailable(SpeedButton1); });
+  withButtonOff(SpeedButton1, [this] {
+    std::unique_ptr<TSelectArchivesDetailForm> items(
+        TForm::Create<TSelectArchivesDetailForm>(nullptr));
+    items->MasterDataSet = Query;
+    items->ArchivePrintFields = &DetailPrintFields;
+    items->Rights = Rights;
+    items->CallerButton = SpeedButton1;
+    ForceForegroundFocus(items.get());
+    items->ShowModal();
+  });
 }
 
 void TArchiveForm::SpeedButton2Click(QObject *) {
@@ -739,14 +750,31 @@ void TArchiveForm::SpeedButton2Click(QObject *) {
   });
 }
 
+namespace {
+
+// The documents or pictures of the browser's current archive; of the list's rights only Add is
+// the browser's.
+template <class List>
+void showAttachments(TDataSet *archives, bool addRight) {
+  std::unique_ptr<List> list(TForm::Create<List>(nullptr));
+  list->MasterDataSet = archives;
+  list->Rights.Add = addRight;
+  ForceForegroundFocus(list.get());
+  list->ShowModal();
+}
+
+}  // namespace
+
 void TArchiveForm::SpeedButton3Click(QObject *) {
   if (!mayOpenList(QStringLiteral("没有档案资料,不能有档案电子文档"))) return;
-  withButtonOff(SpeedButton3, [this] { notAvailable(SpeedButton3); });
+  withButtonOff(SpeedButton3,
+                [this] { showAttachments<TSelectArchivesMasterFileForm>(Query, Rights.Add); });
 }
 
 void TArchiveForm::SpeedButton4Click(QObject *) {
   if (!mayOpenList(QStringLiteral("没有档案资料,不能有档案图片资料"))) return;
-  withButtonOff(SpeedButton4, [this] { notAvailable(SpeedButton4); });
+  withButtonOff(SpeedButton4,
+                [this] { showAttachments<TSelectArchiveMasterPictureForm>(Query, Rights.Add); });
 }
 
 // Compiled with this unit, so that its meta-object code links only with it.

@@ -167,12 +167,23 @@ void TQZAppPopForm::FormShow() {
   button_delete->setEnabled(Rights.Add);
   Button_Print->setEnabled(Rights.Print);
 
-  Query->Period = TodayText.mid(0, 4) + TodayText.mid(5, 2);
-  Query->UserName = CurrentUserName;
-  Query->TodayText = TodayText;
-  Query->ColorOnFocus = FocusColor;
-  Query->SqlType = CurrentSqlType;
+  PrepareQuery(Query);
+  ApplyRights();
+  DS->ApplyStateToControls();
+  if (button_Ok->isEnabled() && !button_Ok->isHidden()) button_Ok->setFocus();
+  DBGrid->setFocus();
+}
 
+void TQZAppPopForm::PrepareQuery(TQZQuery *query) {
+  if (!query) return;
+  query->Period = TodayText.mid(0, 4) + TodayText.mid(5, 2);
+  query->UserName = CurrentUserName;
+  query->TodayText = TodayText;
+  query->ColorOnFocus = FocusColor;
+  query->SqlType = CurrentSqlType;
+}
+
+void TQZAppPopForm::ApplyRights() {
   DS->Activate();
   DS->RightAdd = Rights.Add;
   DS->RightEdit = Rights.Add;
@@ -186,9 +197,6 @@ void TQZAppPopForm::FormShow() {
   DS->SetEditColor(EditColor);
   DS->SetBrowseColor(BrowseColor);
   DS->SetColorOnFocus(FocusColor);
-  DS->ApplyStateToControls();
-  if (button_Ok->isEnabled() && !button_Ok->isHidden()) button_Ok->setFocus();
-  DBGrid->setFocus();
 }
 
 void TQZAppPopForm::FormKeyDown(int &key, Qt::KeyboardModifiers) {

@@ -133,14 +133,13 @@ void TDataSetModel::DataSetScrolled() {
 void TDataSetModel::LayoutChanged() {
   TDataSet *ds = DataSet();
   const int columns = ds && Active() ? ds->FieldCount() : 0;
-  if (columns != columns_) {
+  // A dataset reopened while its controls were disabled reports only this change: other rows
+  // too are then read anew.
+  const int rows = ds && Active() ? ds->FetchedRowCount() : 0;
+  if (columns != columns_ || rows != rows_) {
     sync(true);
     return;
   }
-  // The rows may be others too: a layout change heard only when the controls come back stands
-  // for everything of that time, a result reopened included. Fewer rows than shown start the
-  // model again; more are added.
-  sync(false);
   // Labels, widths, visibility or order: the same columns show other fields or other headers.
   if (columns_ > 0) {
     emit headerDataChanged(Qt::Horizontal, 0, columns_ - 1);

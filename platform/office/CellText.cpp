@@ -3,7 +3,7 @@
 #include <QDate>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 
 namespace qz::office {
 
@@ -32,7 +32,15 @@ const qint64 kJulian19040101 = QDate(1904, 1, 1).toJulianDay();
 constexpr double kLastSerial1900 = 2958465;
 constexpr double kLastSerial1904 = 2957003;
 
-QString dateText(qint64 days, bool date1904) {
+// Two digits of `value` (0 to 99).
+char *putTwoDigits(char *out, int value) {
+  out[0] = char('0' + value / 10);
+  out[1] = char('0' + value % 10);
+  return out + 2;
+}
+
+// "yyyy-mm-dd" of a serial day; dates run from 1900 (or 1904) to 9999.
+char *putDate(char *out, qint64 days, bool date1904) {
   qint64 julian = 0;
   if (date1904) {
     julian = kJulian19040101 + days;
@@ -40,22 +48,29 @@ QString dateText(qint64 days, bool date1904) {
     julian = kJulian18991230 + days + 1;
   } else if (days == 60) {
     // The 1900 system counts a 29 February 1900 that the calendar does not have.
-    return QStringLiteral("1900-02-29");
+    std::memcpy(out, "1900-02-29", 10);
+    return out + 10;
   } else {
     julian = kJulian18991230 + days;
   }
   int y = 0, m = 0, d = 0;
   QDate::fromJulianDay(julian).getDate(&y, &m, &d);
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", y, m, d);
-  return QString::fromLatin1(buffer);
+  out = putTwoDigits(out, y / 100);
+  out = putTwoDigits(out, y % 100);
+  *out++ = '-';
+  out = putTwoDigits(out, m);
+  *out++ = '-';
+  return putTwoDigits(out, d);
 }
 
-QString clockText(qint64 hours, int minutes, int seconds) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%02lld:%02d:%02d", static_cast<long long>(hours), minutes,
-                seconds);
-  return QString::fromLatin1(buffer);
+// "hh:nn:ss", where the hours of a duration may take more than two digits.
+char *putClock(char *out, qint64 hours, int minutes, int seconds) {
+  if (hours < 10) *out++ = '0';
+  out = std::to_chars(out, out + 20, hours).ptr;
+  *out++ = ':';
+  out = putTwoDigits(out, minutes);
+  *out++ = ':';
+  return putTwoDigits(out, seconds);
 }
 
 }  // namespace
@@ -168,6 +183,27 @@ QString numberText(double value) {
   return QString::fromLatin1(buffer, done.ptr - buffer);
 }
 
+bool isShortestNumberText(QByteArrayView xml) {
+  if (xml.isEmpty() || xml.size() > 20) return false;
+  qsizetype i = xml.front() == '-' ? 1 : 0;
+  const qsizetype digitsBegin = i;
+  while (i < xml.size() && xml[i] >= '0' && xml[i] <= '9') ++i;
+  const qsizetype wholeDigits = i - digitsBegin;
+  if (wholeDigits == 0 || wholeDigits > 15) return false;
+  const bool zeroWhole = xml[digitsBegin] == '0';
+  if (zeroWhole && wholeDigits > 1) return false;                // a leading zero
+  if (i == xml.size()) return !(zeroWhole && digitsBegin == 1);  // "-0" reads "0"
+  if (xml[i] != '.') return false;
+  const qsizetype fractionBegin = ++i;
+  while (i < xml.size() && xml[i] >= '0' && xml[i] <= '9') ++i;
+  if (i != xml.size() || i == fractionBegin || xml.back() == '0') return false;
+  // Significant digits, counted from the first that is not 0.
+  qsizetype first = digitsBegin;
+  while (xml[first] == '0' || xml[first] == '.') ++first;
+  const qsizetype significant = xml.size() - first - (first < fractionBegin ? 1 : 0);
+  return significant <= 15;
+}
+
 QString serialText(double serial, DateKind kind, bool date1904) {
   if (kind == DateKind::None || !std::isfinite(serial)) return numberText(serial);
   const double last = date1904 ? kLastSerial1904 : kLastSerial1900;
@@ -179,19 +215,27 @@ QString serialText(double serial, DateKind kind, bool date1904) {
     seconds -= 86400;
   }
   const int minute = int(seconds / 60 % 60), second = int(seconds % 60);
+  char buffer[48];
+  char *end = buffer;
   switch (kind) {
     case DateKind::Time:
-      return clockText(seconds / 3600, minute, second);
-    case DateKind::Duration:
-      return clockText(days * 24 + seconds / 3600, minute, second);
-    case DateKind::Date:
-      return dateText(days, date1904);
-    case DateKind::DateTime:
-      return dateText(days, date1904) + u' ' + clockText(seconds / 3600, minute, second);
-    case DateKind::None:
+      end = putClock(buffer, seconds / 3600, minute, second);
       break;
+    case DateKind::Duration:
+      end = putClock(buffer, days * 24 + seconds / 3600, minute, second);
+      break;
+    case DateKind::Date:
+      end = putDate(buffer, days, date1904);
+      break;
+    case DateKind::DateTime:
+      end = putDate(buffer, days, date1904);
+      *end++ = ' ';
+      end = putClock(end, seconds / 3600, minute, second);
+      break;
+    case DateKind::None:
+      return numberText(serial);
   }
-  return numberText(serial);
+  return QString::fromLatin1(buffer, end - buffer);
 }
 
 }  // namespace qz::office

@@ -1,6 +1,7 @@
 #pragma once
 // How a workbook cell's value becomes the text that an import takes: numbers in their shortest
 // exact form, date and time serials by the cell's number format, booleans as TRUE and FALSE.
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -22,6 +23,11 @@ DateKind builtInFormatKind(int id);
 // decimals, any other in the shortest fixed form that reads back to the same value; no
 // exponent, no grouping. Infinite and not-a-number values give an empty text.
 QString numberText(double value);
+// Whether a number as a cell's XML writes it already is the text that numberText gives for its
+// value, so that it need not be converted: an optional "-", digits without a leading zero, an
+// optional fraction that does not end in 0, at most 15 significant digits and 20 characters,
+// and not "-0".
+bool isShortestNumberText(QByteArrayView xml);
 
 // A serial date of the 1900 system (1 = 1900-01-01, with its fictitious 1900-02-29 as 60) or
 // of the 1904 system (0 = 1904-01-01) as the kind shows it: "yyyy-mm-dd",

@@ -187,10 +187,11 @@ void WorkbookReader::fillCurrent() {
   const int row = titleRow_ + 1 + recNo_;
   readThrough(row);
   if (pendingRow_ != row) return;  // a blank row
-  for (const SheetCell &cell : std::as_const(pendingCells_)) {
+  // The row's texts move into the values: the cursor passes each row once.
+  for (SheetCell &cell : pendingCells_) {
     const int c = cell.column - firstColumn_;
     if (c < 0 || c >= values_.size()) raiseReadError();  // the sheet changed
-    values_[c] = cell.text;
+    values_[c] = std::move(cell.text);
     filled_ << c;
   }
 }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <charconv>
+#include <cstring>
 
 #include "platform/office/XmlScanner.h"
 
@@ -41,6 +42,18 @@ bool parseDouble(QByteArrayView text, double *out) {
   text = trimmed(text);
   if (!text.isEmpty() && text.front() == '+') text = text.sliced(1);
   if (text.isEmpty()) return false;
+  // A whole number of up to 15 digits is exact as a double.
+  const bool negative = text.front() == '-';
+  if (text.size() <= 15 && text.size() > (negative ? 1 : 0)) {
+    qint64 whole = 0;
+    qsizetype i = negative ? 1 : 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      whole = whole * 10 + (text[i] - '0');
+    if (i == text.size()) {
+      *out = negative ? -double(whole) : double(whole);
+      return true;
+    }
+  }
   const std::from_chars_result done = std::from_chars(text.begin(), text.end(), *out);
   return done.ec == std::errc() && done.ptr == text.end();
 }
@@ -77,10 +90,21 @@ int hexDigit(char c) {
   return -1;
 }
 
-// The package format writes characters that XML cannot carry as "_xHHHH_".
-QString textOf(const QByteArray &utf8) {
+// Whether a text may hold "_xHHHH_", with which the package format writes characters that XML
+// cannot carry.
+bool hasEscapes(QByteArrayView utf8) {
+  if (utf8.isEmpty()) return false;
+  const char *p = utf8.data(), *end = p + utf8.size();
+  while (const void *hit = std::memchr(p, '_', size_t(end - p))) {
+    p = static_cast<const char *>(hit) + 1;
+    if (p < end && *p == 'x') return true;
+  }
+  return false;
+}
+
+QString textOf(QByteArrayView utf8) {
   QString text = QString::fromUtf8(utf8);
-  if (!utf8.contains("_x")) return text;
+  if (!hasEscapes(utf8)) return text;
   QString out;
   out.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -158,7 +182,14 @@ class XlsxSheet::XmlPart {
     if (!xml_.attribute(name, value, prefixed)) value->clear();
     return xml_.failure() == WorkbookStatus::Ok;
   }
+  // The same as a view, valid until the next token; `storage` holds it when it had references.
+  bool attribute(QByteArrayView name, QByteArrayView *value, QByteArray *storage) {
+    if (!xml_.attribute(name, value, storage)) *value = QByteArrayView();
+    return xml_.failure() == WorkbookStatus::Ok;
+  }
   bool text(QByteArray *out) { return xml_.readElementText(out); }
+  bool appendText(QByteArray *out) { return xml_.appendElementText(out); }
+  XmlScanner &scanner() { return xml_; }
   bool skip() { return xml_.skipElement(); }
   // The rest of the part unread, for its checksum.
   bool drain() { return device_->drain(); }
@@ -340,20 +371,19 @@ WorkbookStatus XlsxSheet::readSharedStrings(const QString &partName) {
   const std::unique_ptr<XmlPart> part = openXml(partName, limits_.maxPartBytes, &status);
   if (!part) return status;
   strings_.clear();
-  QByteArray item, piece;
+  QByteArray item;
   bool inItem = false;
   while (part->next()) {
     if (part->isStart("si")) {
       inItem = true;
-      item.clear();
+      item.resize(0);
     } else if (inItem && part->isStart("t")) {
-      if (!part->text(&piece)) break;
-      item += piece;
+      if (!part->appendText(&item)) break;
     } else if (inItem && part->isStart("rPh")) {
       // A phonetic guide is shown above the text, not part of it.
       if (!part->skip()) break;
     } else if (inItem && part->isEnd("si")) {
-      if (item.contains("_x"))
+      if (hasEscapes(item))
         strings_.append(textOf(item));
       else
         strings_.appendUtf8(item);
@@ -402,10 +432,49 @@ bool XlsxSheet::nextRow(int *row, QList<SheetCell> *cells, bool texts) {
   return false;
 }
 
+enum class XlsxSheet::CellType : quint8 {
+  Number,
+  SharedString,
+  InlineString,
+  FormulaString,
+  Boolean,
+  Error,
+  Date,
+  Unknown
+};
+
+XlsxSheet::CellType XlsxSheet::cellTypeOf(QByteArrayView type) {
+  if (type.isEmpty()) return CellType::Number;
+  switch (type.front()) {
+    case 'n':
+      if (type.size() == 1) return CellType::Number;
+      break;
+    case 's':
+      if (type.size() == 1) return CellType::SharedString;
+      if (XmlScanner::sameBytes(type, "str")) return CellType::FormulaString;
+      break;
+    case 'i':
+      if (XmlScanner::sameBytes(type, "inlineStr")) return CellType::InlineString;
+      break;
+    case 'b':
+      if (type.size() == 1) return CellType::Boolean;
+      break;
+    case 'e':
+      if (type.size() == 1) return CellType::Error;
+      break;
+    case 'd':
+      if (type.size() == 1) return CellType::Date;
+      break;
+    default:
+      break;
+  }
+  return CellType::Unknown;
+}
+
 bool XlsxSheet::readRow(int *row, QList<SheetCell> *cells, bool texts) {
   XmlPart &part = *sheet_;
-  QByteArray number;
-  if (!part.attribute("r", &number)) return fail(part.failure());
+  QByteArrayView number;
+  if (!part.attribute("r", &number, &referenceStorage_)) return fail(part.failure());
   qint64 r = lastRow_ + 1;
   if (!number.isEmpty()) {
     if (!parseNumber(trimmed(number), kMaxRows, &r) || r == 0) return fail(WorkbookStatus::Damaged);
@@ -416,11 +485,25 @@ bool XlsxSheet::readRow(int *row, QList<SheetCell> *cells, bool texts) {
   lastRow_ = int(r);
   *row = lastRow_;
   int nextColumn = 0;
-  while (part.next()) {
+  XmlScanner &xml = part.scanner();
+  for (;;) {
+    // Most cells are a value and nothing else, read at once.
+    bool hasValue = false;
+    QByteArrayView value;
+    if (xml.readFlatElement("c", "v", &hasValue, &value, &value_)) {
+      CellType type = CellType::Unknown;
+      qint64 style = 0;
+      int column = 0;
+      if (!readCellStart(&nextColumn, &type, &style, &column) ||
+          !addCell(type, style, column, value, hasValue, false, texts, cells))
+        return false;
+      continue;
+    }
+    if (!part.next()) break;
     if (part.isEnd("row")) return true;
     if (!part.isStart()) continue;
     if (part.isStart("c")) {
-      if (!readCell(lastRow_, &nextColumn, cells, texts)) return false;
+      if (!readCell(&nextColumn, cells, texts)) return false;
     } else if (!part.skip()) {
       break;
     }
@@ -428,49 +511,67 @@ bool XlsxSheet::readRow(int *row, QList<SheetCell> *cells, bool texts) {
   return fail(part.failure() != WorkbookStatus::Ok ? part.failure() : WorkbookStatus::Damaged);
 }
 
-bool XlsxSheet::readCell(int row, int *nextColumn, QList<SheetCell> *cells, bool texts) {
-  XmlPart &part = *sheet_;
-  int column = *nextColumn;
-  qint64 style = 0;
-  QByteArray ref, styleIndex, type;
-  if (!part.attribute("r", &ref) || !part.attribute("s", &styleIndex) ||
-      !part.attribute("t", &type))
-    return fail(part.failure());
+bool XlsxSheet::readCellStart(int *nextColumn, CellType *type, qint64 *style, int *column) {
+  // The first "r", "s" and "t" attribute, in one pass over them.
+  QByteArrayView ref, styleIndex, typeName;
+  bool seenRef = false, seenStyle = false, seenType = false;
+  XmlScanner &xml = sheet_->scanner();
+  for (qsizetype i = 0, n = xml.attributeCount(); i < n; ++i) {
+    const QByteArrayView name = xml.attributeName(i);
+    if (name.size() != 1) continue;
+    bool ok = true;
+    if (name[0] == 'r' && !seenRef) {
+      seenRef = true;
+      ok = xml.attributeValue(i, &ref, &referenceStorage_);
+    } else if (name[0] == 's' && !seenStyle) {
+      seenStyle = true;
+      ok = xml.attributeValue(i, &styleIndex, &styleStorage_);
+    } else if (name[0] == 't' && !seenType) {
+      seenType = true;
+      ok = xml.attributeValue(i, &typeName, &typeStorage_);
+    }
+    if (!ok) return fail(sheet_->failure());
+  }
+  *type = cellTypeOf(typeName);
+  *column = *nextColumn;
   if (!ref.isEmpty()) {
     int refRow = 0;
-    if (!parseCellReference(ref, &refRow, &column) || refRow != row)
+    if (!parseCellReference(ref, &refRow, column) || refRow != lastRow_)
       return fail(WorkbookStatus::Damaged);
   }
-  if (!styleIndex.isEmpty() && !parseNumber(trimmed(styleIndex), 0xFFFFFFFF, &style))
+  *style = 0;
+  if (!styleIndex.isEmpty() && !parseNumber(trimmed(styleIndex), 0xFFFFFFFF, style))
     return fail(WorkbookStatus::Damaged);
-  if (column >= kMaxColumns) return fail(WorkbookStatus::Damaged);
-  *nextColumn = column + 1;
+  if (*column >= kMaxColumns) return fail(WorkbookStatus::Damaged);
+  *nextColumn = *column + 1;
   // A style index points into the cell formats when the workbook has styles; without them
   // every cell has the general format.
-  if (hasStyles_ && style >= xfKinds_.size() && !(style == 0 && xfKinds_.isEmpty()))
+  if (hasStyles_ && *style >= xfKinds_.size() && !(*style == 0 && xfKinds_.isEmpty()))
     return fail(WorkbookStatus::Damaged);
+  return true;
+}
 
-  QByteArray value, inlineText, piece;
+bool XlsxSheet::readCell(int *nextColumn, QList<SheetCell> *cells, bool texts) {
+  XmlPart &part = *sheet_;
+  CellType type = CellType::Unknown;
+  qint64 style = 0;
+  int column = 0;
+  if (!readCellStart(nextColumn, &type, &style, &column)) return false;
   bool hasValue = false, hasInline = false;
+  if (!inlineText_.isEmpty()) inlineText_.resize(0);
   while (part.next()) {
-    if (part.isEnd("c")) {
-      QString text;
-      bool used = false;
-      if (!cellText(type, style, value, hasValue, inlineText, hasInline, texts, &text, &used))
-        return false;
-      if (used) cells->append(SheetCell{column, text});
-      return true;
-    }
+    if (part.isEnd("c"))
+      return addCell(type, style, column, value_, hasValue, hasInline, texts, cells);
     if (!part.isStart()) continue;
     if (part.isStart("v")) {
-      if (!part.text(&value)) break;
+      if (!part.text(&value_)) break;
       hasValue = true;
     } else if (part.isStart("is")) {
       hasInline = true;
       while (part.next() && !part.isEnd("is")) {
         if (part.isStart("t")) {
-          if (!part.text(&piece)) break;
-          inlineText += piece;
+          if (!part.text(&piece_)) break;
+          inlineText_ += piece_;
         } else if (part.isStart("rPh") && !part.skip()) {
           break;
         }
@@ -483,46 +584,70 @@ bool XlsxSheet::readCell(int row, int *nextColumn, QList<SheetCell> *cells, bool
   return fail(part.failure() != WorkbookStatus::Ok ? part.failure() : WorkbookStatus::Damaged);
 }
 
-bool XlsxSheet::cellText(QByteArrayView type, qint64 style, const QByteArray &value, bool hasValue,
-                         const QByteArray &inlineText, bool hasInline, bool texts, QString *text,
-                         bool *used) {
+bool XlsxSheet::addCell(CellType type, qint64 style, int column, QByteArrayView value,
+                        bool hasValue, bool hasInline, bool texts, QList<SheetCell> *cells) {
+  QString text;
+  bool used = false;
+  if (!cellText(type, style, value, hasValue, hasInline, texts, &text, &used)) return false;
+  if (used) cells->append(SheetCell{column, std::move(text)});
+  return true;
+}
+
+bool XlsxSheet::cellText(CellType type, qint64 style, QByteArrayView value, bool hasValue,
+                         bool hasInline, bool texts, QString *text, bool *used) {
   *used = false;
-  if (type == "inlineStr") {
+  if (type == CellType::InlineString) {
     *used = hasInline;
-    if (texts) *text = textOf(inlineText);
+    if (texts) *text = textOf(inlineText_);
     return true;
   }
   if (!hasValue) return true;
   *used = true;
-  if (type.isEmpty() || type == "n") {
-    double number = 0;
-    if (!parseDouble(value, &number)) return fail(WorkbookStatus::Damaged);
-    if (texts)
-      *text =
-          serialText(number, style < xfKinds_.size() ? xfKinds_[style] : DateKind::None, date1904_);
-  } else if (type == "s") {
-    qint64 index = 0;
-    if (!parseNumber(trimmed(value), 0xFFFFFFFF, &index)) return fail(WorkbookStatus::Damaged);
-    // Without a shared-strings part the text is absent.
-    if (hasStrings_ && index >= strings_.size()) return fail(WorkbookStatus::Damaged);
-    if (texts && hasStrings_) *text = strings_.at(index);
-  } else if (type == "str") {
-    if (texts) *text = textOf(value);
-  } else if (type == "b") {
-    const QByteArray v = trimmed(value).toByteArray().toLower();
-    if (v != "0" && v != "1" && v != "true" && v != "false") return fail(WorkbookStatus::Damaged);
-    *text = booleanText(isTrue(v));
-  } else if (type == "e") {
-    text->clear();  // an error reads empty
-  } else if (type == "d") {
-    bool ok = false;
-    const QString raw = QString::fromUtf8(trimmed(value));
-    const QString date = isoDateText(raw, &ok);
-    *text = ok ? date : raw;
-  } else {
-    return fail(WorkbookStatus::Damaged);
+  switch (type) {
+    case CellType::Number: {
+      const DateKind kind = style < xfKinds_.size() ? xfKinds_[style] : DateKind::None;
+      // Most numbers stand in the XML as their own text already.
+      if (kind == DateKind::None && isShortestNumberText(value)) {
+        if (texts) *text = QString::fromLatin1(value);
+        return true;
+      }
+      double number = 0;
+      if (!parseDouble(value, &number)) return fail(WorkbookStatus::Damaged);
+      if (texts) *text = serialText(number, kind, date1904_);
+      return true;
+    }
+    case CellType::SharedString: {
+      qint64 index = 0;
+      if (!parseNumber(trimmed(value), 0xFFFFFFFF, &index)) return fail(WorkbookStatus::Damaged);
+      // Without a shared-strings part the text is absent.
+      if (hasStrings_ && index >= strings_.size()) return fail(WorkbookStatus::Damaged);
+      if (texts && hasStrings_) *text = strings_.at(index);
+      return true;
+    }
+    case CellType::FormulaString:
+      if (texts) *text = textOf(value);
+      return true;
+    case CellType::Boolean: {
+      const QByteArray v = trimmed(value).toByteArray().toLower();
+      if (v != "0" && v != "1" && v != "true" && v != "false") return fail(WorkbookStatus::Damaged);
+      *text = booleanText(isTrue(v));
+      return true;
+    }
+    case CellType::Error:
+      text->clear();  // an error reads empty
+      return true;
+    case CellType::Date: {
+      bool ok = false;
+      const QString raw = QString::fromUtf8(trimmed(value));
+      const QString date = isoDateText(raw, &ok);
+      *text = ok ? date : raw;
+      return true;
+    }
+    case CellType::InlineString:
+    case CellType::Unknown:
+      break;
   }
-  return true;
+  return fail(WorkbookStatus::Damaged);
 }
 
 }  // namespace qz::office::detail

@@ -40,10 +40,18 @@ class XlsxSheet : public SheetSource {
   WorkbookStatus readStyles(const QString &partName);
   WorkbookStatus readSharedStrings(const QString &partName);
   bool readRow(int *row, QList<SheetCell> *cells, bool texts);
-  bool readCell(int row, int *nextColumn, QList<SheetCell> *cells, bool texts);
-  bool cellText(QByteArrayView type, qint64 style, const QByteArray &value, bool hasValue,
-                const QByteArray &inlineText, bool hasInline, bool texts, QString *text,
-                bool *used);
+  // A cell's "t" attribute.
+  enum class CellType : quint8;
+  static CellType cellTypeOf(QByteArrayView type);
+  // The attributes of the cell that just started, checked against the row being read.
+  bool readCellStart(int *nextColumn, CellType *type, qint64 *style, int *column);
+  // A cell read token by token.
+  bool readCell(int *nextColumn, QList<SheetCell> *cells, bool texts);
+  // The cell's text, from its value or inlineText_, added when the cell has one.
+  bool addCell(CellType type, qint64 style, int column, QByteArrayView value, bool hasValue,
+               bool hasInline, bool texts, QList<SheetCell> *cells);
+  bool cellText(CellType type, qint64 style, QByteArrayView value, bool hasValue, bool hasInline,
+                bool texts, QString *text, bool *used);
   bool fail(WorkbookStatus status);
 
   std::unique_ptr<QIODevice> device_;
@@ -62,6 +70,9 @@ class XlsxSheet : public SheetSource {
   bool inSheetData_ = false;
   bool sheetDone_ = false;
   int lastRow_ = -1;
+  // What the cells' attributes and values are read into, kept from cell to cell.
+  QByteArray referenceStorage_, styleStorage_, typeStorage_;
+  QByteArray value_, inlineText_, piece_;
   WorkbookStatus status_ = WorkbookStatus::Ok;
 };
 

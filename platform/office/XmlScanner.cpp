@@ -11,9 +11,22 @@ constexpr size_t kMaxDepth = 256;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// The bytes that the one-pass tag reader takes in a name: not a blank, nor a byte of markup.
+struct NameBytes {
+  bool table[256];
+  constexpr NameBytes() : table() {
+    for (int c = 0; c < 256; ++c) table[c] = true;
+    for (const char c : {' ', '\t', '\n', '\r', '>', '/', '=', '"', '\'', '<'})
+      table[uchar(c)] = false;
+  }
+  constexpr bool operator[](uchar c) const { return table[c]; }
+};
+constexpr NameBytes kNameByte;
+
 QByteArrayView localPart(QByteArrayView qualified) {
-  const qsizetype colon = qualified.lastIndexOf(':');
-  return colon < 0 ? qualified : qualified.sliced(colon + 1);
+  for (qsizetype i = qualified.size(); i > 0; --i)
+    if (qualified[i - 1] == ':') return qualified.sliced(i);
+  return qualified;
 }
 
 void appendUtf8(QByteArray *out, char32_t code) {
@@ -124,7 +137,7 @@ qsizetype XmlScanner::findText(QByteArrayView text, qsizetype from) {
 
 XmlScanner::Token XmlScanner::next() {
   if (failure_ != WorkbookStatus::Ok) return Token::Invalid;
-  attributes_.clear();
+  clearAttributes();
   if (!pendingEnd_) name_ = QByteArrayView();
   if (pendingEnd_) {
     pendingEnd_ = false;
@@ -170,9 +183,11 @@ XmlScanner::Token XmlScanner::readMarkup() {
   while (end_ - pos_ < 9 && fill()) {
   }
   if (failure_ != WorkbookStatus::Ok) return Token::Invalid;
+  if (end_ - pos_ < 2) return fail(WorkbookStatus::Damaged);
+  const char second = buffer_[pos_ + 1];
+  if (second != '?' && second != '!') return second == '/' ? readEndTag() : readTag();
   const QByteArrayView head(buffer_.constData() + pos_, qMin<qsizetype>(9, end_ - pos_));
-  if (head.size() < 2) return fail(WorkbookStatus::Damaged);
-  if (head[1] == '?') {
+  if (second == '?') {
     const qsizetype close = findText("?>", 2);
     if (close < 0)
       return failure_ != WorkbookStatus::Ok ? Token::Invalid : fail(WorkbookStatus::Damaged);
@@ -199,9 +214,7 @@ XmlScanner::Token XmlScanner::readMarkup() {
     return token_ = Token::Text;
   }
   // A DTD, which could declare entities that expand without end, or any other declaration.
-  if (head[1] == '!') return fail(WorkbookStatus::Damaged);
-  if (head[1] == '/') return readEndTag(pos_);
-  return readTag(pos_);
+  return fail(WorkbookStatus::Damaged);
 }
 
 bool XmlScanner::checkDeclaration(qsizetype begin, qsizetype end) {
@@ -218,31 +231,104 @@ bool XmlScanner::checkDeclaration(qsizetype begin, qsizetype end) {
   return encoding == "utf-8" || encoding == "utf8";
 }
 
-XmlScanner::Token XmlScanner::readTag(qsizetype at) {
-  // Find the tag's end, where a ">" inside a quoted value does not count.
-  qsizetype offset = at - pos_ + 1;
+// The tag at pos_ as spreadsheet programs write it, in one pass over bytes already in the
+// buffer: a name, attributes with quoted values, an optional "/" before the ">". False for
+// anything else (also a tag that the buffer does not hold whole, or one past the bound), which
+// the careful path then reads; true only for tags that the careful path reads alike.
+bool XmlScanner::scanTag(qsizetype *close, qsizetype *nameEnd, qsizetype *localBegin) {
+  const char *b = buffer_.constData();
+  // The whole tag, its ">" included, lies within the bound.
+  const qsizetype limit = qMin<qsizetype>(end_, pos_ + qMin<qint64>(maxRun_, end_) + 1);
+  qsizetype i = pos_ + 1;
+  qsizetype local = i;
+  while (i < limit && kNameByte[uchar(b[i])]) {
+    if (b[i] == ':') local = i + 1;
+    ++i;
+  }
+  if (i == pos_ + 1 || i >= limit) return false;
+  *nameEnd = i;
+  *localBegin = local;
+  for (;;) {
+    const char c = b[i];
+    if (c == '>') {
+      *close = i;
+      return true;
+    }
+    if (c == '/') {
+      if (i + 1 >= limit || b[i + 1] != '>') return false;
+      *close = i + 1;
+      return true;
+    }
+    if (!isSpace(c)) return false;
+    while (i < limit && isSpace(b[i])) ++i;
+    if (i >= limit) return false;
+    if (!kNameByte[uchar(b[i])]) continue;
+    const qsizetype attributeBegin = i;
+    qsizetype attributeLocal = i;
+    while (i < limit && kNameByte[uchar(b[i])]) {
+      if (b[i] == ':') attributeLocal = i + 1;
+      ++i;
+    }
+    const qsizetype attributeEnd = i;
+    while (i < limit && isSpace(b[i])) ++i;
+    if (i >= limit || b[i] != '=') return false;
+    ++i;
+    while (i < limit && isSpace(b[i])) ++i;
+    if (i >= limit || (b[i] != '"' && b[i] != '\'')) return false;
+    const char quote = b[i];
+    const qsizetype valueBegin = ++i;
+    bool plain = true;
+    for (; i < limit && b[i] != quote; ++i) {
+      const char v = b[i];
+      if (v == '<') return false;
+      if (v == '&' || v == '\r' || v == '\t' || v == '\n') plain = false;
+    }
+    if (i >= limit) return false;
+    addAttribute(Attribute{attributeBegin, attributeLocal, attributeEnd, valueBegin, i, plain});
+    ++i;
+    if (i >= limit || kNameByte[uchar(b[i])]) return false;
+  }
+}
+
+// Any tag: its end found first (a ">" inside a quoted value does not count), then its name and
+// attributes read from what it holds.
+bool XmlScanner::scanTagCarefully(qsizetype *closeOut, qsizetype *nameEndOut,
+                                  qsizetype *localBeginOut) {
+  qsizetype offset = 1;
   char quote = 0;
   for (;;) {
     if (pos_ + offset >= end_) {
-      if (end_ - pos_ > maxRun_) return fail(WorkbookStatus::TooLarge);
-      if (!fill())
-        return failure_ != WorkbookStatus::Ok ? Token::Invalid : fail(WorkbookStatus::Damaged);
+      if (end_ - pos_ > maxRun_) {
+        setFailure(WorkbookStatus::TooLarge);
+        return false;
+      }
+      if (!fill()) {
+        if (failure_ == WorkbookStatus::Ok) setFailure(WorkbookStatus::Damaged);
+        return false;
+      }
       continue;
     }
     const char c = buffer_[pos_ + offset];
     if (quote) {
       if (c == quote) quote = 0;
-      if (c == '<') return fail(WorkbookStatus::Damaged);
+      if (c == '<') {
+        setFailure(WorkbookStatus::Damaged);
+        return false;
+      }
     } else if (c == '"' || c == '\'') {
       quote = c;
     } else if (c == '>') {
       break;
     } else if (c == '<') {
-      return fail(WorkbookStatus::Damaged);
+      setFailure(WorkbookStatus::Damaged);
+      return false;
     }
     ++offset;
   }
-  if (offset > maxRun_) return fail(WorkbookStatus::TooLarge);
+  if (offset > maxRun_) {
+    setFailure(WorkbookStatus::TooLarge);
+    return false;
+  }
   const char *b = buffer_.constData();
   const qsizetype close = pos_ + offset;
   const bool empty = b[close - 1] == '/';
@@ -251,8 +337,12 @@ XmlScanner::Token XmlScanner::readTag(qsizetype at) {
   while (i < last && !isSpace(b[i])) ++i;
   const QByteArrayView qualified(b + pos_ + 1, i - pos_ - 1);
   if (qualified.isEmpty() || qualified.contains('=') || qualified.contains('"') ||
-      qualified.contains('\''))
-    return fail(WorkbookStatus::Damaged);
+      qualified.contains('\'')) {
+    setFailure(WorkbookStatus::Damaged);
+    return false;
+  }
+  *nameEndOut = i;
+  *localBeginOut = pos_ + 1 + (qualified.size() - localPart(qualified).size());
   while (i < last) {
     while (i < last && isSpace(b[i])) ++i;
     if (i >= last) break;
@@ -260,58 +350,106 @@ XmlScanner::Token XmlScanner::readTag(qsizetype at) {
     while (i < last && !isSpace(b[i]) && b[i] != '=') ++i;
     const qsizetype nameEnd = i;
     while (i < last && isSpace(b[i])) ++i;
-    if (nameEnd == nameBegin || i >= last || b[i] != '=') return fail(WorkbookStatus::Damaged);
+    if (nameEnd == nameBegin || i >= last || b[i] != '=') {
+      setFailure(WorkbookStatus::Damaged);
+      return false;
+    }
     ++i;
     while (i < last && isSpace(b[i])) ++i;
-    if (i >= last || (b[i] != '"' && b[i] != '\'')) return fail(WorkbookStatus::Damaged);
+    if (i >= last || (b[i] != '"' && b[i] != '\'')) {
+      setFailure(WorkbookStatus::Damaged);
+      return false;
+    }
     const char q = b[i];
     const qsizetype valueBegin = ++i;
     while (i < last && b[i] != q) ++i;
-    if (i >= last) return fail(WorkbookStatus::Damaged);
-    attributes_.push_back(Attribute{nameBegin, nameEnd, valueBegin, i});
+    if (i >= last) {
+      setFailure(WorkbookStatus::Damaged);
+      return false;
+    }
+    const QByteArrayView name(b + nameBegin, nameEnd - nameBegin);
+    addAttribute(
+        Attribute{nameBegin, nameEnd - localPart(name).size(), nameEnd, valueBegin, i, false});
     ++i;
-    if (i < last && !isSpace(b[i])) return fail(WorkbookStatus::Damaged);
+    if (i < last && !isSpace(b[i])) {
+      setFailure(WorkbookStatus::Damaged);
+      return false;
+    }
+  }
+  *closeOut = close;
+  return true;
+}
+
+XmlScanner::Token XmlScanner::readTag() {
+  qsizetype close = 0, nameEnd = 0, localBegin = 0;
+  if (!scanTag(&close, &nameEnd, &localBegin)) {
+    clearAttributes();
+    if (!scanTagCarefully(&close, &nameEnd, &localBegin)) return Token::Invalid;
   }
   if (started_ && openLengths_.empty()) return fail(WorkbookStatus::Damaged);  // a second root
   if (openLengths_.size() >= kMaxDepth) return fail(WorkbookStatus::Damaged);
   started_ = true;
-  name_ = localPart(qualified);
-  if (empty) {
+  const char *b = buffer_.constData();
+  name_ = QByteArrayView(b + localBegin, nameEnd - localBegin);
+  if (b[close - 1] == '/') {
     pendingEnd_ = true;
   } else {
-    openNames_.append(qualified);
-    openLengths_.push_back(qualified.size());
+    openNames_.append(b + pos_ + 1, size_t(nameEnd - pos_ - 1));
+    openLengths_.push_back(nameEnd - pos_ - 1);
   }
   pos_ = close + 1;
   return token_ = Token::StartElement;
 }
 
-XmlScanner::Token XmlScanner::readEndTag(qsizetype at) {
-  const qsizetype close = find('>', at - pos_ + 2);
+XmlScanner::Token XmlScanner::readEndTag() {
+  const qsizetype close = find('>', 2);
   if (close < 0)
     return failure_ != WorkbookStatus::Ok ? Token::Invalid : fail(WorkbookStatus::Damaged);
-  QByteArrayView qualified(buffer_.constData() + pos_ + 2, close - pos_ - 2);
+  const char *b = buffer_.constData();
+  QByteArrayView qualified(b + pos_ + 2, close - pos_ - 2);
   while (!qualified.isEmpty() && isSpace(qualified.back())) qualified.chop(1);
   if (openLengths_.empty() || openLengths_.back() != qualified.size() ||
-      QByteArrayView(openNames_).last(qualified.size()) != qualified)
+      std::memcmp(openNames_.data() + openNames_.size() - size_t(qualified.size()),
+                  qualified.data(), size_t(qualified.size())) != 0)
     return fail(WorkbookStatus::Damaged);
   name_ = localPart(qualified);
-  openNames_.chop(qualified.size());
+  openNames_.resize(openNames_.size() - size_t(qualified.size()));
   openLengths_.pop_back();
   pos_ = close + 1;
   return token_ = Token::EndElement;
 }
 
+namespace {
+
+// A run of text or an attribute's value that holds nothing to undo.
+bool isPlain(const char *begin, const char *end, bool attribute) {
+  if (!attribute && end - begin > 32)
+    return !std::memchr(begin, '&', size_t(end - begin)) &&
+           !std::memchr(begin, '\r', size_t(end - begin));
+  for (const char *p = begin; p < end; ++p) {
+    const char c = *p;
+    if (c == '&' || c == '\r' || (attribute && (c == '\t' || c == '\n'))) return false;
+  }
+  return true;
+}
+
+void appendBytes(QByteArray *out, const char *data, qsizetype size) {
+  if (size == 0) return;
+  const qsizetype at = out->size();
+  out->resize(at + size);
+  std::memcpy(out->data() + at, data, size_t(size));
+}
+
+}  // namespace
+
 bool XmlScanner::decode(qsizetype begin, qsizetype end, bool attribute, QByteArray *out) {
   const char *b = buffer_.constData();
-  if (end - begin >= 9 && QByteArrayView(b + begin, 9) == "<![CDATA[") {
-    out->append(b + begin + 9, end - begin - 9);
+  if (end - begin >= 9 && std::memcmp(b + begin, "<![CDATA[", 9) == 0) {
+    appendBytes(out, b + begin + 9, end - begin - 9);
     return true;
   }
-  const QByteArrayView raw(b + begin, end - begin);
-  if (!raw.contains('&') && !raw.contains('\r') &&
-      !(attribute && (raw.contains('\t') || raw.contains('\n')))) {
-    out->append(raw);
+  if (isPlain(b + begin, b + end, attribute)) {
+    appendBytes(out, b + begin, end - begin);
     return true;
   }
   for (qsizetype i = begin; i < end; ++i) {
@@ -362,20 +500,50 @@ bool XmlScanner::decode(qsizetype begin, qsizetype end, bool attribute, QByteArr
   return true;
 }
 
+const XmlScanner::Attribute *XmlScanner::findAttribute(QByteArrayView localName,
+                                                       bool prefixed) const {
+  const char *b = buffer_.constData();
+  for (size_t i = 0; i < attributeCount_; ++i) {
+    const Attribute &a = attributes_[i];
+    if (prefixed && a.localBegin == a.nameBegin) continue;
+    if (sameBytes(QByteArrayView(b + a.localBegin, a.nameEnd - a.localBegin), localName)) return &a;
+  }
+  return nullptr;
+}
+
 bool XmlScanner::attribute(QByteArrayView localName, QByteArray *value, bool prefixed) {
-  for (const Attribute &a : attributes_) {
-    const QByteArrayView qualified(buffer_.constData() + a.nameBegin, a.nameEnd - a.nameBegin);
-    const qsizetype colon = qualified.lastIndexOf(':');
-    if (prefixed && colon < 0) continue;
-    if (localPart(qualified) != localName) continue;
-    value->clear();
-    if (!decode(a.valueBegin, a.valueEnd, true, value)) {
-      setFailure(WorkbookStatus::Damaged);
-      return false;
-    }
+  const Attribute *a = findAttribute(localName, prefixed);
+  if (!a) return false;
+  value->clear();
+  if (!decode(a->valueBegin, a->valueEnd, true, value)) {
+    setFailure(WorkbookStatus::Damaged);
+    return false;
+  }
+  return true;
+}
+
+bool XmlScanner::attribute(QByteArrayView localName, QByteArrayView *value, QByteArray *storage,
+                           bool prefixed) {
+  const Attribute *a = findAttribute(localName, prefixed);
+  return a && valueOf(*a, value, storage);
+}
+
+bool XmlScanner::attributeValue(qsizetype index, QByteArrayView *value, QByteArray *storage) {
+  return valueOf(attributes_[size_t(index)], value, storage);
+}
+
+bool XmlScanner::valueOf(const Attribute &a, QByteArrayView *value, QByteArray *storage) {
+  if (a.plain) {
+    *value = QByteArrayView(buffer_.constData() + a.valueBegin, a.valueEnd - a.valueBegin);
     return true;
   }
-  return false;
+  storage->resize(0);
+  if (!decode(a.valueBegin, a.valueEnd, true, storage)) {
+    setFailure(WorkbookStatus::Damaged);
+    return false;
+  }
+  *value = *storage;
+  return true;
 }
 
 bool XmlScanner::text(QByteArray *out) {
@@ -387,7 +555,36 @@ bool XmlScanner::text(QByteArray *out) {
 }
 
 bool XmlScanner::readElementText(QByteArray *text) {
-  text->clear();
+  text->resize(0);  // keeps what it holds for the next text
+  return appendElementText(text);
+}
+
+bool XmlScanner::appendElementText(QByteArray *text) {
+  // Most elements hold a text without markup and end right after it ("<v>12</v>"): read at
+  // once when the buffer holds both, as next() would read them.
+  if (token_ == Token::StartElement && !pendingEnd_ && !openLengths_.empty() &&
+      failure_ == WorkbookStatus::Ok) {
+    const char *b = buffer_.constData();
+    const void *hit = std::memchr(b + pos_, '<', size_t(end_ - pos_));
+    const qsizetype nameLength = openLengths_.back();
+    const char *openName = openNames_.data() + openNames_.size() - size_t(nameLength);
+    const qsizetype lt = hit ? static_cast<const char *>(hit) - b : end_;
+    const qsizetype close = lt + 2 + nameLength;
+    if (hit && lt - pos_ <= maxRun_ && close - lt <= maxRun_ && close < end_ && b[lt + 1] == '/' &&
+        b[close] == '>' && std::memcmp(b + lt + 2, openName, size_t(nameLength)) == 0) {
+      if (!decode(pos_, lt, false, text)) {
+        setFailure(WorkbookStatus::Damaged);
+        return false;
+      }
+      clearAttributes();
+      name_ = localPart(QByteArrayView(b + lt + 2, nameLength));
+      openNames_.resize(openNames_.size() - size_t(nameLength));
+      openLengths_.pop_back();
+      pos_ = close + 1;
+      token_ = Token::EndElement;
+      return true;
+    }
+  }
   for (;;) {
     switch (next()) {
       case Token::Text:
@@ -406,6 +603,70 @@ bool XmlScanner::readElementText(QByteArray *text) {
         return false;
     }
   }
+}
+
+bool XmlScanner::readFlatElement(QByteArrayView name, QByteArrayView child, bool *hasChild,
+                                 QByteArrayView *text, QByteArray *storage) {
+  clearAttributes();
+  if (failure_ != WorkbookStatus::Ok || pendingEnd_ || openLengths_.empty() ||
+      openLengths_.size() + 2 > kMaxDepth)
+    return false;
+  const char *b = buffer_.constData();
+  const qsizetype n = name.size(), m = child.size();
+  // Whether "<" + `what` + ">", with "/" before `what` when `end`, stands at `at`.
+  auto tagAt = [&](qsizetype at, QByteArrayView what, bool end) {
+    const qsizetype size = what.size() + (end ? 3 : 2);
+    if (end_ - at < size || b[at] != '<' || b[at + size - 1] != '>') return false;
+    if (end && b[at + 1] != '/') return false;
+    return sameBytes(QByteArrayView(b + at + (end ? 2 : 1), what.size()), what);
+  };
+  if (end_ - pos_ < n + 2 || b[pos_] != '<' || !sameBytes(QByteArrayView(b + pos_ + 1, n), name))
+    return false;
+  qsizetype close = 0, nameEnd = 0, localBegin = 0;
+  if (!scanTag(&close, &nameEnd, &localBegin) || localBegin != pos_ + 1 ||
+      nameEnd != pos_ + 1 + n) {
+    clearAttributes();
+    return false;
+  }
+  qsizetype at = close + 1;
+  *hasChild = false;
+  *text = QByteArrayView();
+  if (b[close - 1] != '/') {
+    if (tagAt(at, child, false)) {
+      // A value is short: its end and whether it has anything to undo, in one pass.
+      const qsizetype textBegin = at + m + 2;
+      const qsizetype stop = qMin<qsizetype>(end_, textBegin + qMin<qint64>(maxRun_, end_) + 1);
+      qsizetype lt = textBegin;
+      bool plain = true;
+      for (; lt < stop && b[lt] != '<'; ++lt)
+        if (b[lt] == '&' || b[lt] == '\r') plain = false;
+      if (lt >= stop || !tagAt(lt, child, true)) {
+        clearAttributes();
+        return false;
+      }
+      if (plain) {
+        *text = QByteArrayView(b + textBegin, lt - textBegin);
+      } else {
+        storage->resize(0);
+        if (!decode(textBegin, lt, false, storage)) {
+          clearAttributes();
+          return false;  // next() tells what is wrong with it
+        }
+        *text = *storage;
+      }
+      *hasChild = true;
+      at = lt + m + 3;
+    }
+    if (!tagAt(at, name, true)) {
+      clearAttributes();
+      return false;
+    }
+    at += n + 3;
+  }
+  name_ = QByteArrayView(b + localBegin, n);
+  pos_ = at;
+  token_ = Token::EndElement;
+  return true;
 }
 
 bool XmlScanner::skipElement() {

@@ -20,7 +20,9 @@
 #include "platform/core/Clock.h"
 #include "records/ArchiveFormUnit.h"
 #include "records/EditArchivesFormUnit.h"
+#include "records/SelectArchivesDetailFormUnit.h"
 #include "records/SelectArchivesLendFormUnit.h"
+#include "records/SelectAttachmentsFormUnit.h"
 #include "shell/QZ3DLABELUnit.h"
 #include "structure/FieldDefinitionEditorForm.h"
 #include "structure/SetArchiveFieldFormUnit.h"
@@ -359,6 +361,23 @@ TEST_F(ArchiveBrowserMenuTest, BothPathsOfTheSettingsRunInTheBrowserTheMenuOpene
   responder().verifyAllUsed();
   EXPECT_TRUE(titles().contains("案卷号"));
   EXPECT_EQ(listed(), QStringList({"A5", "A6", "A2", "A3", "A1"}));
+  // The master editor lays the new definition out: the lookup control at position 8.
+  responder().onDialog([](QDialog &d) {
+    auto *editor = qobject_cast<TEditArchivesForm *>(&d);
+    EXPECT_NE(editor, nullptr);
+    if (!editor) return int(qz::mrCancel);
+    editor->show();
+    QWidget *lookup = editor->Slots.Lookups[6];
+    EXPECT_EQ(editor->Layout().SlotControl(8), lookup);
+    EXPECT_TRUE(lookup->isVisible());
+    EXPECT_EQ(lookup->pos(), QPoint(qz::slotlayout::controlLeft(8), qz::slotlayout::controlTop(8)));
+    EXPECT_EQ(editor->Slots.Label(8)->text(), QString("案卷号"));
+    editor->button_close->click();
+    return editor->ModalResult();
+  });
+  QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton);
+  processEvents();
+  responder().verifyAllUsed();
 
   chooseSetting(2);
   responder().onDialog([](QDialog &d) {
@@ -427,6 +446,115 @@ TEST_F(ArchiveBrowserMenuTest, TheLoanButtonOpensTheLoansOfTheCurrentArchiveUnde
   ASSERT_NE(browser(), nullptr);
   EXPECT_FALSE(browser()->SpeedButton2->isEnabled());
   browser()->SpeedButton2->click();
+  responder().verifyAllUsed();
+}
+
+TEST_F(ArchiveBrowserMenuTest, TheFourWaysToDocumentsAndPicturesOpenTheirListsOnTheRightOwner) {
+  run("INSERT INTO SYS_RIGHT_TABLE (USE_ID, COMPOSE_ID, PROGRAM_ID, ADD_RIGHT, BROWSE_RIGHT, "
+      "CURRENCY_RIGHT) VALUES (" +
+      QuotedStr(CurrentUserId) + ", 1, 2, '是', '是', '是')");
+  run("INSERT INTO QZ_MARCHIVE_MASTER_FILE_TABLE (FILE_RECORD_ID, ARCHIVE_RECORD_ID, "
+      "FILE_TITLE_NAME, FILE_ORDER) VALUES ('A9', 'A5', '总账.xls', 1), ('A8', 'A2', '发文.doc', "
+      "1)");
+  run("INSERT INTO QZ_MARCHIVE_MASTER_PICTURE_TABLE (ARCHIVE_RECORD_ID, PICTURE_RECORD_ID, "
+      "PICTURE_TITLE_NAME, PICTURE_ORDER) VALUES ('A5', 'B9', '封面.jpg', 1)");
+  createAndShow();
+  qz::test::scriptSearchAllData(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  main_->N13->trigger();
+  processEvents();
+  responder().verifyAllUsed();
+  TArchiveForm *form = browser();
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->Query->FieldByName("ARCHIVE_RECORD_ID")->AsString(), QString("A5"));
+  const struct {
+    QAbstractButton *button;
+    const char *window, *id;
+  } buttons[] = {{form->SpeedButton3, "SelectArchivesMasterFileForm", "A9"},
+                 {form->SpeedButton4, "SelectArchiveMasterPictureForm", "B9"}};
+  for (const auto &b : buttons) {
+    SCOPED_TRACE(b.window);
+    ASSERT_TRUE(b.button->isEnabled());
+    responder().onDialog(qz::test::shownWindow([&](QDialog &d) {
+      auto *list = qobject_cast<TSelectAttachmentsForm *>(&d);
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(list->objectName(), QString(b.window));
+      EXPECT_FALSE(b.button->isEnabled());
+      EXPECT_EQ(list->OwnerDataSet, form->Query);
+      EXPECT_EQ(list->Label240->Caption(), QString("档案编号: 2023-001  档案名称: 总账"));
+      ASSERT_EQ(list->Query->RecordCount(), 1);
+      EXPECT_EQ(list->Query->FieldByName(list->Table().IdColumn)->AsString(), QString(b.id));
+      EXPECT_TRUE(list->button_add->isEnabled());
+      // Its moves move the browser.
+      list->button1_last->click();
+      EXPECT_EQ(form->Query->FieldByName("ARCHIVE_RECORD_ID")->AsString(), QString("A1"));
+      list->button1_first->click();
+      list->button_close->click();
+    }));
+    b.button->click();
+    responder().verifyAllUsed();
+    EXPECT_TRUE(b.button->isEnabled());
+  }
+
+  // Through the item list: its two buttons open the lists of its current item.
+  run("INSERT INTO QZ_ARCHIVE_DETAIL_TABLE (ARCHIVE_RECORD_ID, DETAIL_ARCHIVE_ID, "
+      "DETAIL_RECORD_ID, DETAIL_ARCHIVE_NAME) VALUES ('A5', '0001', 'C5', '明细一'), ('A5', "
+      "'0002', 'C6', '明细二')");
+  run("INSERT INTO QZ_DARCHIVE_MASTER_FILE_TABLE (FILE_RECORD_ID, DETAIL_RECORD_ID, "
+      "FILE_TITLE_NAME, FILE_ORDER) VALUES ('C9', 'C5', '明细.doc', 1)");
+  run("INSERT INTO QZ_DARCHIVE_MASTER_PICTURE_TABLE (DETAIL_RECORD_ID, PICTURE_RECORD_ID, "
+      "PICTURE_TITLE_NAME, PICTURE_ORDER) VALUES ('C6', 'D9', '明细.jpg', 1)");
+  QStringList reached;
+  responder().onDialog(qz::test::shownWindow([&](QDialog &d) {
+    auto *items = qobject_cast<TSelectArchivesDetailForm *>(&d);
+    ASSERT_NE(items, nullptr);
+    const struct {
+      QAbstractButton *button;
+      const char *item;
+    } ways[] = {{items->button_File, "C5"}, {items->button_Picture, "C6"}};
+    for (const auto &w : ways) {
+      ASSERT_TRUE(items->Query->Locate("DETAIL_RECORD_ID", {QString(w.item)}));
+      responder().onDialog(qz::test::shownWindow([&](QDialog &inner) {
+        auto *list = qobject_cast<TSelectAttachmentsForm *>(&inner);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->OwnerDataSet, items->Query);
+        for (int row = 0; row < list->Query->RecordCount(); ++row) {
+          list->Query->SetRecNo(row + 1);
+          reached << list->objectName() + ":" +
+                         list->Query->FieldByName(list->Table().IdColumn)->AsString();
+        }
+        list->button_close->click();
+      }));
+      w.button->click();
+    }
+    items->button_close->click();
+  }));
+  form->SpeedButton1->click();
+  responder().verifyAllUsed();
+  EXPECT_EQ(reached,
+            QStringList({"SelectArchivesDetailFileForm:C9", "SelectArchiveDetailPictureForm:D9"}));
+
+  // Without the add right the lists open read-only.
+  QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, Qt::Key_F12);
+  processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  processEvents();
+  ASSERT_EQ(browser(), nullptr);
+  run("UPDATE SYS_RIGHT_TABLE SET ADD_RIGHT = '否' WHERE PROGRAM_ID = 2");
+  qz::test::scriptSearchAllData(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  main_->N13->trigger();
+  processEvents();
+  responder().verifyAllUsed();
+  ASSERT_NE(browser(), nullptr);
+  responder().onDialog(qz::test::shownWindow([](QDialog &d) {
+    auto *list = qobject_cast<TSelectAttachmentsForm *>(&d);
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->button_add->isEnabled());
+    EXPECT_FALSE(list->button_delete->isEnabled());
+    list->button_close->click();
+  }));
+  browser()->SpeedButton3->click();
   responder().verifyAllUsed();
 }
 

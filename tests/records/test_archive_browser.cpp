@@ -346,7 +346,7 @@ TEST_F(ArchiveBrowser, TheEditorAndTheListsRefuseAnEmptyListOrAMissingNode) {
   form->button_delete->click();
   responder().verifyAllUsed();
 
-  // With archives: each command still to come names its window, and its button is back.
+  // With archives.
   scriptSearchAllData(responder());
   scriptSortChoice(responder(), 1);
   form->button_find->click();
@@ -354,16 +354,22 @@ TEST_F(ArchiveBrowser, TheEditorAndTheListsRefuseAnEmptyListOrAMissingNode) {
   expectEditor();
   form->button_edit->click();
   responder().verifyAllUsed();
+  // Delete asks before it deletes.
   responder().answer("请确认是否删除 ?", qz::mrNo);
   form->button_delete->click();
   responder().verifyAllUsed();
-  for (QAbstractButton *b : {static_cast<QAbstractButton *>(form->SpeedButton1),
-                             static_cast<QAbstractButton *>(form->SpeedButton3)}) {
-    responder().answer(notAvailable(b->text()), qz::mrOk);
-    b->click();
-    responder().verifyAllUsed();
-    EXPECT_TRUE(b->isEnabled());
-  }
+  EXPECT_TRUE(form->button_delete->isEnabled());
+  // The item list opens over the current archive, its button off meanwhile.
+  bool listShown = false;
+  responder().onDialog([&](QDialog &d) {
+    listShown = d.objectName() == "SelectArchivesDetailForm";
+    EXPECT_FALSE(form->SpeedButton1->isEnabled());
+    return int(qz::mrCancel);
+  });
+  form->SpeedButton1->click();
+  responder().verifyAllUsed();
+  EXPECT_TRUE(listShown);
+  EXPECT_TRUE(form->SpeedButton1->isEnabled());
   EXPECT_EQ(count("QZ_ARCHIVE_MASTER_TABLE"), 6);
 
   // Without a selected node.

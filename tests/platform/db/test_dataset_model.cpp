@@ -90,6 +90,37 @@ TEST_F(Model, FollowsTheDatasetThroughItsLife) {
   EXPECT_EQ(model.columnCount(), 0);
 }
 
+// Reopened on fewer rows while its controls are disabled, with a change of its fields' layout
+// meanwhile: the enabled controls learn of the layout change only, and the rows follow too. (A
+// model of its own: the tester's questions would make the model read its rows again.)
+TEST_F(Model, ReopenedWithItsControlsDisabledItShowsTheRowsItHoldsThen) {
+  TDataSetModel grid;
+  grid.setDataSource(&source);
+  auto fetchAll = [&grid] {
+    while (grid.canFetchMore({})) grid.fetchMore({});
+  };
+  ds.fill(2);
+  ds.Open();
+  fetchAll();
+  ASSERT_EQ(grid.rowCount(), 2);
+  ds.DisableControls();
+  ds.Close();
+  ds.fill(0);
+  ds.Open();
+  ds.FieldByName("NAME")->SetDisplayWidth(12);
+  ds.EnableControls();
+  EXPECT_EQ(grid.rowCount(), 0);
+  ds.DisableControls();
+  ds.Close();
+  ds.fill(3);
+  ds.Open();
+  ds.FieldByName("NAME")->SetDisplayLabel("名称");
+  ds.EnableControls();
+  fetchAll();
+  EXPECT_EQ(grid.rowCount(), 3);
+  EXPECT_EQ(grid.data(grid.index(2, 1)).toString(), "n3");
+}
+
 class ModelOnQuery : public qz::test::DbTest {};
 
 // A row deleted elsewhere before the grid read it is dropped once it is found gone.
@@ -115,42 +146,6 @@ TEST_F(ModelOnQuery, ARowGoneBeforeItWasReadLeavesTheModel) {
   EXPECT_EQ(model.rowCount(), 299);
   EXPECT_EQ(model.data(model.index(149, 0)).toString(), "name151");
   EXPECT_EQ(q.RecordCount(), 299);
-}
-
-// Reopened on other rows while its controls were off, its fields set up again meanwhile (a list
-// emptied by a batch, a category without archives): the model holds no row of the former result
-// once they are on again.
-TEST_F(ModelOnQuery, AResultReopenedEmptyWhileControlsWereOffLeavesNoFormerRows) {
-  sqlite3_exec(db().handle(),
-               "INSERT INTO QZ_LEND_NAME_TABLE (LEND_NAME) VALUES ('name1'), ('name2'), ('name3')",
-               nullptr, nullptr, nullptr);
-  TQuery q;
-  q.DatabaseName = qz::db::MainDatabaseName;
-  q.SetSQLText("SELECT * FROM QZ_LEND_NAME_TABLE");
-  q.Open();
-  TDataSource source;
-  source.SetDataSet(&q);
-  TDataSetModel model;
-  // No model tester here: it asks for more rows at every change, as no view does.
-  model.setDataSource(&source);
-  q.Last();
-  ASSERT_EQ(model.rowCount(), 3);
-  for (const char *condition : {" WHERE LEND_NAME = 'nobody'", " WHERE LEND_NAME = 'name2'"}) {
-    SCOPED_TRACE(condition);
-    q.DisableControls();
-    q.Close();
-    q.SetSQLText(QString("SELECT * FROM QZ_LEND_NAME_TABLE") + condition);
-    // The list's own field settings, applied again as it opens.
-    q.Prepare();
-    q.FieldByName("LEND_NAME")->SetDisplayLabel("借阅人");
-    q.Open();
-    q.EnableControls();
-    // As a view sees it before it asks for more: none of the former rows.
-    EXPECT_LE(model.rowCount(), q.FetchedRowCount());
-    while (model.canFetchMore({})) model.fetchMore({});
-    EXPECT_EQ(model.rowCount(), q.RecordCount());
-  }
-  EXPECT_EQ(model.data(model.index(0, 0)).toString(), "name2");
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // systems with the 1900 leap-year quirk, and the number formats that make a number a date.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QString>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -45,6 +47,66 @@ TEST(CellTextTest, NumbersReadBackToTheSameValueWithoutExponentOrGrouping) {
   EXPECT_EQ(qz::office::numberText(huge).toDouble(), huge);
   EXPECT_EQ(qz::office::numberText(std::nan("")), QString());
   EXPECT_EQ(qz::office::numberText(std::numeric_limits<double>::infinity()), QString());
+}
+
+// A number that the XML already holds in its shortest form is taken as it stands; that is only
+// sound where numberText would give the same characters.
+TEST(CellTextTest, NumbersAlreadyInTheirShortestFormStandAsTheyAre) {
+  const struct {
+    const char *xml;
+    bool asItStands;
+  } cases[] = {
+      {"12", true},
+      {"-3", true},
+      {"0", true},
+      {"67520.36", true},
+      {"-0.5", true},
+      {"0.000123", true},
+      {"123456789012345", true},
+      {"0.123456789012345", true},
+      {"-0", false},  // reads "0"
+      {"007", false},
+      {"1.50", false},
+      {"1.", false},
+      {".5", false},
+      {"+5", false},
+      {"1E3", false},
+      {" 12", false},
+      {"1234567890123456", false},    // 16 digits may not read back
+      {"0.1234567890123456", false},  // 16 significant digits
+      {"0.30000000000000004", false},
+      {"0.0000000000000000001", false},  // longer than 20 characters
+      {"", false},
+      {"-", false},
+      {"1-2", false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(qz::office::isShortestNumberText(c.xml), c.asItStands) << c.xml;
+
+  // Whatever it takes as it stands, numberText gives alike for its value.
+  quint64 state = 0x2545F4914F6CDD1Dull;
+  auto below = [&](int n) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return int(state % quint64(n));
+  };
+  int taken = 0;
+  for (int i = 0; i < 200000; ++i) {
+    QByteArray xml;
+    if (below(3) == 0) xml += '-';
+    for (int n = 1 + below(16); n > 0; --n) xml += char('0' + below(10));
+    if (below(2) == 0) {
+      xml += '.';
+      for (int n = 1 + below(16); n > 0; --n) xml += char('0' + below(10));
+    }
+    if (!qz::office::isShortestNumberText(xml)) continue;
+    ++taken;
+    double value = 0;
+    ASSERT_EQ(std::from_chars(xml.begin(), xml.end(), value).ec, std::errc()) << xml.constData();
+    ASSERT_EQ(qz::office::numberText(value), QString::fromLatin1(xml)) << xml.constData();
+  }
+  EXPECT_GT(taken, 1000);
 }
 
 TEST(CellTextTest, SerialsOfBothDateSystems) {

@@ -15,21 +15,73 @@ using qz::office::WorkbookStatus;
 using qz::office::detail::XmlScanner;
 using Token = XmlScanner::Token;
 
-// "<name", ">name", and texts (whitespace alone left out, neighbours joined), as one list.
-QStringList scanned(const QByteArray &xml, WorkbookStatus *status,
-                    qint64 maxRun = qint64(1) << 20) {
+// A device that gives its data a byte at a time, so that no tag is ever whole in the
+// scanner's buffer when it starts reading it.
+class TrickleDevice : public QIODevice {
+ public:
+  explicit TrickleDevice(const QByteArray &data) : data_(data) {
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  bool isSequential() const override { return true; }
+
+ protected:
+  qint64 readData(char *out, qint64 maxSize) override {
+    if (at_ >= data_.size() || maxSize <= 0) return 0;
+    *out = data_[at_++];
+    return 1;
+  }
+  qint64 writeData(const char *, qint64) override { return -1; }
+
+ private:
+  QByteArray data_;
+  qsizetype at_ = 0;
+};
+
+// "<name", ">name", and texts (whitespace alone left out, neighbours joined), as one list;
+// with `attributes`, each start is followed by the values of those attributes that it has.
+// With `flatCells`, each "<c>" is first offered to the whole-cell read, and the cells it read
+// are counted there.
+QStringList scanned(const QByteArray &xml, WorkbookStatus *status, qint64 maxRun = qint64(1) << 20,
+                    bool trickle = false, const QList<QByteArray> &attributes = {},
+                    int *flatCells = nullptr) {
   QBuffer buffer;
   buffer.setData(xml);
   buffer.open(QIODevice::ReadOnly);
-  XmlScanner scanner(&buffer, maxRun);
+  TrickleDevice trickling(xml);
+  XmlScanner scanner(trickle ? static_cast<QIODevice *>(&trickling) : &buffer, maxRun);
   QStringList events;
   QString text;
   auto flush = [&] {
     if (!text.trimmed().isEmpty()) events << "'" + text + "'";
     text.clear();
   };
-  for (Token token = scanner.next(); token != Token::EndDocument && token != Token::Invalid;
-       token = scanner.next()) {
+  auto startEvents = [&](QByteArrayView name) {
+    events << "<" + QString::fromUtf8(name);
+    for (const QByteArray &attribute : attributes) {
+      QByteArray value;
+      if (scanner.attribute(attribute, &value))
+        events << "@" + QString::fromUtf8(attribute + "=" + value);
+    }
+  };
+  for (;;) {
+    bool hasChild = false;
+    QByteArrayView value;
+    QByteArray storage;
+    if (flatCells && scanner.readFlatElement("c", "v", &hasChild, &value, &storage)) {
+      ++*flatCells;
+      flush();
+      startEvents("c");
+      if (hasChild) {
+        events << "<v";
+        text = QString::fromUtf8(value);
+        flush();
+        events << ">v";
+      }
+      events << ">c";
+      continue;
+    }
+    const Token token = scanner.next();
+    if (token == Token::EndDocument || token == Token::Invalid) break;
     if (token == Token::Text) {
       QByteArray bytes;
       if (!scanner.text(&bytes)) break;
@@ -37,7 +89,10 @@ QStringList scanned(const QByteArray &xml, WorkbookStatus *status,
       continue;
     }
     flush();
-    events << (token == Token::StartElement ? "<" : ">") + QString::fromUtf8(scanner.name());
+    if (token == Token::StartElement)
+      startEvents(scanner.name());
+    else
+      events << ">" + QString::fromUtf8(scanner.name());
   }
   flush();
   *status = scanner.failure();
@@ -120,6 +175,115 @@ TEST(XmlScannerTest, TextsAndTagsAcrossTheBufferAreWhole) {
   WorkbookStatus status = WorkbookStatus::Ok;
   EXPECT_EQ(scanned(xml, &status), expected);
   EXPECT_EQ(status, WorkbookStatus::Ok);
+}
+
+// Tags are read in one pass when the buffer holds them whole, and by the careful path when it
+// does not; both read every tag alike, and refuse the same.
+TEST(XmlScannerTest, TagsReadAlikeWholeInTheBufferAndByteByByte) {
+  const QByteArray tags[] = {
+      "<a>x</a>",
+      "<a b=\"1\" c='2'>x</a>",
+      "<a b = \"1\" >x</a >",
+      "<a\tb=\"1\"\nc=\"2\"\r\n/>",
+      "<a b='x\"y' c=\"x'y\"/>",
+      "<a b=\"x>y\"/>",
+      "<a b=\"&amp;&#65;\" c=\"1\t2\"/>",
+      "<p:a p:b=\"1\" b=\"2\" xmlns:p=\"urn:p\"/>",
+      "<a/b>x</a/b>",
+      "<a />",
+      "<a/ >",
+      "<a//>",
+      "<a b=\"1\"/ >",
+      "<a b=\"1\"c=\"2\"/>",
+      "<a b=\"1\"/c>",
+      "<a b=>x</a>",
+      "<a b>x</a>",
+      "<a \"b\">x</a>",
+      "<a b=1>x</a>",
+      "<a b=\"1\"\"c\">x</a>",
+      "<a=\"1\">x</a=\"1\">",
+      "<a b=\"<\"/>",
+      "<a b=\"1\" <c/>",
+      "<a b=\"&bad;\"/>",
+      "<a b=\"1",
+      "<a><v>12</v><v>&lt;</v><v><![CDATA[x]]></v><v></v><v>1<!--c-->2</v><v>3</v ></a>",
+      "<a><v>12</w></a>",
+      "<a><v>1<b/>2</v></a>",
+  };
+  const QList<QByteArray> attributes{"b", "c"};
+  for (const QByteArray &xml : tags) {
+    WorkbookStatus whole = WorkbookStatus::Ok, trickled = WorkbookStatus::Ok;
+    const QStringList fast = scanned(xml, &whole, 1 << 20, false, attributes);
+    const QStringList careful = scanned(xml, &trickled, 1 << 20, true, attributes);
+    EXPECT_EQ(fast, careful) << xml.constData();
+    EXPECT_EQ(whole, trickled) << xml.constData();
+  }
+  // The values and elements themselves, as the careful path reads them.
+  WorkbookStatus status = WorkbookStatus::Ok;
+  EXPECT_EQ(scanned("<p:a p:b=\"1\" c='x>\"y'/>", &status, 1 << 20, true, attributes),
+            (QStringList{"<a", "@b=1", "@c=x>\"y", ">a"}));
+  EXPECT_EQ(status, WorkbookStatus::Ok);
+}
+
+// A worksheet's cells are read whole when they are a value and nothing else, and token by
+// token otherwise; either way they read alike and refuse the same.
+TEST(XmlScannerTest, CellsReadWholeReadAsTokenByToken) {
+  const struct {
+    QByteArray cells;
+    int flat;  // the cells read whole
+    WorkbookStatus status;
+  } cases[] = {
+      {"<c r=\"A1\" t=\"s\"><v>12</v></c><c r=\"B1\" s=\"1\"><v>-1.5</v></c>", 2,
+       WorkbookStatus::Ok},
+      {"<c r=\"A1\"/><c r=\"B1\"></c><c r=\"C1\"><v></v></c>", 3, WorkbookStatus::Ok},
+      {"<c r=\"A&#49;\" t='s'><v>1&amp;2&#x4E2D;</v></c><c><v>a\r\nb</v></c>", 2,
+       WorkbookStatus::Ok},
+      {"<c r=\"A1\">\n<v>1</v></c>\n<c r=\"B1\"><v>2</v>\n</c><c r=\"C1\"><v>3</v></c >", 0,
+       WorkbookStatus::Ok},
+      {"<c r=\"A1\"><f>1+1</f><v>2</v></c><c r=\"B1\"><v>1</v><v>2</v></c>", 0, WorkbookStatus::Ok},
+      {"<c r=\"A1\"><v><![CDATA[7]]></v></c><c r=\"B1\"><v/></c><c r=\"C1\"><v >1</v></c>", 0,
+       WorkbookStatus::Ok},
+      {"<c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c><x:c r=\"B1\"><v>1</v></x:c>"
+       "<cc r=\"C1\"><v>1</v></cc><c r=\"D1\"><w>1</w></c>",
+       0, WorkbookStatus::Ok},
+      {"<c r=\"A1\"><v>&bad;</v></c>", 0, WorkbookStatus::Damaged},
+      {"<c r=\"A1\"><v>1</w></c>", 0, WorkbookStatus::Damaged},
+      {"<c r=\"A1\"><v>1</v></d>", 0, WorkbookStatus::Damaged},
+      {"<c r=\"A1\"><v>1</v>", 0, WorkbookStatus::Damaged},
+      {"<c r=\"A1\" r2><v>1</v></c>", 0, WorkbookStatus::Damaged},
+      {"<c r=\"A1\"><v>" + QByteArray(5000, '1') + "</v></c>", 0, WorkbookStatus::TooLarge},
+      {"<c r=\"" + QByteArray(5000, 'A') + "\"><v>1</v></c>", 0, WorkbookStatus::TooLarge},
+  };
+  const QList<QByteArray> attributes{"r", "s", "t"};
+  for (const auto &c : cases) {
+    const QByteArray xml = "<row>" + c.cells + "</row>";
+    WorkbookStatus tokens = WorkbookStatus::Ok, whole = WorkbookStatus::Ok,
+                   trickled = WorkbookStatus::Ok;
+    int flat = 0, flatTrickled = 0;
+    const QStringList expected = scanned(xml, &tokens, 4096, false, attributes);
+    EXPECT_EQ(scanned(xml, &whole, 4096, false, attributes, &flat), expected) << xml.constData();
+    EXPECT_EQ(scanned(xml, &trickled, 4096, true, attributes, &flatTrickled), expected)
+        << xml.constData();
+    EXPECT_EQ(tokens, c.status) << xml.constData();
+    EXPECT_EQ(whole, c.status) << xml.constData();
+    EXPECT_EQ(trickled, c.status) << xml.constData();
+    EXPECT_EQ(flat, c.flat) << xml.constData();
+    // A cell that the buffer does not hold whole is read token by token.
+    EXPECT_EQ(flatTrickled, 0) << xml.constData();
+  }
+  // What the whole read gives, spelled out.
+  WorkbookStatus status = WorkbookStatus::Ok;
+  int flat = 0;
+  EXPECT_EQ(scanned("<row><c r=\"A1\" t=\"s\"><v>1&amp;2</v></c><c r=\"B1\"/></row>", &status, 4096,
+                    false, attributes, &flat),
+            (QStringList{"<row", "<c", "@r=A1", "@t=s", "<v", "'1&2'", ">v", ">c", "<c", "@r=B1",
+                         ">c", ">row"}));
+  EXPECT_EQ(flat, 2);
+  // Outside an element, as a root, nothing is read whole.
+  flat = 0;
+  EXPECT_EQ(scanned("<c r=\"A1\"><v>1</v></c>", &status, 4096, false, attributes, &flat),
+            (QStringList{"<c", "@r=A1", "<v", "'1'", ">v", ">c"}));
+  EXPECT_EQ(flat, 0);
 }
 
 TEST(XmlScannerTest, WhatItRefuses) {
