@@ -148,8 +148,8 @@ TDirOpenForm::TDirOpenForm(QWidget *parent)
   connect(button_ok, &QPushButton::clicked, this, &TDirOpenForm::button_okClick);
   connect(button_close, &QPushButton::clicked, this, &TDirOpenForm::button_closeClick);
 
-  // The list opens where the program was started, as the original's did; the home folder when
-  // that is gone.
+  // The list opens on the folder the program was started in; on the home folder when that is
+  // gone.
   QString start = QDir::currentPath();
   if (!QFileInfo(start).isDir()) start = QDir::homePath();
   DirectoryListBox1->SetDirectory(start);

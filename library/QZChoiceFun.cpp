@@ -17,8 +17,7 @@
 
 namespace {
 
-// A line break inside a message. The original broke its lines with a carriage return (and
-// "\n\r"); Qt's message boxes break on a line feed alone.
+// A line break inside a message: a line feed alone, the break that Qt's message boxes show.
 const QString kBreak = QStringLiteral("\n");
 
 int runChoice(TRadioChoiceForm &form, const QStringList &items, int presetIndex,

@@ -10,8 +10,8 @@
 
 namespace {
 
-// Client heights of the window with and without its stop button (the original's 194 and 158
-// pixels high, less its caption and frame). Without the button, the button is not shown at all.
+// Client heights of the window with and without its stop button: windows 194 and 158 pixels
+// high, less their caption and frame. Without the button, the button is not shown at all.
 constexpr int kTallHeight = 169;
 constexpr int kShortHeight = 133;
 

@@ -42,7 +42,7 @@ bool isPlainMemo(const QObject *w) {
 bool isDataAwareMemo(const QObject *w) { return qobject_cast<const TDBMemo *>(w); }
 
 QFont fontByLanguage(const QString &language, int pointSize) {
-  // The character sets of the original fonts (134, 0) have no meaning here: text is Unicode.
+  // The font is chosen by its name alone: text is Unicode, so no character set is given.
   return QFont(
       language == QLatin1String("GB") ? QStringLiteral("宋体") : QStringLiteral("新細明體"),
       pointSize);

@@ -40,7 +40,7 @@ TExcelFieldArray TUserListReport::ExportColumns() {
 TUserListReport::TUserListReport()
     : PageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()) {
   const bool gb = LanguageName == QLatin1String("GB");
-  // The character sets of the original fonts mean nothing here: text is Unicode.
+  // The fonts are chosen by their names alone: text is Unicode, so no character set is given.
   DetailFont = QFont(gb ? QStringLiteral("宋体") : QStringLiteral("新細明體"), gb ? 10 : 11);
   TitleFont = QFont(gb ? QStringLiteral("宋体") : QStringLiteral("新細明體"), 16);
   TitleFont.setBold(true);

@@ -1,7 +1,7 @@
 #pragma once
 // A small looping picture of a file operation, in place of the system animations that the
 // progress window plays (copying a file, deleting a file, searching a folder). Frames advance
-// while the program lets events be processed, as the original's did.
+// only while the program lets events be processed, so a long step shows a still picture.
 #include <QWidget>
 
 class QTimer;

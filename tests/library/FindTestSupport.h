@@ -13,11 +13,7 @@
 #include "platform/ui/Messages.h"
 #include "tests/library/ModalScripts.h"
 #include "tests/support/ScriptedResponder.h"
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os) {
-  *os << '{' << l.join("|").toStdString() << '}';
-}
+#include "tests/support/core/QtPrinters.h"
 
 namespace qz::test {
 

@@ -11,8 +11,8 @@
 #include "platform/ui/InputMethods.h"
 #include "tests/library/support/EditTestWindow.h"
 #include "tests/support/QzTest.h"
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/WindowPicture.h"
+#include "tests/support/core/QtPrinters.h"
 
 namespace {
 
@@ -294,7 +294,7 @@ TEST_F(ButtonEdits, ApplyingToTheFamiliesKeepsThemApart) {
   EXPECT_NE(qobject_cast<ComboEditBase *>(&label), nullptr);
 }
 
-TEST_F(ButtonEdits, GrabOfTheEditsWithAButton) {
+TEST_F(ButtonEdits, EditsShowTheirTextsWholeBesideTheirButtons) {
   Form w;
   w.setWindowTitle("带按钮的编辑控件");
   auto *date = w.add(new TQZComboEdit);
@@ -321,6 +321,8 @@ TEST_F(ButtonEdits, GrabOfTheEditsWithAButton) {
   label->SetButtonCaption("时分");
   label->SetButtonColor(0x00FFFF);
   ASSERT_TRUE(w.showActive());
+  qz::test::expectShows(&w, {"2024-03-05", "档案类别", "选择", "浏览",
+                             "按钮已隐藏，文字占满整个宽度的编辑框", "禁用", "12:30", "时分"});
   qz::test::grabToPng(&w, "button_edits");
 }
 

@@ -8,11 +8,11 @@
 #include "library/QZTreeViewUnit.h"
 #include "library/SelectArchivesTypeFormUnit.h"
 #include "platform/db/DataSet.h"
-#include "tests/library/LibraryDbTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace {
 
-using qz::test::LibraryDbTest;
+using qz::test::ProgramDbTest;
 
 QTreeWidgetItem *childWithId(TQZTreeView *tree, QTreeWidgetItem *parent, const QString &id) {
   for (int i = 0; i < parent->childCount(); ++i)
@@ -28,7 +28,7 @@ int loadedBelow(QTreeWidgetItem *node) {
   return n;
 }
 
-TEST_F(LibraryDbTest, FiveLevelTreeOpensAtOnceAndLoadsEachLevelWhenExpanded) {
+TEST_F(ProgramDbTest, FiveLevelTreeOpensAtOnceAndLoadsEachLevelWhenExpanded) {
   // 8 + 40 + 200 + 1000 + 4000 categories.
   ASSERT_EQ(addTree({8, 5, 5, 5, 4}), 5248);
 
@@ -139,7 +139,8 @@ TEST(TreeKeys, NodeIdsEnterTheLevelSqlOnlyQuotedOrAsTheNumbersTheyReadAs) {
     EXPECT_EQ(TQZTreeView::KeyOperand(c.id, c.kind), QString(c.operand)) << c.id << "/" << c.kind;
 }
 
-TEST_F(LibraryDbTest, ANumberKeyedTreeReadsTheChildrenOfTheNumberOnly) {
+TEST_F(ProgramDbTest, ANumberKeyedTreeReadsTheChildrenOfTheNumberOnly) {
+  db();
   auto build = [](TQZTreeView &tree, const QString &rootId) {
     tree.DataBaseName = qz::db::MainDatabaseName;
     tree.RootId = rootId;
@@ -163,10 +164,10 @@ TEST_F(LibraryDbTest, ANumberKeyedTreeReadsTheChildrenOfTheNumberOnly) {
 }
 
 // A window of its own on the tree: its handler gives the level SQL.
-class TreeWindowTest : public LibraryDbTest {
+class TreeWindowTest : public ProgramDbTest {
  protected:
   void SetUp() override {
-    LibraryDbTest::SetUp();
+    ProgramDbTest::SetUp();
     addCategory("001", "文书", "G001", 1);
     addCategory("002", "科技", "G001", 2);
     addCategory("003", "会计", "G001", 3);

@@ -6,18 +6,17 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/Application.h"
 #include "tests/library/support/EditTestWindow.h"
-#include "tests/support/QzDbTest.h"
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/ProgramDbTest.h"
+#include "tests/support/WindowPicture.h"
 
 namespace {
 
 using qz::test::EditTestWindow;
 
-class DataAware : public qz::test::QzDbTest {
+class DataAware : public qz::test::ProgramDbTest {
  protected:
   void SetUp() override {
-    qz::test::QzDbTest::SetUp();
+    qz::test::ProgramDbTest::SetUp();
     const char *rowsIn[][4] = {{"1", "甲一", "1.5", "2024-03-05"},
                                {"2", "乙二", "2", "2024-04-06"},
                                {"3", "丙三", "-3.25", ""}};
@@ -38,7 +37,7 @@ class DataAware : public qz::test::QzDbTest {
     qz::app::setExceptionHandler(nullptr);
     source.SetDataSet(nullptr);
     q.Close();
-    qz::test::QzDbTest::TearDown();
+    qz::test::ProgramDbTest::TearDown();
   }
   template <class C>
   C *bound(C *control, const QString &field) {
@@ -343,7 +342,7 @@ TEST_F(DataAware, LookupBoxesShowTheListTextOfTheKeyAndWriteTheChosenKey) {
   window.leave();
 }
 
-TEST_F(DataAware, GrabOfTheDataAwareControls) {
+TEST_F(DataAware, TheControlsShowTheCurrentRowsValuesWhole) {
   EditTestWindow w;
   w.setWindowTitle("数据编辑控件");
   q.FieldByName("NUMBER_FIELD1")->DisplayFormat = "0.00";
@@ -370,6 +369,8 @@ TEST_F(DataAware, GrabOfTheDataAwareControls) {
   memo->SetDataSource(&source);
   memo->SetDataField("TEXT_FIELD11");
   ASSERT_TRUE(w.showActive());
+  qz::test::expectShows(&w, {"甲一", "1.50", "2024-03-05", "甲一长"});
+  EXPECT_EQ(memo->toPlainText(), QString("甲一长"));
   qz::test::grabToPng(&w, "data_aware_controls");
 }
 

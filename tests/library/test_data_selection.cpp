@@ -16,13 +16,14 @@
 #include "library/TQZThreadFormUnit.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/ScreenCursor.h"
-#include "tests/library/LibraryDbTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace {
 
-using qz::test::LibraryDbTest;
+using qz::test::ProgramDbTest;
 
-TEST_F(LibraryDbTest, SelectionSpreadsTheColumnsToAboutOneHundredAndTwoCharacters) {
+TEST_F(ProgramDbTest, SelectionSpreadsTheColumnsToAboutOneHundredAndTwoCharacters) {
+  db();
   const struct {
     QList<int> widths;
     QList<int> spread;
@@ -50,10 +51,10 @@ TEST_F(LibraryDbTest, SelectionSpreadsTheColumnsToAboutOneHundredAndTwoCharacter
   }
 }
 
-class SelectWindowTest : public LibraryDbTest {
+class SelectWindowTest : public ProgramDbTest {
  protected:
   void SetUp() override {
-    LibraryDbTest::SetUp();
+    ProgramDbTest::SetUp();
     for (const char *name : {"张三", "李四", "王五"})
       db().Execute("INSERT INTO QZ_LEND_NAME_TABLE (LEND_NAME) VALUES (:N)", {{"N", name}});
   }
@@ -132,7 +133,7 @@ TEST_F(SelectWindowTest, DoubleClickOnAnEmptyGridDoesNothing) {
   EXPECT_EQ(qz::execDialog(*form), qz::mrCancel);
 }
 
-TEST_F(LibraryDbTest, LendingStateWindowAndPicker) {
+TEST_F(ProgramDbTest, LendingStateWindowAndPicker) {
   // Esc without a state refuses, Esc with a state confirms; OK with "未归还" and an alias.
   responder().onDialog([&](QDialog &d) {
     auto &form = static_cast<TFindStatusForm &>(d);
@@ -206,7 +207,7 @@ class FindQuery : public TQuery {
   void OpenQuery() { Open(); }
 };
 
-TEST_F(LibraryDbTest, CountedOpenShowsProgressAndTellsTheRowsFound) {
+TEST_F(ProgramDbTest, CountedOpenShowsProgressAndTellsTheRowsFound) {
   addTree({3, 4});  // 15 categories
   FindQuery query;
   query.DatabaseName = qz::db::MainDatabaseName;

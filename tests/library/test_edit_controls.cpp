@@ -8,8 +8,8 @@
 #include "platform/ui/Tag.h"
 #include "tests/library/support/EditTestWindow.h"
 #include "tests/support/QzTest.h"
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/WindowPicture.h"
+#include "tests/support/core/QtPrinters.h"
 
 namespace {
 
@@ -461,7 +461,7 @@ TEST_F(EditControls, APasswordCharacterHidesTheText) {
   EXPECT_EQ(edit->displayText(), QStringLiteral("s3'cr"));
 }
 
-TEST_F(EditControls, GrabOfThePlainControls) {
+TEST_F(EditControls, ThePlainControlsShowTheirTextsWhole) {
   EditTestWindow w;
   w.setWindowTitle(QStringLiteral("编辑控件"));
   auto *edit = w.add(new TQZEdit);
@@ -485,6 +485,8 @@ TEST_F(EditControls, GrabOfThePlainControls) {
   readOnly->SetReadOnly(true);
   ASSERT_TRUE(w.showActive());
   EditTestWindow::focus(edit);
+  qz::test::expectShows(&w, {"档案名称 ABC", "1234.56", "选择输入", "提醒字段选择", "第一行",
+                             "第二行", "第三行", "浏览中"});
   qz::test::grabToPng(&w, QStringLiteral("edit_controls"));
 }
 

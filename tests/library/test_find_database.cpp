@@ -17,7 +17,7 @@
 #include "library/QZTreeViewUnit.h"
 #include "library/SelectArchivesTypeFormUnit.h"
 #include "tests/library/FindTestSupport.h"
-#include "tests/support/QzDbTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace {
 
@@ -104,11 +104,10 @@ bool likeMatches(const QString &value, const QString &pattern) {
       .hasMatch();
 }
 
-class FindDatabaseTest : public qz::test::QzDbTest {
+class FindDatabaseTest : public qz::test::ProgramDbTest {
  protected:
   void SetUp() override {
-    qz::test::QzDbTest::SetUp();
-    ResetSessionGlobals();
+    qz::test::ProgramDbTest::SetUp();
     for (const Archive &a : kArchives) {
       db().Execute(
           "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, ARCHIVE_NAME, "
@@ -138,11 +137,6 @@ class FindDatabaseTest : public qz::test::QzDbTest {
           "VALUES (:L, :A, :D, :R)",
           {{"L", l[0]}, {"A", l[1]}, {"D", l[2]}, {"R", l[3]}});
   }
-  void TearDown() override {
-    ResetSessionGlobals();
-    qz::test::QzDbTest::TearDown();
-  }
-
   FindOutcome build(const FindInput &in, FindDialogKind dialog = FindDialogKind::Multi) {
     return buildCondition(searchFields(), defaultFindRelations(), in, urStandard, dialog);
   }

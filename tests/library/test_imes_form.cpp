@@ -6,6 +6,7 @@
 #include "platform/ui/InputMethods.h"
 #include "platform/ui/Messages.h"
 #include "tests/support/SessionTest.h"
+#include "tests/support/WindowPicture.h"
 
 namespace {
 
@@ -121,12 +122,14 @@ TEST_F(InputMethodChoice, TheDesktopListNamesTheConfiguredSystemMethod) {
   qputenv("QT_IM_MODULE", saved);
 }
 
-TEST_F(InputMethodChoice, GrabOfTheChooser) {
+TEST_F(InputMethodChoice, TheChooserShowsItsLabelTheChosenMethodAndItsButtonsWhole) {
   qz::ime::setInstalledForTest({{"fcitx", "im:fcitx"}, {"中文 - 中国", "kb:zh_CN"}}, "im:fcitx");
   TSelectImesForm form;
   form.QZComboBox1->SetItemIndex(0);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_EQ(form.size(), QSize(266, 126));
+  qz::test::expectShows(&form, {"输入法", "fcitx", "确定", "关闭"});
   qz::test::grabToPng(&form, "select_imes_form");
 }
 

@@ -9,17 +9,18 @@
 #include "library/QZSettingFun.h"
 #include "library/QZTreeViewUnit.h"
 #include "library/SelectArchivesTypeFormUnit.h"
-#include "tests/library/LibraryDbTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace {
 
-using qz::test::LibraryDbTest;
+using qz::test::ProgramDbTest;
 
 const QStringList kSettingNames{"档案编号",       "档案明细编号", "档案借阅编号", "过期未还提醒",
                                 "不自动数据备份", "分类编号",     "整页打印",     "提醒字段",
                                 "提醒名称",       "提醒天数"};
 
-TEST_F(LibraryDbTest, SettingsRoundTripAndMissingOnesAreOffOrEmpty) {
+TEST_F(ProgramDbTest, SettingsRoundTripAndMissingOnesAreOffOrEmpty) {
+  db();
   for (const QString &name : kSettingNames) {
     EXPECT_FALSE(IsSettingOn(name)) << name.toStdString();
     EXPECT_EQ(ReadSetting(name), QString()) << name.toStdString();
@@ -62,7 +63,8 @@ TEST_F(LibraryDbTest, SettingsRoundTripAndMissingOnesAreOffOrEmpty) {
   }
 }
 
-TEST_F(LibraryDbTest, AFailedSaveIsReportedAndKeepsThePreviousValue) {
+TEST_F(ProgramDbTest, AFailedSaveIsReportedAndKeepsThePreviousValue) {
+  db();
   SaveSetting("整页打印", "是");
   char *error = nullptr;
   ASSERT_EQ(sqlite3_exec(db().handle(),
@@ -75,10 +77,10 @@ TEST_F(LibraryDbTest, AFailedSaveIsReportedAndKeepsThePreviousValue) {
   EXPECT_TRUE(IsSettingOn("整页打印"));
 }
 
-class CategoryConditionTest : public LibraryDbTest {
+class CategoryConditionTest : public ProgramDbTest {
  protected:
   void SetUp() override {
-    LibraryDbTest::SetUp();
+    ProgramDbTest::SetUp();
     addTree({3, 3, 2});  // 001 … 003, 001001 … 003003, 001001001 … 003003002
     // One archive in every category, numbered by it.
     db().StartTransaction();
@@ -170,7 +172,8 @@ TEST_F(CategoryConditionTest, CategoryPickerOfTheSearchDialogs) {
   EXPECT_EQ(id, QString(" SUBSTRING(A.ARCHIVE_TYPE_ID  FROM 1  FOR  6) = '002003'"));
 }
 
-TEST_F(LibraryDbTest, ModuleTitlesAreReadAndRenamed) {
+TEST_F(ProgramDbTest, ModuleTitlesAreReadAndRenamed) {
+  db();
   EXPECT_EQ(ReadProgramName(1, 3, "查询管理"), QString("档案明细资料"));
   EXPECT_EQ(ReadProgramName(1, 5, "电子文档查询"), QString("档案明细资料"));
   // Without the suffix: the whole name; a missing row: empty.

@@ -7,6 +7,7 @@
 #include "library/WebLabel.h"
 #include "platform/ui/DesktopOpen.h"
 #include "tests/support/QzTest.h"
+#include "tests/support/WindowPicture.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST_F(Panels, AlignedChildrenReachUnderTheShadowOffset) {
   EXPECT_EQ(client->geometry(), QRect(-4, 6, 104, 34));
 }
 
-TEST_F(Panels, GrabOfTitlePanels) {
+TEST_F(Panels, TitlePanelsShowTheirCaptionsWholeInEachStyle) {
   QWidget w;
   w.setAutoFillBackground(true);
   auto add = [&](int top, int shadow, TBorderLine line, TTextStyle style, const QString &caption,
@@ -122,6 +123,9 @@ TEST_F(Panels, GrabOfTitlePanels) {
   link->move(150, 147);
   link->adjustSize();
   w.resize(420, 170);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  qz::test::expectShows(&w, {"档案资料录入编辑窗口", "档案明细资料", "标题条", link->text()});
   qz::test::grabToPng(&w, "title_panels");
 }
 

@@ -10,40 +10,28 @@
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
-#include "tests/support/SessionTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace {
 
-using qz::test::SessionTest;
-
-class SqlHelpersTest : public SessionTest {
+class SqlHelpersTest : public qz::test::ProgramDbTest {
  protected:
   void SetUp() override {
-    SessionTest::SetUp();
-    qz::db::setAliasPath(qz::db::MainAlias, dataDir());
-    database = std::make_unique<TDatabase>();
-    database->AliasName = qz::db::MainAlias;
-    database->DatabaseName = qz::db::MainDatabaseName;
-    database->Open();
-  }
-  void TearDown() override {
-    database.reset();
-    qz::dates::resetSettings();
-    SessionTest::TearDown();
+    ProgramDbTest::SetUp();
+    db();
   }
 
   void addSetting(const QString &name, const QString &value) {
-    ASSERT_TRUE(ExecSql(db, "INSERT INTO SYS_ID_TABLE (NAME_ID, AUTO_ID) VALUES (" +
-                                QuotedStr(name) + ", " + QuotedStr(value) + ")"))
+    ASSERT_TRUE(ExecSql(dbName, "INSERT INTO SYS_ID_TABLE (NAME_ID, AUTO_ID) VALUES (" +
+                                    QuotedStr(name) + ", " + QuotedStr(value) + ")"))
         << name.toStdString();
   }
 
-  const QString db = QStringLiteral("QZVeltrumDataBase");
-  std::unique_ptr<TDatabase> database;
+  const QString dbName = QStringLiteral("QZVeltrumDataBase");
 };
 
 TEST_F(SqlHelpersTest, ExecSqlAnswersFalseWithoutAMessage) {
-  EXPECT_TRUE(ExecSql(db, "INSERT INTO SYS_ID_TABLE (NAME_ID, AUTO_ID) VALUES ('编号', '1')"));
+  EXPECT_TRUE(ExecSql(dbName, "INSERT INTO SYS_ID_TABLE (NAME_ID, AUTO_ID) VALUES ('编号', '1')"));
   const char *bad[] = {
       "INSERT INTO NO_SUCH_TABLE (A) VALUES (1)",
       "THIS IS NO STATEMENT",
@@ -51,38 +39,38 @@ TEST_F(SqlHelpersTest, ExecSqlAnswersFalseWithoutAMessage) {
       "UPDATE SYS_ID_TABLE SET NO_SUCH_COLUMN = 1",
       "SELECT getdate()",  // another dialect
   };
-  for (const char *sql : bad) EXPECT_FALSE(ExecSql(db, sql)) << sql;
+  for (const char *sql : bad) EXPECT_FALSE(ExecSql(dbName, sql)) << sql;
   EXPECT_FALSE(ExecSql("NoSuchDatabase", "DELETE FROM SYS_ID_TABLE"));
   EXPECT_TRUE(responder().messages().isEmpty());
-  EXPECT_EQ(GetSqlValue(db, "SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = '编号'"),
+  EXPECT_EQ(GetSqlValue(dbName, "SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = '编号'"),
             QString("1"));
-  EXPECT_TRUE(ExecSqlFmt(db, "UPDATE SYS_ID_TABLE SET AUTO_ID = %s WHERE NAME_ID = %s",
+  EXPECT_TRUE(ExecSqlFmt(dbName, "UPDATE SYS_ID_TABLE SET AUTO_ID = %s WHERE NAME_ID = %s",
                          {QuotedStr("2"), QuotedStr("编号")}));
-  EXPECT_EQ(GetSqlValueFmt(db, "SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = %s",
+  EXPECT_EQ(GetSqlValueFmt(dbName, "SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = %s",
                            {QuotedStr("编号")}),
             QString("2"));
 }
 
 TEST_F(SqlHelpersTest, TheReadersLetTheFailureReachTheCallerAndLeaveNothingOpen) {
   const QString bad = "SELECT AUTO_ID FROM NO_SUCH_TABLE";
-  EXPECT_THROW(GetSqlValue(db, bad), EDatabaseError);
-  EXPECT_THROW(GetSqlNumber(db, bad), EDatabaseError);
-  EXPECT_THROW(GetSqlValues(db, bad), EDatabaseError);
-  EXPECT_THROW(OpenSqlQuery(db, bad), EDatabaseError);
-  EXPECT_THROW(GetSqlValueFmt(db, "SELECT %d FROM SYS_ID_TABLE", {"1; DROP TABLE X"}),
+  EXPECT_THROW(GetSqlValue(dbName, bad), EDatabaseError);
+  EXPECT_THROW(GetSqlNumber(dbName, bad), EDatabaseError);
+  EXPECT_THROW(GetSqlValues(dbName, bad), EDatabaseError);
+  EXPECT_THROW(OpenSqlQuery(dbName, bad), EDatabaseError);
+  EXPECT_THROW(GetSqlValueFmt(dbName, "SELECT %d FROM SYS_ID_TABLE", {"1; DROP TABLE X"}),
                EConvertError);
-  EXPECT_TRUE(database->DataSets().isEmpty());
+  EXPECT_TRUE(db().DataSets().isEmpty());
   EXPECT_TRUE(responder().messages().isEmpty());
   // the failure reaches the caller as the engine reported it, for the application's handler
-  EXPECT_THROW(GetSqlValue(db, bad), EDBEngineError);
+  EXPECT_THROW(GetSqlValue(dbName, bad), EDBEngineError);
 }
 
 TEST_F(SqlHelpersTest, NoRowGivesEmptyTextZeroAndNull) {
   const QString none = "SELECT AUTO_ID, NAME_ID FROM SYS_ID_TABLE WHERE NAME_ID = 'none'";
-  EXPECT_EQ(GetSqlValue(db, none), QString());
-  EXPECT_EQ(GetSqlNumber(db, none), 0.0);
-  EXPECT_TRUE(GetSqlValues(db, none).isNull());
-  EXPECT_TRUE(GetSqlValuesFmt(db, "SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = %s",
+  EXPECT_EQ(GetSqlValue(dbName, none), QString());
+  EXPECT_EQ(GetSqlNumber(dbName, none), 0.0);
+  EXPECT_TRUE(GetSqlValues(dbName, none).isNull());
+  EXPECT_TRUE(GetSqlValuesFmt(dbName, "SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = %s",
                               {QuotedStr("none")})
                   .isNull());
 }
@@ -90,20 +78,21 @@ TEST_F(SqlHelpersTest, NoRowGivesEmptyTextZeroAndNull) {
 TEST_F(SqlHelpersTest, ValuesNumbersAndRows) {
   addSetting("金额", "1,234.50");
   addSetting("文字", "abc");
-  EXPECT_EQ(GetSqlValue(db, "SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = '金额'"),
+  EXPECT_EQ(GetSqlValue(dbName, "SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = '金额'"),
             QString("1,234.50"));
-  EXPECT_DOUBLE_EQ(GetSqlNumber(db, "SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = '金额'"),
+  EXPECT_DOUBLE_EQ(GetSqlNumber(dbName, "SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = '金额'"),
                    1234.5);
-  EXPECT_EQ(GetSqlNumber(db, "SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = '文字'"), 0.0);
-  EXPECT_EQ(GetSqlNumber(db, "SELECT COUNT(*) FROM SYS_ID_TABLE"), 2.0);
-  EXPECT_EQ(GetSqlValues(db, "SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = '文字'"),
+  EXPECT_EQ(GetSqlNumber(dbName, "SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = '文字'"), 0.0);
+  EXPECT_EQ(GetSqlNumber(dbName, "SELECT COUNT(*) FROM SYS_ID_TABLE"), 2.0);
+  EXPECT_EQ(GetSqlValues(dbName, "SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = '文字'"),
             QVariant("abc"));
   const QVariant row =
-      GetSqlValues(db, "SELECT NAME_ID, AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = '文字'");
+      GetSqlValues(dbName, "SELECT NAME_ID, AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = '文字'");
   ASSERT_EQ(row.typeId(), QMetaType::QVariantList);
   EXPECT_EQ(row.toList(), QVariantList({"文字", "abc"}));
 
-  std::unique_ptr<TQuery> query = OpenSqlQuery(db, "SELECT * FROM SYS_ID_TABLE ORDER BY NAME_ID");
+  std::unique_ptr<TQuery> query =
+      OpenSqlQuery(dbName, "SELECT * FROM SYS_ID_TABLE ORDER BY NAME_ID");
   ASSERT_TRUE(query->Active());
   EXPECT_FALSE(query->ParamCheck);
   EXPECT_EQ(query->RecordCount(), 2);
@@ -114,8 +103,9 @@ TEST_F(SqlHelpersTest, ValuesNumbersAndRows) {
 
 TEST_F(SqlHelpersTest, AColonInsideTheTextIsNoParameter) {
   addSetting("时间", "12:30");
-  EXPECT_TRUE(ExecSql(db, "UPDATE SYS_ID_TABLE SET AUTO_ID = '08:15:00' WHERE NAME_ID = '时间'"));
-  EXPECT_EQ(GetSqlValue(db, "SELECT AUTO_ID FROM SYS_ID_TABLE WHERE AUTO_ID = '08:15:00'"),
+  EXPECT_TRUE(
+      ExecSql(dbName, "UPDATE SYS_ID_TABLE SET AUTO_ID = '08:15:00' WHERE NAME_ID = '时间'"));
+  EXPECT_EQ(GetSqlValue(dbName, "SELECT AUTO_ID FROM SYS_ID_TABLE WHERE AUTO_ID = '08:15:00'"),
             QString("08:15:00"));
 }
 
@@ -130,33 +120,35 @@ TEST_F(SqlHelpersTest, QuotedValuesSelectOnlyTheRowThatEqualsThem) {
 
   for (int i = 0; i < values.size(); ++i) {
     const QString where = " WHERE AUTO_ID = " + QuotedStr(values[i]);
-    EXPECT_EQ(GetSqlValue(db, "SELECT NAME_ID FROM SYS_ID_TABLE" + where), QString("row%1").arg(i))
+    EXPECT_EQ(GetSqlValue(dbName, "SELECT NAME_ID FROM SYS_ID_TABLE" + where),
+              QString("row%1").arg(i))
         << values[i].toStdString();
-    EXPECT_EQ(GetSqlNumber(db, "SELECT COUNT(*) FROM SYS_ID_TABLE" + where), 1.0)
+    EXPECT_EQ(GetSqlNumber(dbName, "SELECT COUNT(*) FROM SYS_ID_TABLE" + where), 1.0)
         << values[i].toStdString();
-    EXPECT_TRUE(ExecSqlFmt(db, "UPDATE SYS_ID_TABLE SET AUTO_ID = %s WHERE NAME_ID = %s",
+    EXPECT_TRUE(ExecSqlFmt(dbName, "UPDATE SYS_ID_TABLE SET AUTO_ID = %s WHERE NAME_ID = %s",
                            {QuotedStr(values[i]), QuotedStr(QString("row%1").arg(i))}));
   }
-  EXPECT_EQ(GetSqlNumber(db, "SELECT COUNT(*) FROM SYS_ID_TABLE"), values.size() + 1.0);
-  EXPECT_EQ(GetSqlValue(db, "SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = 'row2'"), values[2]);
+  EXPECT_EQ(GetSqlNumber(dbName, "SELECT COUNT(*) FROM SYS_ID_TABLE"), values.size() + 1.0);
+  EXPECT_EQ(GetSqlValue(dbName, "SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = 'row2'"),
+            values[2]);
 }
 
 TEST_F(SqlHelpersTest, DateLiteralsSelectByDate) {
-  ASSERT_TRUE(ExecSql(db,
+  ASSERT_TRUE(ExecSql(dbName,
                       "INSERT INTO SYS_USER_TABLE (USE_ID, USE_NAME, CREATE_DATE) VALUES "
                       "('A1', '甲', " +
                           SqlDateLiteral(QDate(2024, 3, 5)) + ")"));
-  ASSERT_TRUE(ExecSql(db,
+  ASSERT_TRUE(ExecSql(dbName,
                       "INSERT INTO SYS_USER_TABLE (USE_ID, USE_NAME, CREATE_DATE) VALUES "
                       "('B2', '乙', " +
                           SqlDateLiteral(QString("2024-12-31")) + ")"));
-  EXPECT_EQ(GetSqlValue(db, "SELECT USE_ID FROM SYS_USER_TABLE WHERE CREATE_DATE = " +
-                                SqlDateLiteral(QDate(2024, 3, 5))),
+  EXPECT_EQ(GetSqlValue(dbName, "SELECT USE_ID FROM SYS_USER_TABLE WHERE CREATE_DATE = " +
+                                    SqlDateLiteral(QDate(2024, 3, 5))),
             QString("A1"));
-  EXPECT_EQ(GetSqlValue(db, "SELECT CREATE_DATE FROM SYS_USER_TABLE WHERE USE_ID = 'B2'"),
+  EXPECT_EQ(GetSqlValue(dbName, "SELECT CREATE_DATE FROM SYS_USER_TABLE WHERE USE_ID = 'B2'"),
             QString("2024-12-31"));
-  EXPECT_EQ(GetSqlNumber(db, "SELECT COUNT(*) FROM SYS_USER_TABLE WHERE CREATE_DATE > " +
-                                 SqlDateLiteral(QDate(2024, 6, 1))),
+  EXPECT_EQ(GetSqlNumber(dbName, "SELECT COUNT(*) FROM SYS_USER_TABLE WHERE CREATE_DATE > " +
+                                     SqlDateLiteral(QDate(2024, 6, 1))),
             1.0);
 }
 
@@ -165,7 +157,7 @@ TEST_F(SqlHelpersTest, FillComboFromQueryTakesEveryRowAndEndsAfterTheLast) {
   QComboBox combo;
   combo.addItems({"old"});
   std::unique_ptr<TQuery> query =
-      OpenSqlQuery(db, "SELECT NAME_ID FROM SYS_ID_TABLE ORDER BY NAME_ID");
+      OpenSqlQuery(dbName, "SELECT NAME_ID FROM SYS_ID_TABLE ORDER BY NAME_ID");
   query->Last();
   FillComboFromQuery(&combo, query.get(), "NAME_ID");
   QStringList items;

@@ -15,11 +15,11 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Schema.h"
 #include "tests/library/FindTestSupport.h"
-#include "tests/library/LibraryDbTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace {
 
-using qz::test::LibraryDbTest;
+using qz::test::ProgramDbTest;
 
 struct Member {
   TTextSlotPicker pick;
@@ -55,7 +55,7 @@ const Member kMembers[] = {
     {PickTextField12Value, "TEXT_FIELD12", "QZ_TEXT_FIELD12_TABLE"},
 };
 
-class PickerTest : public LibraryDbTest {
+class PickerTest : public ProgramDbTest {
  protected:
   void add(const QString &table, const QString &column, const QString &value) {
     db().Execute("INSERT INTO " + table + " (" + column + ") VALUES (:V)", {{"V", value}});

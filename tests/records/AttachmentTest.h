@@ -57,6 +57,8 @@ class AttachmentTest : public BrowserTest {
     addItem("C3", "A2", "0003", "通知");
   }
   void TearDown() override {
+    // The step of a batch holds the test body's locals: it must not run once the body is gone.
+    during.reset();
     list.reset();
     items.reset();
     qz::desktop::setOpenHandler(nullptr);

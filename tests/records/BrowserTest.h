@@ -3,7 +3,6 @@
 // user 0001 with rights on "档案资料录入编辑管理", categories 文书 (001) with 合同 (001002) and
 // 会计 (002) and their archives, and the browser made, shown and driven as a user does.
 #include <QApplication>
-#include <QFileInfo>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
@@ -13,22 +12,15 @@
 #include "records/ArchiveFormUnit.h"
 #include "shell/QZ3DLABELUnit.h"
 #include "tests/shell/support/FindScripts.h"
-#include "tests/support/QzDbTest.h"
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os) {
-  *os << '{' << l.join("|").toStdString() << '}';
-}
+#include "tests/support/ProgramDbTest.h"
 
 namespace qz::test {
 
-class BrowserTest : public QzDbTest {
+class BrowserTest : public ProgramDbTest {
  protected:
   void SetUp() override {
-    QzDbTest::SetUp();
-    ResetSessionGlobals();
-    DatabaseDir = dataDir();
-    DataRootDir = QFileInfo(dataDir()).absolutePath();
+    ProgramDbTest::SetUp();
+    useDataFolders();
     CurrentUserId = QStringLiteral("0001");
     CurrentUserName = QStringLiteral("张三");
     DetailKindName = QStringLiteral("档案明细资料");
@@ -38,8 +30,7 @@ class BrowserTest : public QzDbTest {
   void TearDown() override {
     delete form;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QzDbTest::TearDown();
-    ResetSessionGlobals();
+    ProgramDbTest::TearDown();
   }
 
   // The current user's rights on ("档案管理", "档案资料录入编辑管理").
@@ -52,12 +43,6 @@ class BrowserTest : public QzDbTest {
          {"A", add ? "是" : "否"},
          {"P", print ? "是" : "否"},
          {"C", currency ? "是" : "否"}});
-  }
-  void addCategory(const QString &id, const QString &name, const QString &prior, int order) {
-    db().Execute(
-        "INSERT INTO QZ_ARCHIVE_TYPE_TABLE (ARCHIVE_TYPE_ID, ARCHIVE_TYPE_NAME, PRIOR_ID, "
-        "ORDER_ID) VALUES (:I, :N, :P, :O)",
-        {{"I", id}, {"N", name}, {"P", prior}, {"O", order}});
   }
   void addArchive(const QString &record, const QString &type, const QString &number,
                   const QString &name, const QVariant &date = QVariant(),

@@ -8,9 +8,8 @@
 #include "library/QZEditUnit.h"
 #include "platform/db/DataSet.h"
 #include "records/FieldSlotLayout.h"
-#include "tests/support/QzDbTest.h"
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/ProgramDbTest.h"
+#include "tests/support/core/QtPrinters.h"
 
 namespace {
 
@@ -198,10 +197,11 @@ const QList<Case> kCases = {
      {}},
 };
 
-class FieldSlotLayoutTest : public qz::test::QzDbTest, public testing::WithParamInterface<QString> {
+class FieldSlotLayoutTest : public qz::test::ProgramDbTest,
+                            public testing::WithParamInterface<QString> {
  protected:
   void SetUp() override {
-    qz::test::QzDbTest::SetUp();
+    qz::test::ProgramDbTest::SetUp();
     db();
     panel = std::make_unique<QWidget>();
     panel->resize(807, 144);
@@ -211,7 +211,7 @@ class FieldSlotLayoutTest : public qz::test::QzDbTest, public testing::WithParam
   void TearDown() override {
     definitions.reset();
     panel.reset();
-    qz::test::QzDbTest::TearDown();
+    qz::test::ProgramDbTest::TearDown();
   }
   QString prefix() const { return GetParam(); }
   QString table() const {

@@ -316,7 +316,7 @@ TEST_F(LendingEditor, TheWindowAsItStands) {
     EXPECT_EQ(e.size(), QSize(807, 153));
     EXPECT_EQ(e.y(), 50);
     EXPECT_EQ(e.QZChild->RestoreTop, 160);
-    // The Part's lefts and widths; the two rows spread over the panel, every box as high as
+    // The editor's lefts and widths; the two rows spread over the panel, every box as high as
     // the font needs.
     const int h = e.QZDBComboEdit1->height();
     EXPECT_GE(h, 20);

@@ -14,14 +14,14 @@
 #include "reports/ReportDesignFormUnit.h"
 #include "tests/platform/print/FakePrinters.h"
 #include "tests/reports/DesignerAnswers.h"
-#include "tests/shell/support/ShellTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace qz::report::test {
 
-class DesignerTest : public qz::test::ShellTest {
+class DesignerTest : public qz::test::ProgramDbTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    ProgramDbTest::SetUp();
     db();
     TodayText = QStringLiteral("2024-03-05");
     CurrentUserName = QStringLiteral("管理员");
@@ -38,7 +38,7 @@ class DesignerTest : public qz::test::ShellTest {
     }
     TReportDesignForm::SetStartTemplateFile(std::nullopt);
     TReportRunTime::SetWindows(nullptr);
-    ShellTest::TearDown();
+    ProgramDbTest::TearDown();
   }
 
   // The designer as the chooser's "新增报表" gives it its context: the archive window's single

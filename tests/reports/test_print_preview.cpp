@@ -1,7 +1,8 @@
 // The print preview window of the fixed lists: its tool bar and menu, the pages it follows
 // while a band report generates, paging and zoom with their status texts and limits, its keys,
-// printing to a PDF file with the right page count (and the warning of a printer that cannot
-// print or be read), the printer choice, and the user list of the users window previewed,
+// printing through the print dialog to a PDF file with the right page count (and the warning of
+// a printer that cannot print or be read), the printer choice, the workbook export the caller
+// offers, the window freed when it is closed, and the user list of the users window previewed,
 // exported and printed through it.
 #include <QApplication>
 #include <QComboBox>
@@ -23,19 +24,21 @@
 #include "shell/ListPreview.h"
 #include "shell/UserFormUnit.h"
 #include "tests/platform/print/FakePrinters.h"
-#include "tests/reports/support/Workbooks.h"
 #include "tests/shell/support/UsersTest.h"
+#include "tests/support/WindowPicture.h"
+#include "tests/support/XlsxCells.h"
 
 namespace {
 
 using qz::test::FakePrinters;
 using qz::test::PrinterServiceScope;
-using qz::test::ReadCell;
-using qz::test::XlsxSheet;
+using qz::test::readXlsxCells;
+using qz::test::XlsxCells;
 
 // The pages of a PDF file as its page objects.
 int pdfPageCount(const QString &path) {
-  const QByteArray pdf = qz::test::readFileBytes(path);
+  QFile file(path);
+  const QByteArray pdf = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
   return int(QString::fromLatin1(pdf).count(page));
 }
@@ -159,6 +162,7 @@ TEST_F(PrintPreviewTest, TheWindowItsToolBarAndMenu) {
   EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+  EXPECT_TRUE(form->Button_Excel->isHidden());
   QStringList captions;
   for (TToolButton *b : {form->Button_Zoom, form->Button_Whole, form->Button_First,
                          form->Button_Prior, form->Button_Next, form->Button_Last,
@@ -183,8 +187,11 @@ TEST_F(PrintPreviewTest, TheWindowItsToolBarAndMenu) {
   EXPECT_EQ(form->Button_Print->menu(), form->PopupMenu1);
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  EXPECT_TRUE(form->isMaximized());
   EXPECT_FALSE(form->Button_Excel->isVisible());
   EXPECT_EQ(form->pos(), QPoint(0, 0));
+  captions.removeAll("导到Excel");
+  qz::test::expectShows(form, captions);
   qz::test::grabToPng(form, "print_preview_empty");
   form->close();
   deliverDeletes();
@@ -230,6 +237,8 @@ TEST_F(PrintPreviewTest, PagingAndZoomWithTheirStatusTextsAndLimits) {
   QPointer<TPrevForm> form = preview(*report);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
   TQRPreview *pre = form->OwnQRPre;
+  EXPECT_EQ(pre->Zoom(), 100);
+  EXPECT_EQ(form->StatusText(), "总共5页,第1页");
   struct Step {
     TToolButton *button;
     int page;
@@ -261,12 +270,21 @@ TEST_F(PrintPreviewTest, PagingAndZoomWithTheirStatusTextsAndLimits) {
   QTest::mouseClick(form->Button_Zoom, Qt::LeftButton);
   EXPECT_EQ(pre->Zoom(), 100);
   QTest::mouseClick(form->Button_Whole, Qt::LeftButton);
-  EXPECT_LT(pre->Zoom(), 100);
+  const int whole = pre->Zoom();
+  EXPECT_LT(whole, 100);
   EXPECT_LE(pre->widget()->height(), pre->viewport()->height());
+  // The keys step from the whole page's zoom.
+  keys(Qt::Key_Up);
+  EXPECT_EQ(pre->Zoom(), whole + 1);
+  keys(Qt::Key_Down);
+  keys(Qt::Key_Down);
+  EXPECT_EQ(pre->Zoom(), whole - 1);
+  QTest::mouseClick(form->Button_Whole, Qt::LeftButton);
+  EXPECT_EQ(pre->Zoom(), whole);
   QTest::mouseClick(form->Button_Last, Qt::LeftButton);
   qz::test::grabToPng(form, "print_preview_whole_page_5");
   // The printer setting item opens the printer choice over the program's printers; a cancel
-  // keeps the printer and the page.
+  // keeps the printer, the page and the zoom.
   const QList<TPrinterEntry> printers = TQRPrinter::Printers();
   const int printer = TQRPrinter::PrinterIndex();
   responder().onDialog([&](QDialog &d) {
@@ -281,6 +299,7 @@ TEST_F(PrintPreviewTest, PagingAndZoomWithTheirStatusTextsAndLimits) {
   responder().verifyAllUsed();
   EXPECT_EQ(TQRPrinter::PrinterIndex(), printer);
   EXPECT_EQ(pre->PageNumber(), 5);
+  EXPECT_EQ(pre->Zoom(), whole);
 }
 
 // The printer check: a current printer whose information cannot be read is told once before the
@@ -454,6 +473,14 @@ TEST_F(PrintPreviewTest, KeysPrintAndCloseAndPrintingWritesEveryPage) {
   ASSERT_TRUE(form->OwnQRPre->QRPrinter()->PrintToPdf(direct));
   EXPECT_EQ(pdfPageCount(direct), 5);
 
+  // A cancelled print dialog prints nothing.
+  const QStringList printed = QDir(tempPath()).entryList({"*.pdf"}, QDir::Files);
+  responder().onDialog([](QDialog &) { return int(QDialog::Rejected); });
+  QTest::mouseClick(form->Button_Print, Qt::LeftButton);
+  responder().verifyAllUsed();
+  EXPECT_EQ(QDir(tempPath()).entryList({"*.pdf"}, QDir::Files), printed);
+  EXPECT_TRUE(responder().messages().isEmpty());
+
   // F11 does nothing while printing is disabled.
   form->Button_Print->setEnabled(false);
   QTest::keyClick(form, Qt::Key_F11);
@@ -495,22 +522,22 @@ TEST_F(PrintPreviewTest, TheExportButtonExportsTheListedRows) {
   QTest::mouseClick(form->Button_Excel, Qt::LeftButton);
   EXPECT_TRUE(form->QZExcel->ID);
   ASSERT_EQ(opened.size(), 1);
-  XlsxSheet sheet;
-  ASSERT_TRUE(qz::test::readXlsx(opened[0], &sheet));
-  EXPECT_EQ(sheet.name, "用户清单");
-  EXPECT_EQ(sheet.cells.value({0, 0}).text, "序号");
-  EXPECT_EQ(sheet.cells.value({0, 2}).text, "用户姓名");
-  EXPECT_EQ(sheet.cells.value({3, 0}).number, 3);
-  EXPECT_EQ(sheet.cells.value({3, 1}).text, "U003");
-  EXPECT_EQ(sheet.cells.value({3, 2}).text, "用户003");
-  EXPECT_EQ(sheet.cells.size(), 3 * 4);
+  XlsxCells cells = readXlsxCells(opened[0]);
+  ASSERT_TRUE(cells.ok);
+  EXPECT_EQ(cells.sheetName, "用户清单");
+  EXPECT_EQ(cells.row(1), (QStringList{"序号", "用户编号", "用户姓名"}));
+  EXPECT_EQ(cells.row(4), (QStringList{"3", "U003", "用户003"}));
+  EXPECT_TRUE(cells.numbers.contains("A4"));
+  EXPECT_EQ(cells.written.size(), 3 * 4);
 
   form->ExcelRowNumbers = false;
   QTest::mouseClick(form->Button_Excel, Qt::LeftButton);
   ASSERT_EQ(opened.size(), 2);
-  ASSERT_TRUE(qz::test::readXlsx(opened[1], &sheet));
-  EXPECT_EQ(sheet.cells.value({0, 0}).text, "用户编号");
-  EXPECT_EQ(sheet.cells.size(), 2 * 4);
+  cells = readXlsxCells(opened[1]);
+  ASSERT_TRUE(cells.ok);
+  EXPECT_EQ(cells.row(1), (QStringList{"用户编号", "用户姓名"}));
+  EXPECT_EQ(cells.row(2), (QStringList{"U001", "用户001"}));
+  EXPECT_EQ(cells.written.size(), 2 * 4);
 }
 
 TEST_F(PrintPreviewTest, TheUserListThroughThePreview) {
@@ -554,20 +581,22 @@ TEST_F(PrintPreviewTest, TheUserListThroughThePreview) {
   const QString kept = QString(QZ_TEST_OUTPUT_DIR) + "/print_preview_user_list.xlsx";
   QFile::remove(kept);
   QFile::copy(opened[0], kept);  // to open by hand in a spreadsheet program
-  XlsxSheet sheet;
-  ASSERT_TRUE(qz::test::readXlsx(opened[0], &sheet));
-  EXPECT_EQ(sheet.name, "用户列表");
-  QStringList titles;
-  for (int c = 0; c < 6; ++c) titles << sheet.cells.value({0, c}).text;
-  EXPECT_EQ(titles, (QStringList{"序号", "用户编号", "用户姓名", "用户状态", "备注", "建档日期"}));
-  EXPECT_EQ(sheet.cells.value({1, 0}).number, 1);
-  EXPECT_EQ(sheet.cells.value({1, 1}).text, "A01");
-  EXPECT_EQ(sheet.cells.value({1, 2}).text, "张三");
-  EXPECT_EQ(sheet.cells.value({2, 3}).text, "停用");
-  EXPECT_EQ(sheet.cells.value({2, 5}).text, "2024-01-02");
-  EXPECT_EQ(sheet.cells.value({40, 0}).number, 40);
-  EXPECT_FALSE(sheet.sheetXml.contains("$argon2"));  // no password goes with it
-  EXPECT_FALSE(sheet.cells.contains({41, 0}));
+  const XlsxCells cells = readXlsxCells(opened[0]);
+  ASSERT_TRUE(cells.ok);
+  EXPECT_EQ(cells.sheetName, "用户列表");
+  EXPECT_EQ(cells.row(1),
+            (QStringList{"序号", "用户编号", "用户姓名", "用户状态", "备注", "建档日期"}));
+  EXPECT_EQ(cells.at("A2"), "1");
+  EXPECT_TRUE(cells.numbers.contains("A2"));
+  EXPECT_EQ(cells.at("B2"), "A01");
+  EXPECT_EQ(cells.at("C2"), "张三");
+  EXPECT_EQ(cells.at("D3"), "停用");
+  EXPECT_EQ(cells.at("F3"), "2024-01-02");
+  EXPECT_EQ(cells.at("A41"), "40");
+  EXPECT_TRUE(cells.numbers.contains("A41"));
+  for (const QString &value : cells.values)  // no password goes with it
+    EXPECT_FALSE(value.contains("$argon2")) << value.toStdString();
+  EXPECT_FALSE(cells.written.contains("A42"));
 
   const QString pdf = pdfPath("user_list");
   printNextTo(pdf);

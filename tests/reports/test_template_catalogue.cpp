@@ -4,13 +4,13 @@
 #include "library/QZFun.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Schema.h"
-#include "tests/shell/support/ShellTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace {
 
 using qz::db::ColumnType;
 
-class TemplateCatalogueTest : public qz::test::ShellTest {
+class TemplateCatalogueTest : public qz::test::ProgramDbTest {
  protected:
   QStringList column(const QString &sql) {
     db();

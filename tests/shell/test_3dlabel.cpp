@@ -7,6 +7,7 @@
 
 #include "shell/QZ3DLABELUnit.h"
 #include "tests/support/QzTest.h"
+#include "tests/support/WindowPicture.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ TEST_F(RaisedLabels, MouseEnterAndLeaveEvents) {
   EXPECT_EQ(seen, (QStringList{"enter", "leave"}));
 }
 
-TEST_F(RaisedLabels, GrabOfEveryDrawType) {
+TEST_F(RaisedLabels, EveryDrawTypeShowsItsCaptionWhole) {
   QWidget w;
   w.setAutoFillBackground(true);
   QPalette pal = w.palette();
@@ -279,6 +280,9 @@ TEST_F(RaisedLabels, GrabOfEveryDrawType) {
   w.resize(380, 320);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QStringList captions{"禁用 (disabled)"};
+  for (const auto &r : rows) captions << QString::fromUtf8(r.caption);
+  qz::test::expectShows(&w, captions);
   qz::test::grabToPng(&w, "raised_labels");
 }
 

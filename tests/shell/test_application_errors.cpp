@@ -7,11 +7,18 @@
 
 #include "platform/core/Exceptions.h"
 #include "shell/ApplicationErrors.h"
-#include "tests/shell/support/ShellTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace {
 
-using qz::test::ShellTest;
+// The handler's flag starts cleared, as at the program's start.
+class ApplicationErrors : public qz::test::ProgramDbTest {
+ protected:
+  void SetUp() override {
+    ProgramDbTest::SetUp();
+    ExceptionHandled = false;
+  }
+};
 
 EDBEngineError engineError(int code, int category, int subCode, int native,
                            const QString &message = "engine text") {
@@ -25,7 +32,7 @@ struct EngineRow {
   bool errorBoxFollows;  // then the error box with the technical text
 };
 
-TEST_F(ShellTest, EngineErrorsGetThePromptOfTheirRowOrTheGenericOneAndTheErrorBox) {
+TEST_F(ApplicationErrors, EngineErrorsGetThePromptOfTheirRowOrTheGenericOneAndTheErrorBox) {
   const EngineRow rows[] = {
       {9734, 38, 6, 0, "其它的数据库表中存在对该纪录的引用,纪录不能删除", false},
       {10770, 42, 18, 0, "数据库打开过程发生错误", false},
@@ -62,13 +69,13 @@ TEST_F(ShellTest, EngineErrorsGetThePromptOfTheirRowOrTheGenericOneAndTheErrorBo
   EXPECT_EQ(seen.last().icon, qz::MessageIcon::Error);
 }
 
-TEST_F(ShellTest, EngineErrorWithAnEmptyStackShowsOnlyTheErrorBox) {
+TEST_F(ApplicationErrors, EngineErrorWithAnEmptyStackShowsOnlyTheErrorBox) {
   responder().answer("EDBEngineError:ErrorCode:\t", qz::mrOk);
   HandleApplicationException(nullptr, EDBEngineError("no stack", {}));
   EXPECT_EQ(responder().messages().size(), 1);
 }
 
-TEST_F(ShellTest, ConversionErrorsGetTheirPromptsAndLeaveTheFlagUntilTheNextException) {
+TEST_F(ApplicationErrors, ConversionErrorsGetTheirPromptsAndLeaveTheFlagUntilTheNextException) {
   struct Row {
     QChar separator;
     const char *message;
@@ -93,7 +100,7 @@ TEST_F(ShellTest, ConversionErrorsGetTheirPromptsAndLeaveTheFlagUntilTheNextExce
   EXPECT_FALSE(ExceptionHandled);
 }
 
-TEST_F(ShellTest, OtherKindsShowClassNameAndMessageAndTheSilentAbortShowsNothing) {
+TEST_F(ApplicationErrors, OtherKindsShowClassNameAndMessageAndTheSilentAbortShowsNothing) {
   responder().answer("EDatabaseError:Field 'X' not found", qz::mrOk);
   responder().answer("EInvalidOperation:TQZMain", qz::mrOk);
   responder().answer("std::runtime_error:disk full", qz::mrOk);
@@ -105,7 +112,7 @@ TEST_F(ShellTest, OtherKindsShowClassNameAndMessageAndTheSilentAbortShowsNothing
 }
 
 // A button whose handler fails the way a window's handler does.
-TEST_F(ShellTest, ExceptionsOfEventHandlersReachTheHandlerAndTheProgramGoesOn) {
+TEST_F(ApplicationErrors, ExceptionsOfEventHandlersReachTheHandlerAndTheProgramGoesOn) {
   InstallApplicationExceptionHandler();
   QPushButton button("保存F8");
   int clicks = 0;
@@ -127,7 +134,7 @@ TEST_F(ShellTest, ExceptionsOfEventHandlersReachTheHandlerAndTheProgramGoesOn) {
   EXPECT_EQ(responder().messages().size(), 2);
 }
 
-TEST_F(ShellTest, BeforeTheHandlerIsInstalledAnEventHandlersExceptionGetsTheDefaultBox) {
+TEST_F(ApplicationErrors, BeforeTheHandlerIsInstalledAnEventHandlersExceptionGetsTheDefaultBox) {
   QPushButton button("确定");
   QObject::connect(&button, &QPushButton::clicked, [] { throw EDatabaseError("Table is busy"); });
   button.show();
@@ -137,7 +144,7 @@ TEST_F(ShellTest, BeforeTheHandlerIsInstalledAnEventHandlersExceptionGetsTheDefa
   EXPECT_EQ(responder().messages().first().icon, qz::MessageIcon::Error);
 }
 
-TEST_F(ShellTest, AnEngineErrorOfTheDatabaseInsideAHandlerGetsItsPrompt) {
+TEST_F(ApplicationErrors, AnEngineErrorOfTheDatabaseInsideAHandlerGetsItsPrompt) {
   InstallApplicationExceptionHandler();
   exec("INSERT INTO SYS_USER_TABLE (USE_ID, USE_NAME, SYS_USER) VALUES ('A01', '甲', '是')");
   QPushButton button("保存F8");

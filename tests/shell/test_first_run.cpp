@@ -33,7 +33,6 @@ class FirstRunTest : public UsersTest {
  protected:
   void SetUp() override {
     UsersTest::SetUp();
-    qz::db::setAliasPath(qz::db::MainAlias, dataDir());
     options.SplashMilliseconds = 10;
     options.RunMessageLoop = false;
     // The program's own login and enrolment; a plain window where the main window goes.

@@ -14,11 +14,11 @@
 #include "platform/core/DateFormats.h"
 #include "platform/ui/Tag.h"
 #include "shell/QZAppUnit.h"
-#include "tests/shell/support/ShellTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace {
 
-using qz::test::ShellTest;
+using qz::test::ProgramDbTest;
 
 // A menu window as the program derives them: its own creation after the inherited one, and
 // handlers that note which button ran with which sender.
@@ -59,16 +59,16 @@ class TToolWindow : public TQZAppForm {
   QList<QObject *> senders;
 };
 
-class FormBaseTest : public ShellTest {
+class FormBaseTest : public ProgramDbTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    ProgramDbTest::SetUp();
     main_ = std::make_unique<QMainWindow>();
     main_->resize(1000, 700);
   }
   void TearDown() override {
     main_.reset();
-    ShellTest::TearDown();
+    ProgramDbTest::TearDown();
   }
 
   // A key pressed where the window's focus is.

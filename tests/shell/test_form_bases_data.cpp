@@ -12,7 +12,8 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "tests/shell/support/FormBaseWindows.h"
-#include "tests/shell/support/ShellTest.h"
+#include "tests/support/ProgramDbTest.h"
+#include "tests/support/WindowPicture.h"
 
 namespace {
 
@@ -23,10 +24,10 @@ struct RightsRow {
   bool add, print, verify;
 };
 
-class FormDataTest : public ShellTest {
+class FormDataTest : public ProgramDbTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    ProgramDbTest::SetUp();
     db();
     CurrentUserId = "A01";
     CurrentUserName = "管理员";
@@ -36,7 +37,7 @@ class FormDataTest : public ShellTest {
   void TearDown() override {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     main_.reset();
-    ShellTest::TearDown();
+    ProgramDbTest::TearDown();
   }
 
   void addUsers() {
@@ -283,7 +284,7 @@ TEST_F(FormDataTest, F10OpensTheWindowsSearchDialogWithTheUsersInputMethod) {
   form->Close();
 }
 
-TEST_F(FormDataTest, GrabOfTheMenuWindow) {
+TEST_F(FormDataTest, TheMenuWindowShowsItsWholeToolBarAndItsRows) {
   addUsers();
   rightsRow(1, 2, {true, true, false, false});
   auto *form = TForm::Create<TUserListForm>(main_.get());
@@ -299,6 +300,10 @@ TEST_F(FormDataTest, GrabOfTheMenuWindow) {
   EXPECT_LE(form->height(), 505);
   // The grid fetches what it shows once the window's events ran.
   QTRY_COMPARE(form->DBGrid->model()->rowCount(), 3);
+  QStringList shown;
+  for (TToolButton *b : form->ToolBar1->Buttons())
+    if (!b->isHidden()) shown << b->text();
+  qz::test::expectShows(form, shown);
   grabToPng(form, "menu_window_with_rights");
   form->Close();
 }

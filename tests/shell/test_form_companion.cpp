@@ -22,11 +22,11 @@
 #include "platform/ui/Tag.h"
 #include "shell/QZChildUnit.h"
 #include "shell/QZMainUnit.h"
-#include "tests/shell/support/ShellTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace {
 
-using qz::test::ShellTest;
+using qz::test::ProgramDbTest;
 
 struct PlaceRow {
   int mainHeight, mainClientWidth, formHeight, formWidth, tag;
@@ -69,10 +69,10 @@ class TTestForm : public QWidget {
   TQZChild *QZChild;
 };
 
-class CompanionTest : public ShellTest {
+class CompanionTest : public ProgramDbTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    ProgramDbTest::SetUp();
     main_ = std::make_unique<QMainWindow>();
     main_->resize(1000, 700);
     QZMain = new TQZMain(main_.get());
@@ -81,7 +81,7 @@ class CompanionTest : public ShellTest {
   }
   void TearDown() override {
     main_.reset();
-    ShellTest::TearDown();
+    ProgramDbTest::TearDown();
   }
   std::unique_ptr<QMainWindow> main_;
   TQZMain *QZMain = nullptr;

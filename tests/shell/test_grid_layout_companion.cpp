@@ -7,13 +7,13 @@
 #include "library/QZNDBGridUnit.h"
 #include "platform/db/DataSource.h"
 #include "shell/QZChildUnit.h"
-#include "tests/shell/support/ShellTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace {
 
-using qz::test::ShellTest;
+using qz::test::ProgramDbTest;
 
-class GridLayoutCompanion : public ShellTest {};
+class GridLayoutCompanion : public ProgramDbTest {};
 
 TEST_F(GridLayoutCompanion, FreeingTheWindowStoresItsGridsLayout) {
   db();

@@ -16,7 +16,7 @@
 #include "platform/ui/SingleInstance.h"
 #include "shell/QZChildUnit.h"
 #include "shell/QZMainUnit.h"
-#include "tests/shell/support/ShellTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 class TArchiveForm : public QWidget {
   Q_OBJECT
@@ -40,12 +40,12 @@ class TUsersTestForm : public TArchiveForm {
 
 namespace {
 
-using qz::test::ShellTest;
+using qz::test::ProgramDbTest;
 
-class MainFrameworkTest : public ShellTest {
+class MainFrameworkTest : public ProgramDbTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    ProgramDbTest::SetUp();
     main_ = std::make_unique<QMainWindow>();
     for (const char *caption : {"系统管理", "档案管理", "查询统计", " "})
       main_->menuBar()->addMenu(QString::fromUtf8(caption));
@@ -63,7 +63,7 @@ class MainFrameworkTest : public ShellTest {
     for (QWidget *w : QApplication::topLevelWidgets())
       if (w->inherits("TArchiveForm")) delete w;
     main_.reset();
-    ShellTest::TearDown();
+    ProgramDbTest::TearDown();
   }
 
   // The menu command that opens a function window, as the main menu runs it.

@@ -9,19 +9,19 @@
 #include "library/QZSettingFun.h"
 #include "platform/ui/RadioGroup.h"
 #include "shell/SetAutoIDFormUnit.h"
-#include "tests/shell/support/ShellTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace {
 
-using qz::test::ShellTest;
+using qz::test::ProgramDbTest;
 
 const QStringList kSettings = {"档案编号",     "档案明细编号",   "档案借阅编号",
                                "过期未还提醒", "不自动数据备份", "分类编号"};
 
-class NumberingSettingsTest : public ShellTest {
+class NumberingSettingsTest : public ProgramDbTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    ProgramDbTest::SetUp();
     db();
   }
   QStringList stored() {

@@ -16,16 +16,16 @@
 #include "platform/ui/Tag.h"
 #include "shell/QZPageControlUnit.h"
 #include "shell/QZSetFormUnit.h"
-#include "tests/shell/support/ShellTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace {
 
-using qz::test::ShellTest;
+using qz::test::ProgramDbTest;
 
-class PageGuardTest : public ShellTest {
+class PageGuardTest : public ProgramDbTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    ProgramDbTest::SetUp();
     db();
     window = std::make_unique<QWidget>();
     pages = new TQZPageControl(window.get());
@@ -52,7 +52,7 @@ class PageGuardTest : public ShellTest {
   }
   void TearDown() override {
     window.reset();
-    ShellTest::TearDown();
+    ProgramDbTest::TearDown();
   }
 
   void clickTab(int index) {
@@ -135,7 +135,7 @@ TEST_F(PageGuardTest, WithoutTheGuardPagesTurnFreely) {
   users->Cancel();
 }
 
-class ImeFormTest : public ShellTest {
+class ImeFormTest : public ProgramDbTest {
  protected:
   struct Control {
     QString name;
@@ -143,7 +143,7 @@ class ImeFormTest : public ShellTest {
   };
 
   void SetUp() override {
-    ShellTest::SetUp();
+    ProgramDbTest::SetUp();
     form = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(form.get());
     auto edit = [&](const char *name, TEditTypes type) {
@@ -181,7 +181,7 @@ class ImeFormTest : public ShellTest {
   }
   void TearDown() override {
     form.reset();
-    ShellTest::TearDown();
+    ProgramDbTest::TearDown();
   }
 
   std::unique_ptr<QWidget> form;

@@ -35,7 +35,7 @@ class PasswordChangeTest : public UsersTest {
     form->QZEdit2->setText(confirmation);
   }
   static bool closed(const QPointer<TPasswordChangeForm> &f) {
-    ShellTest::processEvents();
+    ProgramDbTest::processEvents();
     return !f || !f->isVisible();
   }
 

@@ -17,11 +17,11 @@
 #include "shell/ProgramStart.h"
 #include "shell/QZ3DLABELUnit.h"
 #include "shell/ShowFormUnit.h"
-#include "tests/shell/support/ShellTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace {
 
-using qz::test::ShellTest;
+using qz::test::ProgramDbTest;
 
 QByteArray readAll(const QString &path) {
   QFile f(path);
@@ -58,11 +58,10 @@ int visibleWindows() {
   return n;
 }
 
-class ProgramStartTest : public ShellTest {
+class ProgramStartTest : public ProgramDbTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
-    qz::db::setAliasPath(qz::db::MainAlias, dataDir());
+    ProgramDbTest::SetUp();
     options.SplashMilliseconds = 20;
     options.RunMessageLoop = false;
     options.Windows.CreateMainForm = [this] {
@@ -88,7 +87,7 @@ class ProgramStartTest : public ShellTest {
   }
   void TearDown() override {
     TerminateRequested = false;
-    ShellTest::TearDown();
+    ProgramDbTest::TearDown();
   }
 
   TStartUpOptions options;
@@ -283,7 +282,7 @@ TEST_F(ProgramStartTest, TheSplashStaysUntilItsTimerFiredAndKeepsTodayAsTheSessi
   timer.start();
   answer = qz::mrCancel;
   RunProgram(options);
-  EXPECT_GE(timer.elapsed(), 300);
+  EXPECT_GE(timer.elapsed(), 285);  // a coarse timer fires within 5% of its interval
   EXPECT_TRUE(splashGoneBeforeMain);
   EXPECT_EQ(TodayText, QString("2024-03-05"));
 }

@@ -10,16 +10,16 @@
 
 #include "platform/core/Exceptions.h"
 #include "shell/SelectEditFormUnit.h"
-#include "tests/shell/support/ShellTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace {
 
 using namespace qz::test;
 
-class SelectEditTest : public ShellTest {
+class SelectEditTest : public ProgramDbTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    ProgramDbTest::SetUp();
     db();
     CurrentUserName = "管理员";
     TodayText = "2024-03-05";

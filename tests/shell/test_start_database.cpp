@@ -11,16 +11,16 @@
 
 #include "library/QZFun.h"
 #include "library/QZGlobals.h"
+#include "platform/core/AppPaths.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/DatabaseFile.h"
-#include "platform/core/AppPaths.h"
 #include "shell/DMUnit.h"
 #include "shell/ProgramStart.h"
-#include "tests/shell/support/ShellTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace {
 
-using qz::test::ShellTest;
+using qz::test::ProgramDbTest;
 
 QByteArray sha256(const QString &path) {
   QFile f(path);
@@ -73,11 +73,10 @@ class ReadOnlyFolder {
   bool made_ = false, mounted_ = false, chmodded_ = false;
 };
 
-class StartDatabaseTest : public ShellTest {
+class StartDatabaseTest : public ProgramDbTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
-    qz::db::setAliasPath(qz::db::MainAlias, dataDir());
+    ProgramDbTest::SetUp();
     options.SplashMilliseconds = 10;
     options.RunMessageLoop = false;
     options.Windows.CreateMainForm = [this] {
@@ -101,7 +100,7 @@ class StartDatabaseTest : public ShellTest {
   }
   void TearDown() override {
     TerminateRequested = false;
-    ShellTest::TearDown();
+    ProgramDbTest::TearDown();
   }
 
  public:

@@ -21,7 +21,7 @@
 #include "structure/SelectArchiveFieldFormUnit.h"
 #include "structure/SetArchiveDetailFieldFormUnit.h"
 #include "structure/SetArchiveFieldFormUnit.h"
-#include "tests/structure/StructureDbTest.h"
+#include "tests/structure/support/DetailDefinitionTest.h"
 
 namespace qz::test {
 
@@ -31,7 +31,7 @@ inline std::string levelName(const ::testing::TestParamInfo<Level> &info) {
   return info.param == Level::Archive ? "Archives" : "Items";
 }
 
-class FieldDefinitionsTest : public StructureDbTest {
+class FieldDefinitionsTest : public DetailDefinitionTest {
  protected:
   using Editor = TFieldDefinitionEditorForm;
   using Window = TFieldDefinitionsForm;
@@ -39,13 +39,13 @@ class FieldDefinitionsTest : public StructureDbTest {
   explicit FieldDefinitionsTest(Level kind = Level::Item) : kind_(kind) {}
 
   void SetUp() override {
-    StructureDbTest::SetUp();
+    DetailDefinitionTest::SetUp();
     IsSystemAdmin = true;
   }
   void TearDown() override {
     form_.reset();
     query_.reset();
-    StructureDbTest::TearDown();
+    DetailDefinitionTest::TearDown();
   }
 
   bool archives() const { return kind_ == Level::Archive; }

@@ -72,11 +72,11 @@ TEST_F(ArchiveTypeCodes, NewCategoriesTakeTheNextCodeAndOrderAmongTheirSiblings)
 }
 
 TEST_F(ArchiveTypeCodes, CodesFollowTheHighestSiblingNotTheCount) {
-  addCategory("001", "G001", 1, "甲");
-  addCategory("004", "G001", 7, "乙");
-  addCategory("004009", "004", 3, "乙一");
+  addCategory("001", "甲", "G001", 1);
+  addCategory("004", "乙", "G001", 7);
+  addCategory("004009", "乙一", "004", 3);
   // A deeper code that starts like a sibling's is no sibling.
-  addCategory("004009001", "004009", 1, "乙一一");
+  addCategory("004009001", "乙一一", "004009", 1);
   open();
   addNamed("丙");
   select("004");
@@ -90,8 +90,8 @@ TEST_F(ArchiveTypeCodes, CodesFollowTheHighestSiblingNotTheCount) {
 }
 
 TEST_F(ArchiveTypeCodes, AParentWhoseChildrenAreNotReadYetShowsTheNewOneWhenOpened) {
-  addCategory("001", "G001", 1, "甲");
-  addCategory("001001", "001", 1, "甲一");
+  addCategory("001", "甲", "G001", 1);
+  addCategory("001001", "甲一", "001", 1);
   open();
   QTreeWidgetItem *parent = node("G001")->child(0);
   ASSERT_TRUE(TQZTreeView::HoldsPlaceholder(parent));
@@ -103,11 +103,11 @@ TEST_F(ArchiveTypeCodes, AParentWhoseChildrenAreNotReadYetShowsTheNewOneWhenOpen
 }
 
 TEST_F(ArchiveTypeCodes, FiveLevelsAtMost) {
-  addCategory("001", "G001", 1, "一级");
-  addCategory("001001", "001", 1, "二级");
-  addCategory("001001001", "001001", 1, "三级");
-  addCategory("001001001001", "001001001", 1, "四级");
-  addCategory("001001001001001", "001001001001", 1, "五级");
+  addCategory("001", "一级", "G001", 1);
+  addCategory("001001", "二级", "001", 1);
+  addCategory("001001001", "三级", "001001", 1);
+  addCategory("001001001001", "四级", "001001001", 1);
+  addCategory("001001001001001", "五级", "001001001001", 1);
   open();
   select("001001001001001");
   responder().answer("挡案类别只能有5级", qz::mrOk);
@@ -130,7 +130,7 @@ TEST_F(ArchiveTypeCodes, FiveLevelsAtMost) {
 TEST_F(ArchiveTypeCodes, AThousandthSiblingIsRefusedInsteadOfReusingACode) {
   db().StartTransaction();
   for (int i = 1; i <= 999; ++i)
-    addCategory(QString("%1").arg(i, 3, 10, QChar('0')), "G001", i, QString("类%1").arg(i));
+    addCategory(QString("%1").arg(i, 3, 10, QChar('0')), QString("类%1").arg(i), "G001", i);
   db().Commit();
   open();
   responder().answer("记录编号字段的编号已经用完，不能再增加新的记录", qz::mrOk);
@@ -144,9 +144,9 @@ TEST_F(ArchiveTypeCodes, AThousandthSiblingIsRefusedInsteadOfReusingACode) {
 }
 
 TEST_F(ArchiveTypeCodes, SiblingsCannotShareAnOrderButCousinsCan) {
-  addCategory("001", "G001", 1, "甲");
-  addCategory("002", "G001", 2, "乙");
-  addCategory("001001", "001", 1, "甲一");
+  addCategory("001", "甲", "G001", 1);
+  addCategory("002", "乙", "G001", 2);
+  addCategory("001001", "甲一", "001", 1);
   open();
 
   // Compared as character values, among the rows of the same parent.
@@ -190,7 +190,7 @@ TEST_F(ArchiveTypeCodes, SiblingsCannotShareAnOrderButCousinsCan) {
 }
 
 TEST_F(ArchiveTypeCodes, EditingRenamesTheNodeAndStampsTheRow) {
-  addCategory("001", "G001", 1, "旧名");
+  addCategory("001", "旧名", "G001", 1);
   open();
   // The root has no row to edit.
   click(form->button_edit);
@@ -219,11 +219,11 @@ TEST_F(ArchiveTypeCodes, EditingRenamesTheNodeAndStampsTheRow) {
 }
 
 TEST_F(ArchiveTypeCodes, DeletingIsRefusedForTheRootForParentsAndForCategoriesInUse) {
-  addCategory("001", "G001", 1, "甲");
-  addCategory("001001", "001", 1, "甲一");
-  addCategory("002", "G001", 2, "乙");
-  addCategory("003", "G001", 3, "丙");
-  addCategory("003001", "003", 1, "丙一");
+  addCategory("001", "甲", "G001", 1);
+  addCategory("001001", "甲一", "001", 1);
+  addCategory("002", "乙", "G001", 2);
+  addCategory("003", "丙", "G001", 3);
+  addCategory("003001", "丙一", "003", 1);
   // An archive filed under a child does not count for its parent, only for itself.
   addArchive("R1", "002");
   addArchive("R2", "003001");
@@ -270,7 +270,7 @@ TEST_F(ArchiveTypeCodes, DeletingIsRefusedForTheRootForParentsAndForCategoriesIn
 }
 
 TEST_F(ArchiveTypeCodes, WithoutASelectedNodeNothingIsChanged) {
-  addCategory("001", "G001", 1, "甲");
+  addCategory("001", "甲", "G001", 1);
   open();
   form->QZTreeView->setCurrentItem(nullptr);
   EXPECT_EQ(form->SelectedNode(), nullptr);
@@ -287,7 +287,7 @@ TEST_F(ArchiveTypeCodes, WithoutASelectedNodeNothingIsChanged) {
 
 TEST_F(ArchiveTypeCodes, WithoutTheAddRightTheRowsCannotBeChanged) {
   grant(false);
-  addCategory("001", "G001", 1, "甲");
+  addCategory("001", "甲", "G001", 1);
   open();
   select("001");
   EXPECT_FALSE(form->button_add->isEnabled());

@@ -69,25 +69,25 @@ class ArchiveTypeOutline : public CategoryTest {
   void smallTree() {
     const QStringList first = {"甲", "乙", "丙", "丁", "戊", "己", "庚", "辛", "壬", "癸"};
     for (int i = 0; i < 10; ++i)
-      addCategory(QString("%1").arg(i + 1, 3, 10, QChar('0')), "G001", i + 1, first[i],
-                  i == 0 ? "第一类" : QString());
-    addCategory("001001", "001", 2, "甲二");
-    addCategory("001002", "001", 1, "甲一", "先印");
-    addCategory("001002001", "001002", 1, "甲一一");
-    addCategory("010001", "010", 1, "癸一");
+      addCategory(QString("%1").arg(i + 1, 3, 10, QChar('0')), first[i], "G001", i + 1,
+                  i == 0 ? QVariant("第一类") : QVariant());
+    addCategory("001001", "甲二", "001", 2);
+    addCategory("001002", "甲一", "001", 1, "先印");
+    addCategory("001002001", "甲一一", "001002", 1);
+    addCategory("010001", "癸一", "010", 1);
   }
 };
 
 TEST_F(ArchiveTypeOutline, ParentChainsThatLoopOrRunTooDeepEndWithTheRowsPlaced) {
   // As a damaged or restored table may hold them: the root's code as a row under a grandchild,
   // a category that is its own parent, and a chain of seven levels.
-  addCategory("001", "G001", 1, "文书");
-  addCategory("001001", "001", 1, "永久");
-  addCategory("G001", "001001", 1, "根的副本");
-  addCategory("001002", "001002", 2, "自己的下级");
+  addCategory("001", "文书", "G001", 1);
+  addCategory("001001", "永久", "001", 1);
+  addCategory("G001", "根的副本", "001001", 1);
+  addCategory("001002", "自己的下级", "001002", 2);
   QString code = "002", prior = "G001";
   for (int level = 1; level <= 7; ++level) {
-    addCategory(code, prior, 2, "第" + QString::number(level) + "级");
+    addCategory(code, "第" + QString::number(level) + "级", prior, 2);
     prior = code;
     code += "001";
   }
@@ -169,7 +169,7 @@ TEST_F(ArchiveTypeOutline, ACategoryWithItsOwnRowFirstAndRunningNumbers) {
 TEST_F(ArchiveTypeOutline, ThirtyFiveRowsAPageWithTheCountInEveryFooter) {
   db().StartTransaction();
   for (int i = 1; i <= 80; ++i)
-    addCategory(QString("%1").arg(i, 3, 10, QChar('0')), "G001", i, QString("类%1").arg(i));
+    addCategory(QString("%1").arg(i, 3, 10, QChar('0')), QString("类%1").arg(i), "G001", i);
   db().Commit();
   open();
   print(2);
@@ -210,7 +210,7 @@ TEST_F(ArchiveTypeOutline, ACancelledChoiceOrAnEmptyTreePrintsNothing) {
   responder().verifyAllUsed();
 
   delete form.data();
-  addCategory("001", "G001", 1, "甲");
+  addCategory("001", "甲", "G001", 1);
   open();
   select("001");
   // F11 takes the print button's road.

@@ -4,16 +4,16 @@
 
 #include "library/QZGlobals.h"
 #include "structure/DetailTitle.h"
-#include "tests/structure/StructureDbTest.h"
+#include "tests/structure/support/DetailDefinitionTest.h"
 
 using namespace qz::detailtitle;
 
 namespace {
 
-class DetailTitle : public qz::test::StructureDbTest {
+class DetailTitle : public qz::test::DetailDefinitionTest {
  protected:
   void SetUp() override {
-    StructureDbTest::SetUp();
+    DetailDefinitionTest::SetUp();
     // As the main window leaves them at start.
     DetailKindName = DefaultTitle;
     DetailQueryTitle = DefaultTitle + QuerySuffix;

@@ -13,21 +13,21 @@
 #include "platform/ui/Messages.h"
 #include "shell/MainFormUnit.h"
 #include "structure/SetTitleNameFormUnit.h"
-#include "tests/structure/StructureDbTest.h"
+#include "tests/structure/support/DetailDefinitionTest.h"
 
 namespace {
 
-class DetailTitleDialog : public qz::test::StructureDbTest {
+class DetailTitleDialog : public qz::test::DetailDefinitionTest {
  protected:
   void SetUp() override {
-    StructureDbTest::SetUp();
+    DetailDefinitionTest::SetUp();
     IsSystemAdmin = true;
     makeMainWindow();
   }
   void TearDown() override {
     qz::app::setMainForm(nullptr);
     main_.reset();
-    StructureDbTest::TearDown();
+    DetailDefinitionTest::TearDown();
   }
   // The main window as the program start makes it: it reads the title at its creation.
   TMainForm &makeMainWindow() {

@@ -11,13 +11,13 @@
 #include "platform/db/Aliases.h"
 #include "structure/ReminderField.h"
 #include "structure/SetArchivesDatePromptFormUnit.h"
-#include "tests/structure/StructureDbTest.h"
+#include "tests/structure/support/DetailDefinitionTest.h"
 
 namespace {
 
 namespace rf = qz::reminderfield;
 
-class ReminderField : public qz::test::StructureDbTest {
+class ReminderField : public qz::test::DetailDefinitionTest {
  protected:
   // Shows the dialog over `items` and hands it to `drive`; its modal result.
   int runDialog(const QStringList &items,
@@ -45,7 +45,7 @@ class ReminderField : public qz::test::StructureDbTest {
   }
   void TearDown() override {
     query_.reset();
-    StructureDbTest::TearDown();
+    DetailDefinitionTest::TearDown();
   }
   std::unique_ptr<TQZQuery> query_;
 };

@@ -1,6 +1,7 @@
 #pragma once
-// Reads back the cells of the first sheet of an .xlsx workbook, for tests of what the program
-// writes: "A1" → the cell's text (numbers as written), plus which cells carry a text format.
+// The tests' reader of the .xlsx workbooks that the program writes: the cells of the first
+// sheet, "A1" → the cell's text (numbers as written), which cells are numbers, which carry the
+// text format, every cell the sheet holds, and the sheet's name.
 #include <unzip.h>
 
 #include <QByteArray>
@@ -16,6 +17,7 @@ struct XlsxCells {
   QMap<QString, QString> values;
   QSet<QString> numbers;     // cells written as numbers
   QSet<QString> textFormat;  // cells whose format is the text format "@"
+  QSet<QString> written;     // every cell the sheet holds, with a value or without
   QString sheetName;
   bool ok = false;
 
@@ -81,6 +83,7 @@ inline XlsxCells readXlsxCells(const QString &path) {
     if (x.isStartElement() && x.name() == QLatin1String("c")) {
       ref = x.attributes().value("r").toString();
       kind = x.attributes().value("t").toString();
+      cells.written << ref;
       const int style = x.attributes().value("s").toInt();
       if (style > 0 && style < textXf.size() && textXf[style]) cells.textFormat << ref;
     } else if (x.isStartElement() && x.name() == QLatin1String("v")) {

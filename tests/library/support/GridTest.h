@@ -12,31 +12,16 @@
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
-#include "tests/support/SessionTest.h"
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os) {
-  *os << "[" << l.join("|").toStdString() << "]";
-}
+#include "tests/support/ProgramDbTest.h"
 
 namespace qz::test {
 
-class GridTest : public SessionTest {
+class GridTest : public ProgramDbTest {
  protected:
   void SetUp() override {
-    SessionTest::SetUp();
-    qz::db::setAliasPath(qz::db::MainAlias, dataDir());
-    db_ = std::make_unique<TDatabase>();
-    db_->AliasName = qz::db::MainAlias;
-    db_->DatabaseName = qz::db::MainDatabaseName;
-    db_->Open();
+    ProgramDbTest::SetUp();
+    db();
   }
-  void TearDown() override {
-    db_.reset();
-    SessionTest::TearDown();
-  }
-  TDatabase &db() { return *db_; }
-  void exec(const QString &sql) { db_->Execute(sql); }
 
   // An archive with a number (a null number when `number` is empty).
   void addArchive(const QString &id, const QString &name, const QString &number,
@@ -141,9 +126,6 @@ class GridTest : public SessionTest {
   static void settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
   }
-
- private:
-  std::unique_ptr<TDatabase> db_;
 };
 
 }  // namespace qz::test

@@ -10,12 +10,7 @@
 #include "library/QZFun.h"
 #include "library/QZQueryUnit.h"
 #include "platform/db/UpdateSQL.h"
-#include "tests/library/LibraryDbTest.h"
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os) {
-  *os << "[" << l.join("|").toStdString() << "]";
-}
+#include "tests/support/ProgramDbTest.h"
 
 namespace qz::test {
 
@@ -55,15 +50,16 @@ inline void archiveTexts(TUpdateSQL &u) {
                  "  ARCHIVE_RECORD_ID = :OLD_ARCHIVE_RECORD_ID"};
 }
 
-class QueryTest : public LibraryDbTest {
+class QueryTest : public ProgramDbTest {
  protected:
   void SetUp() override {
-    LibraryDbTest::SetUp();
+    ProgramDbTest::SetUp();
+    db();
     window = std::make_unique<QWidget>();
   }
   void TearDown() override {
     window.reset();
-    LibraryDbTest::TearDown();
+    ProgramDbTest::TearDown();
   }
 
   // A dataset of the window on `table`, as the form bases prepare it: cached updates, the

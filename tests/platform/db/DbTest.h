@@ -1,6 +1,6 @@
 #pragma once
 // A fixture with the program's database in this test's own data folder, over the folder
-// fixture (the data layer's tests) or over a fixture with windows (DbTestOn<QzTest>).
+// fixture (the data layer's tests) or over the session's fixture (tests/support/ProgramDbTest.h).
 #include <QVariant>
 #include <memory>
 

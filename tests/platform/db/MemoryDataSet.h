@@ -5,12 +5,7 @@
 #include <ostream>
 
 #include "platform/db/DataSet.h"
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os) {
-  *os << "[" << l.join("|").toStdString() << "]";
-}
+#include "tests/support/core/QtPrinters.h"
 
 namespace qz::test {
 

@@ -1,6 +1,6 @@
-// The program's own SQL texts run on SQLite and meet the rows the Paradox tables gave them:
-// serial numbers, category conditions, the start-up reminders, the lending-year delete, the
-// batch move, searches on dates, empty values, case-sensitive LIKE and GBK order.
+// The program's own SQL texts run on SQLite and select and change the rows they are written
+// for: serial numbers, category conditions, the start-up reminders, the lending-year delete,
+// the batch move, searches on dates, empty values, case-sensitive LIKE and GBK order.
 #include "tests/platform/db/DbTest.h"
 
 namespace {
@@ -57,7 +57,7 @@ QString joined(const QList<QVariantList> &rows) {
   return out.join(';');
 }
 
-TEST_F(SqlSemantics, PartsTextsMeetTheRowsTheEngineGaveThem) {
+TEST_F(SqlSemantics, TheProgramsTextsSelectAndChangeTheRowsTheyAreWrittenFor) {
   const Case cases[] = {
       {"archive serial within year and first-level category",
        "SELECT MAX(SubString(ARCHIVE_ID FROM 5 FOR 10)) From QZ_ARCHIVE_MASTER_TABLE WHERE "

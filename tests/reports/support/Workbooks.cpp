@@ -1,11 +1,8 @@
 #include "tests/reports/support/Workbooks.h"
 
 #include <freexl.h>
-#include <minizip/unzip.h>
 
 #include <QFile>
-#include <QRegularExpression>
-#include <QXmlStreamReader>
 #include <QtEndian>
 #include <cstring>
 
@@ -184,129 +181,6 @@ bool readSheetStreamWithFreexl(const QByteArray &sheetStream, const QString &pat
   freexl_close(handle);
   *error = rc;
   return rc == FREEXL_OK;
-}
-
-namespace {
-
-bool unzipEntry(unzFile zip, const char *name, QByteArray *out) {
-  out->clear();
-  if (unzLocateFile(zip, name, 0) != UNZ_OK) return false;
-  if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
-  char buffer[8192];
-  int n = 0;
-  while ((n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) out->append(buffer, n);
-  unzCloseCurrentFile(zip);
-  return n == 0;
-}
-
-// "C12" -> (11, 2)
-QPair<int, int> cellPosition(const QString &ref) {
-  int column = 0, i = 0;
-  while (i < ref.size() && ref[i].isLetter()) column = column * 26 + (ref[i++].unicode() - 'A' + 1);
-  return {ref.mid(i).toInt() - 1, column - 1};
-}
-
-QList<QString> sharedStrings(const QByteArray &xml) {
-  QList<QString> strings;
-  QXmlStreamReader reader(xml);
-  QString current;
-  bool inItem = false;
-  while (!reader.atEnd()) {
-    reader.readNext();
-    if (reader.isStartElement() && reader.name() == QLatin1String("si")) {
-      inItem = true;
-      current.clear();
-    } else if (reader.isStartElement() && reader.name() == QLatin1String("t") && inItem) {
-      current += reader.readElementText();
-    } else if (reader.isEndElement() && reader.name() == QLatin1String("si")) {
-      strings << current;
-      inItem = false;
-    }
-  }
-  return strings;
-}
-
-QList<QString> styleFormats(const QByteArray &xml) {
-  QMap<int, QString> codes{{0, QString()}, {49, QStringLiteral("@")}};
-  QList<QString> formats;
-  QXmlStreamReader reader(xml);
-  bool inCellXfs = false;
-  while (!reader.atEnd()) {
-    reader.readNext();
-    if (reader.isStartElement() && reader.name() == QLatin1String("numFmt")) {
-      codes.insert(reader.attributes().value("numFmtId").toInt(),
-                   reader.attributes().value("formatCode").toString());
-    } else if (reader.isStartElement() && reader.name() == QLatin1String("cellXfs")) {
-      inCellXfs = true;
-    } else if (reader.isEndElement() && reader.name() == QLatin1String("cellXfs")) {
-      inCellXfs = false;
-    } else if (inCellXfs && reader.isStartElement() && reader.name() == QLatin1String("xf")) {
-      formats << codes.value(reader.attributes().value("numFmtId").toInt());
-    }
-  }
-  return formats;
-}
-
-}  // namespace
-
-bool readXlsx(const QString &path, XlsxSheet *sheet) {
-  *sheet = XlsxSheet();
-  const QByteArray name = QFile::encodeName(path);
-  unzFile zip = unzOpen64(name.constData());
-  if (!zip) return false;
-  QByteArray workbook, sheetXml, strings, styles;
-  const bool ok = unzipEntry(zip, "xl/workbook.xml", &workbook) &&
-                  unzipEntry(zip, "xl/worksheets/sheet1.xml", &sheetXml);
-  unzipEntry(zip, "xl/sharedStrings.xml", &strings);
-  unzipEntry(zip, "xl/styles.xml", &styles);
-  unzClose(zip);
-  if (!ok) return false;
-
-  QXmlStreamReader book(workbook);
-  while (!book.atEnd()) {
-    book.readNext();
-    if (book.isStartElement() && book.name() == QLatin1String("sheet")) {
-      sheet->name = book.attributes().value("name").toString();
-      break;
-    }
-  }
-  const QList<QString> shared = sharedStrings(strings);
-  sheet->styleFormats = styleFormats(styles);
-  sheet->sheetXml = QString::fromUtf8(sheetXml);
-
-  QXmlStreamReader reader(sheetXml);
-  while (!reader.atEnd()) {
-    reader.readNext();
-    if (!reader.isStartElement() || reader.name() != QLatin1String("c")) continue;
-    const QPair<int, int> at = cellPosition(reader.attributes().value("r").toString());
-    const QString type = reader.attributes().value("t").toString();
-    ReadCell cell;
-    if (reader.attributes().hasAttribute("s")) cell.style = reader.attributes().value("s").toInt();
-    QString value;
-    bool hasValue = false;
-    while (!(reader.isEndElement() && reader.name() == QLatin1String("c")) && !reader.atEnd()) {
-      reader.readNext();
-      if (reader.isStartElement() &&
-          (reader.name() == QLatin1String("v") || reader.name() == QLatin1String("t"))) {
-        value += reader.readElementText();
-        hasValue = true;
-      }
-    }
-    if (!hasValue) {
-      cell.kind = ReadCell::Null;
-    } else if (type == QLatin1String("s")) {
-      cell.kind = ReadCell::Text;
-      cell.text = shared.value(value.toInt());
-    } else if (type == QLatin1String("str") || type == QLatin1String("inlineStr")) {
-      cell.kind = ReadCell::Text;
-      cell.text = value;
-    } else {
-      cell.kind = ReadCell::Double;
-      cell.number = value.toDouble();
-    }
-    sheet->cells.insert(at, cell);
-  }
-  return true;
 }
 
 }  // namespace qz::test

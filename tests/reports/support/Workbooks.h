@@ -1,6 +1,7 @@
 #pragma once
-// Reading back what the exports wrote: the records of a BIFF stream, the cells of that stream
-// as a spreadsheet reader (freexl) sees them, and the cells of an .xlsx workbook's first sheet.
+// Reading back what the .XLS export wrote: the records of a BIFF stream and the cells of that
+// stream as a spreadsheet reader (freexl) sees them. The .xlsx workbooks are read by
+// tests/support/XlsxCells.h.
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -32,9 +33,8 @@ struct ReadCell {
   qint64 integer = 0;
   double number = 0;
   QString text;
-  int style = -1;  // .xlsx: the cell's style index (-1: none)
 };
-// Equal kind and value (the style is not compared).
+// Equal kind and value.
 inline bool operator==(const ReadCell &a, const ReadCell &b) {
   return a.kind == b.kind && a.integer == b.integer && a.number == b.number && a.text == b.text;
 }
@@ -47,19 +47,9 @@ using CellMap = QMap<QPair<int, int>, ReadCell>;  // (row, column) from 0
 bool readSheetStreamWithFreexl(const QByteArray &sheetStream, const QString &path, CellMap *cells,
                                int *error);
 
-// The first sheet of an .xlsx workbook: its name, its cells (shared strings resolved) and the
-// number formats of the styles ("@" for text). False when the file is no workbook.
-struct XlsxSheet {
-  QString name;
-  CellMap cells;
-  QList<QString> styleFormats;  // per style index: the number format code ('' for general)
-  QString sheetXml;
-};
-bool readXlsx(const QString &path, XlsxSheet *sheet);
-
 }  // namespace qz::test
 
 inline void PrintTo(const qz::test::ReadCell &cell, std::ostream *os) {
   *os << "{kind " << int(cell.kind) << ", " << cell.integer << ", " << cell.number << ", \""
-      << cell.text.toStdString() << "\", style " << cell.style << "}";
+      << cell.text.toStdString() << "\"}";
 }

@@ -18,7 +18,7 @@
 #include "shell/MainFormUnit.h"
 #include "shell/QZChildUnit.h"
 #include "shell/QZMainUnit.h"
-#include "tests/shell/support/ShellTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace qz::test {
 
@@ -37,11 +37,10 @@ class RecordingWindow : public QWidget {
   TWindowPreset Preset;
 };
 
-class MainFormTest : public ShellTest {
+class MainFormTest : public ProgramDbTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
-    qz::db::setAliasPath(qz::db::MainAlias, dataDir());
+    ProgramDbTest::SetUp();
     CurrentUserId = QStringLiteral("0001");
     CurrentUserName = QStringLiteral("张三");
     IsSystemAdmin = false;
@@ -58,7 +57,7 @@ class MainFormTest : public ShellTest {
     processEvents();
     for (const QString &name : installed_) InstallFunctionWindow(name, {});
     dm_.reset();
-    ShellTest::TearDown();
+    ProgramDbTest::TearDown();
   }
 
   // A statement on the program's database (the data module's connection).

@@ -11,28 +11,21 @@
 #include "library/QZGlobals.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/TableUtility.h"
-#include "tests/support/QzDbTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace qz::test {
 
-class MaintenanceTest : public QzDbTest {
+class MaintenanceTest : public ProgramDbTest {
  protected:
   void SetUp() override {
-    QzDbTest::SetUp();
-    ResetSessionGlobals();
-    DatabaseDir = dataDir();
-    DataRootDir = QFileInfo(dataDir()).absolutePath();
+    ProgramDbTest::SetUp();
+    useDataFolders();
     CompanyName = QStringLiteral("测试档案馆");
     CurrentUserId = QStringLiteral("0001");
     CurrentUserName = QStringLiteral("管理员");
     IsSystemAdmin = true;
     db();
   }
-  void TearDown() override {
-    QzDbTest::TearDown();
-    ResetSessionGlobals();
-  }
-
   QString dbFile() const { return dataDir() + "/" + QString::fromLatin1(qz::db::DatabaseFileName); }
 
   // The tables of archives, items, attachments and loans.

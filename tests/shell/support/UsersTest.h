@@ -1,23 +1,23 @@
 #pragma once
-// The fixture of the tests of users, login and enrolment: the shell's fixture with cheap password
-// hashes, and users written straight into SYS_USER_TABLE.
+// The fixture of the tests of users, login and enrolment: the program's database with cheap
+// password hashes, and users written straight into SYS_USER_TABLE.
 #include <QFile>
 
 #include "library/QZFun.h"
 #include "shell/Passwords.h"
-#include "tests/shell/support/ShellTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace qz::test {
 
-class UsersTest : public ShellTest {
+class UsersTest : public ProgramDbTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    ProgramDbTest::SetUp();
     qz::passwords::setMinimalCostForTests(true);
   }
   void TearDown() override {
     qz::passwords::setMinimalCostForTests(false);
-    ShellTest::TearDown();
+    ProgramDbTest::TearDown();
   }
 
   // A user with the password's hash; `admin` gives SYS_USER "是", `active` STOP_RIGHT "有效".
@@ -28,14 +28,6 @@ class UsersTest : public ShellTest {
              .arg(QuotedStr(id), QuotedStr(name), QuotedStr(qz::passwords::hashPassword(password)),
                   QuotedStr(admin ? QStringLiteral("是") : QStringLiteral("否")),
                   QuotedStr(active ? QStringLiteral("有效") : QStringLiteral("停用"))));
-  }
-  QString value(const QString &sql) {
-    db();
-    return GetSqlValue(QStringLiteral("QZVeltrumDataBase"), sql);
-  }
-  double number(const QString &sql) {
-    db();
-    return GetSqlNumber(QStringLiteral("QZVeltrumDataBase"), sql);
   }
   QString storedPassword(const QString &id) {
     return value(QStringLiteral("SELECT USE_PASSWORD FROM SYS_USER_TABLE WHERE USE_ID = ") +

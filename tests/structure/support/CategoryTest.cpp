@@ -5,18 +5,12 @@
 
 #include "library/QZTreeViewUnit.h"
 #include "platform/core/Clock.h"
-#include "platform/core/DateFormats.h"
-#include "platform/db/Aliases.h"
 #include "platform/db/DataSet.h"
-#include "platform/ui/Application.h"
 
 namespace qz::test {
 
 void CategoryTest::SetUp() {
-  QzTest::SetUp();
-  ResetSessionGlobals();
-  qz::dates::resetSettings();
-  qz::app::setExceptionHandler({});
+  ProgramDbTest::SetUp();
   qz::clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
   RefreshToday();
   db();
@@ -27,42 +21,7 @@ void CategoryTest::SetUp() {
 
 void CategoryTest::TearDown() {
   delete form.data();
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-  qz::app::setExceptionHandler({});
-  db_.reset();
-  ResetSessionGlobals();
-  QzTest::TearDown();
-}
-
-TDatabase &CategoryTest::db() {
-  if (!db_) {
-    qz::db::setAliasPath(qz::db::MainAlias, dataDir());
-    db_ = std::make_unique<TDatabase>();
-    db_->AliasName = qz::db::MainAlias;
-    db_->DatabaseName = qz::db::MainDatabaseName;
-  }
-  if (!db_->Connected()) db_->Open();
-  return *db_;
-}
-
-void CategoryTest::exec(const QString &sql) { db().Execute(sql); }
-
-QString CategoryTest::value(const QString &sql) {
-  db();
-  return GetSqlValue(qz::db::MainDatabaseName, sql);
-}
-
-double CategoryTest::number(const QString &sql) {
-  db();
-  return GetSqlNumber(qz::db::MainDatabaseName, sql);
-}
-
-void CategoryTest::addCategory(const QString &code, const QString &prior, int order,
-                               const QString &name, const QString &note) {
-  exec(QStringLiteral("INSERT INTO QZ_ARCHIVE_TYPE_TABLE (ARCHIVE_TYPE_ID, PRIOR_ID, ORDER_ID, "
-                      "ARCHIVE_TYPE_NAME, NOTE) VALUES (%1, %2, %3, %4, %5)")
-           .arg(QuotedStr(code), QuotedStr(prior), QString::number(order), QuotedStr(name),
-                note.isEmpty() ? QStringLiteral("NULL") : QuotedStr(note)));
+  ProgramDbTest::TearDown();
 }
 
 void CategoryTest::addArchive(const QString &recordId, const QString &typeCode) {

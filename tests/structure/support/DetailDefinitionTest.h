@@ -1,23 +1,17 @@
 #pragma once
-// Tests of the archive structure on the program's database: fresh session values, the database
-// in this test's own folder, and the detail field definitions written row by row.
+// Tests of the detail field definitions on the program's database: the definitions written row
+// by row and read back.
 #include <QString>
 
-#include "library/QZGlobals.h"
-#include "tests/support/QzDbTest.h"
+#include "tests/support/ProgramDbTest.h"
 
 namespace qz::test {
 
-class StructureDbTest : public QzDbTest {
+class DetailDefinitionTest : public ProgramDbTest {
  protected:
   void SetUp() override {
-    QzDbTest::SetUp();
-    ResetSessionGlobals();
+    ProgramDbTest::SetUp();
     db();
-  }
-  void TearDown() override {
-    QzDbTest::TearDown();
-    ResetSessionGlobals();
   }
 
   // A row of a definition table (SYS_ARCHIVE_DETAIL_FIELD_TABLE unless said otherwise).
