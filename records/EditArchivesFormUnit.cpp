@@ -179,11 +179,14 @@ void TEditArchivesForm::button_editClick(QObject *sender) {
   QZDBEdit41->setFocus();
 }
 
-void TEditArchivesForm::button_deleteClick(QObject *) {
+void TEditArchivesForm::button_deleteClick(QObject *sender) {
   if (!EditDataSet || !EditDataSet->Active()) Abort();
   if (EditDataSet->IsEmpty()) return;
-  // No archive is deleted without what hangs on it: that comes with the browser's cascade.
-  ShowPromptMessage(FunctionNotAvailableMessage(button_delete->text()));
+  // The browser's cascade: the archive goes with everything it owns, or stays whole.
+  if (DeleteArchive)
+    DeleteArchive();
+  else
+    TQZBasePopEditShowForm::button_deleteClick(sender);
 }
 
 void TEditArchivesForm::button_saveClick(QObject *sender) {

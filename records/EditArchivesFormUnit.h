@@ -7,6 +7,7 @@
 // field definitions by TFieldSlotLayout.
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 #include "library/QZFun.h"
 #include "records/RecordEditorForm.h"
@@ -37,6 +38,9 @@ class TEditArchivesForm : public TRecordEditorForm {
   bool AutoArchiveId = false;
   // The browser's category chooser, which outlives the window.
   QPointer<TSelectArchivesTypeForm> TypeChooser;
+  // The browser's delete of its current archive with everything the archive owns; without it
+  // the plain delete of the list.
+  std::function<void()> DeleteArchive;
 
   // --- handlers --------------------------------------------------------------------------------
   void FormShow() override;

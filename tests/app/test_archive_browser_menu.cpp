@@ -1,8 +1,11 @@
 // The archive browser as the program installs it: opened from its menu item, its tool button
 // and its picture under the browse right, locking the main menu's first group while it is open
 // and brought to the front when asked again; and opened by the start-up date reminder with its
-// preset condition, without the search; and the record editor opened from it by F5, F6 and a
-// double click.
+// preset condition, without the search; the record editor opened from it by F5, F6 and a
+// double click; and the deletes of the list and of the editor.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTest>
@@ -196,6 +199,82 @@ TEST_F(ArchiveBrowserMenuTest, F5F6AndADoubleClickOpenTheEditorInTheirModes) {
   responder().verifyAllUsed();
   EXPECT_EQ(state, TDataSetState::dsBrowse);
   EXPECT_EQ(category, QString("G001"));
+}
+
+// The deletes of the browser the menu opened: F7 in the list and F7 in the record editor each
+// take the archive with its item, its document and that document's stored file, and its loan.
+TEST_F(ArchiveBrowserMenuTest, F7OfTheListAndOfTheEditorDeleteTheArchiveWithWhatItOwns) {
+  grantBrowse(1, 2);
+  for (const char *a : {"A1", "A5"}) {
+    const QString r = QString::fromLatin1(a);
+    run("INSERT INTO QZ_ARCHIVE_DETAIL_TABLE (ARCHIVE_RECORD_ID, DETAIL_RECORD_ID, "
+        "DETAIL_ARCHIVE_ID) VALUES ('" +
+        r + "', 'C" + r + "', '0001')");
+    run("INSERT INTO QZ_MARCHIVE_MASTER_FILE_TABLE (FILE_RECORD_ID, ARCHIVE_RECORD_ID, "
+        "FILE_TITLE_NAME, FILE_ORDER) VALUES ('F" +
+        r + "', '" + r + "', '扫描件.pdf', 1)");
+    run("INSERT INTO QZ_ARCHIVE_LEND_TABLE (LEND_ID, ARCHIVE_RECORD_ID, LEND_NAME) VALUES ('L" + r +
+        "', '" + r + "', '王五')");
+  }
+  createAndShow();
+  const QString store = DataRootDir + "/DataFile";
+  ASSERT_TRUE(QDir().mkpath(store));
+  for (const char *f : {"FA1", "FA5"}) {
+    QFile file(store + "/" + f);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("scan");
+  }
+  qz::test::scriptSearchAllData(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  main_->N13->trigger();
+  processEvents();
+  responder().verifyAllUsed();
+  TArchiveForm *form = browser();
+  ASSERT_NE(form, nullptr);
+  auto owned = [this](const QString &r) {
+    TDatabase *db = dm_->MainDatabase;
+    int n = 0;
+    for (const char *table : {"QZ_ARCHIVE_MASTER_TABLE", "QZ_ARCHIVE_DETAIL_TABLE",
+                              "QZ_MARCHIVE_MASTER_FILE_TABLE", "QZ_ARCHIVE_LEND_TABLE"}) {
+      auto st = db->Prepare(
+          QString("SELECT COUNT(*) FROM %1 WHERE ARCHIVE_RECORD_ID = '%2'").arg(table, r));
+      st->step();
+      n += st->value(0).toInt();
+    }
+    return n;
+  };
+  auto keyIn = [](QWidget *w, int key) {
+    QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key(key));
+    processEvents();
+  };
+  ASSERT_EQ(owned("A5"), 4);
+
+  ASSERT_TRUE(form->Query->Locate("ARCHIVE_RECORD_ID", {"A5"}));
+  responder().answer("请确认是否删除 ?", qz::mrYes);
+  keyIn(form, Qt::Key_F7);
+  responder().verifyAllUsed();
+  EXPECT_EQ(owned("A5"), 0);
+  EXPECT_FALSE(QFileInfo::exists(store + "/FA5"));
+  EXPECT_FALSE(listed().contains("A5"));
+
+  ASSERT_TRUE(form->Query->Locate("ARCHIVE_RECORD_ID", {"A1"}));
+  responder().onDialog([&](QDialog &d) {
+    auto *editor = qobject_cast<TEditArchivesForm *>(&d);
+    EXPECT_NE(editor, nullptr);
+    if (!editor) return int(qz::mrCancel);
+    editor->show();
+    processEvents();
+    responder().answer("请确认是否删除 ?", qz::mrYes);
+    keyIn(editor, Qt::Key_F7);
+    editor->button_close->click();
+    return editor->ModalResult();
+  });
+  QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton);
+  processEvents();
+  responder().verifyAllUsed();
+  EXPECT_EQ(owned("A1"), 0);
+  EXPECT_FALSE(QFileInfo::exists(store + "/FA1"));
+  EXPECT_EQ(listed(), QStringList({"A6", "A2", "A3"}));
 }
 
 TEST_F(ArchiveBrowserMenuTest, TheDateReminderOpensItWithItsPresetAndWithoutTheSearch) {
