@@ -106,9 +106,12 @@ void fill(TDatabase &db) {
 
 // The same cells straight from SQLite into libxlsxwriter: the title row, then per row a text,
 // a number, or nothing for a null. `textColumn` (when not -1) is written as text, as the
-// workbook's text rule writes the nine-digit numbers of VOLUMES.
+// workbook's text rule writes the nine-digit numbers of VOLUMES. The sheet is written as the
+// workbook export writes its own (qz::office::XlsxWorkbook): row by row, each text in its cell.
 void xlsxwriterExport(TDatabase &db, const QString &file, int textColumn = -1) {
-  lxw_workbook *book = workbook_new(QFile::encodeName(file).constData());
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  lxw_workbook *book = workbook_new_opt(QFile::encodeName(file).constData(), &options);
   lxw_worksheet *sheet = workbook_add_worksheet(book, "档案");
   for (int c = 0; c < Columns.size(); ++c)
     worksheet_write_string(sheet, 0, lxw_col_t(c), Columns[c].Caption.toUtf8().constData(),

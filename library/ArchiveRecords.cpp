@@ -1,7 +1,9 @@
 #include "library/ArchiveRecords.h"
 
+#include "library/DataFileStore.h"
 #include "library/QZGlobals.h"
 #include "library/QZSettingFun.h"
+#include "platform/db/Aliases.h"
 #include "platform/db/Schema.h"
 #include "platform/db/UpdateSQL.h"
 
@@ -164,6 +166,32 @@ TInsertDataArray attachmentInsertData(const AttachmentTable &table, const QStrin
                       QString(), table.IdPrefix),
           insertEntry(table.OrderColumn, QStringLiteral("序号"), QStringLiteral("C"), 0, QString(),
                       QString(), table.OwnerColumn + QStringLiteral(" = ") + QuotedStr(ownerId))};
+}
+
+bool attachmentRowExists(const AttachmentTable &table, const QString &id) {
+  try {
+    return GetSqlValue(QString::fromLatin1(qz::db::MainDatabaseName),
+                       QStringLiteral("SELECT COUNT(*) FROM ") + table.Table +
+                           QStringLiteral(" WHERE ") + table.IdColumn + QStringLiteral(" = ") +
+                           QuotedStr(id)) != QLatin1String("0");
+  } catch (...) {
+    return true;
+  }
+}
+
+bool attachmentIdTaken(const AttachmentTable &table, const QString &id) {
+  return id.isEmpty() || qz::datafiles::storeEntryExists(id) || attachmentRowExists(table, id);
+}
+
+QString freeAttachmentId(const AttachmentTable &table, const QString &wanted, const QString &base) {
+  constexpr int kIdLength = 16;
+  if (!attachmentIdTaken(table, wanted)) return wanted;
+  for (int n = 100; n <= 999; ++n) {
+    const QString candidate = base + QString::number(n);
+    if (candidate.size() > kIdLength) break;
+    if (!attachmentIdTaken(table, candidate)) return candidate;
+  }
+  return QString();
 }
 
 TEditDataArray editStamps(const QString &userName, const QString &today) {

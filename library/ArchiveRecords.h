@@ -69,6 +69,14 @@ const AttachmentTable *attachmentTable(const QString &table);
 // than the owner's highest.
 TInsertDataArray attachmentInsertData(const AttachmentTable &table, const QString &userName,
                                       const QString &today, const QString &ownerId);
+// Whether a row of the table, of whatever owner, has the id. A failed look-up counts as yes.
+bool attachmentRowExists(const AttachmentTable &table, const QString &id);
+// Whether an attachment id is taken: by a row of the table, of whatever owner, or by anything
+// that stands under it in the DataFile store. A failed look-up counts as taken.
+bool attachmentIdTaken(const AttachmentTable &table, const QString &id);
+// `wanted` while it is free; else the first free one of `base` followed by 100 to 999, within
+// the id's 16 characters. '' when none is free.
+QString freeAttachmentId(const AttachmentTable &table, const QString &wanted, const QString &base);
 // EDIT_NAME and EDIT_DATE, written whenever a row goes into edit.
 TEditDataArray editStamps(const QString &userName, const QString &today);
 

@@ -179,6 +179,9 @@ DBGridBase::DBGridBase(QWidget *parent)
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
     syncColumns();
     fillScreen();
+    // The reset is announced while the model still syncs and asks for no rows; the view asks
+    // only when the last row's first column shows, which a hidden first column never does.
+    QMetaObject::invokeMethod(this, &DBGridBase::fillScreen, Qt::QueuedConnection);
     if (TDataSet *ds = DataSet()) followDataSet(ds->CurrentRow());
   });
   connect(model_, &TDataSetModel::currentRowChanged, this, &DBGridBase::followDataSet);

@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "library/QZGlobals.h"
 #include "platform/core/FileOperations.h"
+#include "platform/core/PrivateFolder.h"
 
 namespace qz::datafiles {
 
@@ -41,6 +43,62 @@ bool removeStoredFile(const QString &recordId) {
 bool removeStore() {
   const QString folder = storeFolder();
   return !folder.isEmpty() && qz::files::deleteFolder(folder);
+}
+
+bool hasStoredFile(const QString &title) { return !title.isEmpty(); }
+
+bool storeEntryExists(const QString &recordId) {
+  const QString path = storedFilePath(recordId);
+  if (path.isEmpty()) return false;
+  const QFileInfo info(path);
+  return info.exists() || info.isSymLink();
+}
+
+bool storedFileExists(const QString &recordId) {
+  const QString path = storedFilePath(recordId);
+  if (path.isEmpty()) return false;
+  const QFileInfo info(path);
+  return info.isFile() && info.lastModified().isValid();
+}
+
+bool makeStoreFolder() {
+  const QString folder = storeFolder();
+  if (folder.isEmpty()) return false;
+  if (QFileInfo(folder).isDir()) return true;
+  return QDir(DataRootDir).mkdir(QStringLiteral("DataFile")) && QFileInfo(folder).isDir();
+}
+
+bool copyIn(const QString &source, const QString &recordId, CopyIn mode) {
+  const QString target = storedFilePath(recordId);
+  if (target.isEmpty() || !QFileInfo(storeFolder()).isDir()) return false;
+  return qz::files::copyFileAs(source, target, mode == CopyIn::ReplaceOwn);
+}
+
+bool copyOut(const QString &recordId, const QString &target) {
+  const QString stored = storedFilePath(recordId);
+  if (stored.isEmpty() || target.isEmpty()) return false;
+  return qz::files::copyFileAs(stored, target, true);
+}
+
+QString plainFileName(const QString &title) {
+  QString name = title;
+  name.remove(QChar(0));
+  const qsizetype cut =
+      std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+  name = name.mid(cut + 1);
+  if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    return QString();
+  return name;
+}
+
+QString pathInFolder(const QString &folder, const QString &title) {
+  const QString name = plainFileName(title);
+  if (folder.trimmed().isEmpty() || name.isEmpty()) return QString();
+  return QDir(folder).filePath(name);
+}
+
+QString openingFolder() {
+  return qz::files::privateFolder(TempDir.isEmpty() ? QDir::tempPath() : TempDir);
 }
 
 }  // namespace qz::datafiles

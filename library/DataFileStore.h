@@ -22,4 +22,41 @@ bool removeStoredFile(const QString &recordId);
 // something stays behind.
 bool removeStore();
 
+// --- the title rule --------------------------------------------------------------------------
+// A row whose title is not empty has a stored file; a row without a title has none. Every
+// deleter of single stored files asks this first.
+bool hasStoredFile(const QString &title);
+
+// --- what stands in the store ------------------------------------------------------------------
+// Anything under the id (a file, a folder, a link, also one that leads nowhere): such an id is
+// taken and no new file may be written under it.
+bool storeEntryExists(const QString &recordId);
+// The stored file of an id can be read: its time stamp can be read.
+bool storedFileExists(const QString &recordId);
+// Makes the session's store folder when it is missing; one level only, the installation folder
+// must exist. True when the folder stands afterwards.
+bool makeStoreFolder();
+
+// --- copy in -----------------------------------------------------------------------------------
+// NewFile: the first file of a row, written only where nothing stands under its id, so that no
+// other row's file is ever replaced. ReplaceOwn: the row's own earlier file is replaced, and
+// kept when the copy fails. Either way the copy goes to a temporary name and is renamed, so a
+// failed copy leaves no part of a file under the id. The store folder is not made here.
+enum class CopyIn { NewFile, ReplaceOwn };
+bool copyIn(const QString &source, const QString &recordId, CopyIn mode);
+
+// --- copy out ----------------------------------------------------------------------------------
+// Copies the stored file of an id to `target`, replacing a file (or a link, which is not
+// followed) of that name. False when the id names no stored file or the copy failed.
+bool copyOut(const QString &recordId, const QString &target);
+// A title as a plain file name: the part after its last separator ("/" or "\\"); '' when
+// nothing usable is left ("", ".", "..").
+QString plainFileName(const QString &title);
+// Where a title's copy goes in `folder`: always inside it; '' for a title with no usable name
+// or an empty folder.
+QString pathInFolder(const QString &folder, const QString &title);
+// The folder of the copies made for opening: the user's own folder under the session's
+// temporary folder, closed to everyone else; '' when it cannot be had.
+QString openingFolder();
+
 }  // namespace qz::datafiles

@@ -1,39 +1,19 @@
 #pragma once
 // The multi-condition search dialog a list window places beside its query: it shows the
 // search window and hands back the WHERE fragments and the readable condition.
-#include <QObject>
 #include <QStringList>
 #include <memory>
 
-#include "library/FindFormBase.h"
-#include "library/OpenDirDialogUnit.h"  // TLanguage
-#include "library/QZFun.h"
-#include "library/QZGlobals.h"
+#include "library/FindDialogComponent.h"
 
 class TQZFindForm;
 
-class TFindFormDialog : public QObject {
+class TFindFormDialog : public FindDialogComponent {
   Q_OBJECT
-  // A form's input-method pass sets it by name.
-  Q_PROPERTY(QString ImeName MEMBER ImeName)
 
  public:
   explicit TFindFormDialog(QObject *owner = nullptr);
   ~TFindFormDialog() override;
-
-  TPopupWindowEvent PopupWindow;
-  TNoSElectSQLEvent SelectSQL;
-  TSqlType SqlType = CurrentSqlType;
-  TColor ColorNotOnFocus = qz::colors::clWindow;
-  TColor ColorOnFocus = 0xFFFF00;  // clAqua
-  TColor Color = qz::colors::clWindow;
-  TLanguage Language = GB;  // kept; this dialog does not use it
-  QString Caption;
-  QString ImeName;
-  int FieldIndex = -1;
-  int ConnectionIndex = -1;
-  // When not empty, the window offers "全部数据".
-  QString AllDataSql;
 
   // A new fields array: the window is emptied and rebuilds its lists at the next showing.
   void SetFieldsData(const TFieldsDataArray &fields);

@@ -9,6 +9,7 @@
 #include "library/QZEditUnit.h"
 #include "library/QZFun.h"
 #include "library/QZGlobals.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Messages.h"
 
 TFindStatusForm::TFindStatusForm(QWidget *parent)
@@ -65,10 +66,7 @@ void TFindStatusForm::showEvent(QShowEvent *event) {
 }
 
 void TFindStatusForm::keyPressEvent(QKeyEvent *event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    Button_ok->click();
-    return;
-  }
+  if (qz::escapePresses(event, Button_ok)) return;
   QDialog::keyPressEvent(event);
 }
 

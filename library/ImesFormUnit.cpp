@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "library/QZGlobals.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/InputMethods.h"
 #include "platform/ui/Messages.h"
 
@@ -83,10 +84,7 @@ void TSelectImesForm::Button_okClick() { done(qz::mrOk); }
 void TSelectImesForm::Button_CloseClick() { done(qz::mrCancel); }
 
 void TSelectImesForm::keyPressEvent(QKeyEvent *event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    Button_ok->click();
-    return;
-  }
+  if (qz::escapePresses(event, Button_ok)) return;
   QDialog::keyPressEvent(event);
 }
 

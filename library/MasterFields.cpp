@@ -5,6 +5,7 @@
 #include "library/FieldSlots.h"
 #include "library/QZGlobals.h"
 #include "library/QZQueryUnit.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Rounding.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Schema.h"
@@ -120,7 +121,17 @@ const QList<DefaultDefinition> &defaultDefinitionsOf(const QString &table) {
   return none;
 }
 
-void writeDefaultDefinitions(TQZQuery *definitions, const QList<DefaultDefinition> &rows) {
+void writeDefaultDefinitions(TQZQuery *definitions, const QList<DefaultDefinition> &rows,
+                             bool passFailureOn) {
+  auto cancelPending = [definitions] {
+    if (definitions->State() == TDataSetState::dsInsert ||
+        definitions->State() == TDataSetState::dsEdit) {
+      try {
+        definitions->CancelRecord();
+      } catch (...) {
+      }
+    }
+  };
   for (const DefaultDefinition &d : rows) {
     try {
       definitions->AppendRecord();
@@ -141,16 +152,13 @@ void writeDefaultDefinitions(TQZQuery *definitions, const QList<DefaultDefinitio
       definitions->FieldByName(QStringLiteral("FIELD_ORDER_TYPE"))
           ->SetAsString(QString::fromUtf8(d.OrderType));
       definitions->PostRecord();
+      if (passFailureOn && !definitions->LastPostOk) Abort();
     } catch (...) {
       // The row being written is given up; the rows before it stay and the others follow.
+      cancelPending();
+      if (passFailureOn) throw;
     }
-    if (definitions->State() == TDataSetState::dsInsert ||
-        definitions->State() == TDataSetState::dsEdit) {
-      try {
-        definitions->CancelRecord();
-      } catch (...) {
-      }
-    }
+    cancelPending();
   }
   if (definitions->Active()) definitions->First();
 }

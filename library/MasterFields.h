@@ -50,8 +50,10 @@ const QList<DefaultDefinition> &defaultDefinitionsOf(const QString &table);
 // Appends and posts the rows one by one through `definitions`, an open query on the definitions
 // table whose update object writes the eight columns of a row (FIELD_ITERATION stays empty).
 // A row that fails is cancelled and the others are still written; rows posted before it stay.
-// Leaves the query browsing its first row.
-void writeDefaultDefinitions(TQZQuery *definitions, const QList<DefaultDefinition> &rows);
+// With `passFailureOn` the first failure ends the writing instead and reaches the caller, the
+// row cancelled. Leaves the query browsing its first row.
+void writeDefaultDefinitions(TQZQuery *definitions, const QList<DefaultDefinition> &rows,
+                             bool passFailureOn = false);
 void writeDefaultDefinitions(TQZQuery *definitions);  // the six archive rows
 
 // Reopens `definitions` with the table's reader text and, when it holds no row, writes the

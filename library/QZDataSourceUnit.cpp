@@ -9,14 +9,6 @@ namespace {
 
 enum class Mode { Master, Detail, Window };
 
-// Colour C while the control is not focused, F while it is.
-template <class Control>
-void giveColours(Control *control, TColor color, TColor focusColor) {
-  control->SetColor(color);
-  control->NormalColor = color;
-  control->ColorOnFocus = focusColor;
-}
-
 bool isGrid(const QObject *object) {
   return object->inherits("TQZDBGrid") || object->inherits("TQZNDBGrid");
 }
@@ -144,13 +136,13 @@ void TQZDataSource::ApplyStateToControls() {
     const bool exempt = mode == Mode::Master && tag == EnabledWhileBrowsing;
     if (auto *plainEdit = qobject_cast<TQZEdit *>(control)) {
       plainEdit->SetReadOnly(readOnly);
-      giveColours(plainEdit, c, f);
+      qz::giveColours(plainEdit, c, f);
     } else if (auto *dbEdit = qobject_cast<TQZDBEdit *>(control)) {
       dbEdit->SetReadOnly(readOnly);
-      giveColours(dbEdit, c, f);
+      qz::giveColours(dbEdit, c, f);
     } else if (auto *dbBox = qobject_cast<TQZDBComboBox *>(control)) {
       dbBox->SetReadOnly(readOnly);
-      giveColours(dbBox, c, f);
+      qz::giveColours(dbBox, c, f);
     } else if (auto *comboEdit = qobject_cast<TQZCustomComboEdit *>(control)) {
       // TQZDBComboEdit and TQZComboEdit.
       if (exempt) continue;
@@ -163,27 +155,27 @@ void TQZDataSource::ApplyStateToControls() {
       }
       comboEdit->SetReadOnly(textReadOnly);
       comboEdit->SetButtonEnabled(button);
-      giveColours(comboEdit, c, f);
+      qz::giveColours(comboEdit, c, f);
     } else if (auto *labelEdit = qobject_cast<TQZLCustomComboEdit *>(control)) {
       // TQZLDBComboEdit and TQZLComboEdit.
       if (exempt) continue;
       labelEdit->SetReadOnly(readOnly || tag == x7);
-      giveColours(labelEdit, c, f);
+      qz::giveColours(labelEdit, c, f);
     } else if (auto *lookupList = qobject_cast<TQZDBLookupListBox *>(control)) {
       bool listReadOnly = browse;
       if (tag == r) listReadOnly = detail;
       if (tag == WritableLookup) listReadOnly = false;
       lookupList->SetReadOnly(listReadOnly);
-      giveColours(lookupList, c, f);
+      qz::giveColours(lookupList, c, f);
     } else if (auto *lookupBox = qobject_cast<TQZDBLookupComboBox *>(control)) {
       lookupBox->SetReadOnly(tag == r || tag == WritableLookup ? false : browse);
-      giveColours(lookupBox, c, f);
+      qz::giveColours(lookupBox, c, f);
     } else if (auto *listBox = qobject_cast<TQZListBox *>(control)) {
       listBox->setEnabled(tag == r || browse);
-      giveColours(listBox, c, f);
+      qz::giveColours(listBox, c, f);
     } else if (auto *comboBox = qobject_cast<TQZComboBox *>(control)) {
       comboBox->setEnabled(tag == r || browse);
-      giveColours(comboBox, c, f);
+      qz::giveColours(comboBox, c, f);
     }
 
     // Master and detail mode: the data-aware edits with a button or label keep only the
@@ -191,11 +183,25 @@ void TQZDataSource::ApplyStateToControls() {
     if (mode != Mode::Window && !exempt) {
       if (auto *dbComboEdit = qobject_cast<TQZDBComboEdit *>(control)) {
         dbComboEdit->SetReadOnly(readOnly);
-        giveColours(dbComboEdit, c, f);
+        qz::giveColours(dbComboEdit, c, f);
       } else if (auto *dbLabelEdit = qobject_cast<TQZLDBComboEdit *>(control)) {
         dbLabelEdit->SetReadOnly(readOnly);
-        giveColours(dbLabelEdit, c, f);
+        qz::giveColours(dbLabelEdit, c, f);
       }
     }
   }
+}
+
+void qz::prepareDataSource(TQZDataSource &dataSource, const DataSourceRights &rights,
+                           TColor editColor, TColor browseColor, TColor focusColor) {
+  dataSource.Activate();
+  dataSource.RightAdd = rights.Add;
+  dataSource.RightEdit = rights.Edit;
+  dataSource.RightDelete = rights.Delete;
+  dataSource.RightPrint = rights.Print;
+  dataSource.RightCheck = rights.Check;
+  dataSource.ApplyRights();
+  dataSource.SetEditColor(editColor);
+  dataSource.SetBrowseColor(browseColor);
+  dataSource.SetColorOnFocus(focusColor);
 }

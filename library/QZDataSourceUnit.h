@@ -78,3 +78,21 @@ class TQZDataSource : public TDataSource {
   bool installed_ = false;
   std::function<void(QObject *sender)> windowStateChange_;
 };
+
+namespace qz {
+
+// The rights a window grants on its data source.
+struct DataSourceRights {
+  bool Add = true;
+  bool Edit = true;
+  bool Delete = true;
+  bool Print = true;
+  bool Check = true;
+};
+
+// What a window does to its data source when it is shown: activates it, gives it the rights and
+// narrows its buttons by them, and gives it the edit, browse and focus colours.
+void prepareDataSource(TQZDataSource &dataSource, const DataSourceRights &rights, TColor editColor,
+                       TColor browseColor, TColor focusColor);
+
+}  // namespace qz

@@ -52,6 +52,16 @@ inline bool typesWithoutIme(TEditTypes type) {
 
 }  // namespace qz
 
+namespace qz {
+// A focus-colour control's colour: `color` while it is not focused, `focusColor` while it is.
+template <class Control>
+void giveColours(Control *control, TColor color, TColor focusColor) {
+  control->SetColor(color);
+  control->NormalColor = color;
+  control->ColorOnFocus = focusColor;
+}
+}  // namespace qz
+
 // The Q_PROPERTY declarations shared by the controls with a focus colour.
 #define QZ_FOCUS_COLOR_PROPERTIES                  \
   Q_PROPERTY(int ColorOnFocus MEMBER ColorOnFocus) \

@@ -69,6 +69,7 @@ int MainMenuLockCount2;
 int MenuLockCount;
 int MenuLockCount2;
 bool StartedByEnrolment;
+bool KeepStoredFileOnDelete;
 QString HelpFileName;
 
 void ResetSessionGlobals() {
@@ -104,6 +105,7 @@ void ResetSessionGlobals() {
   MenuLockCount = 0;
   MenuLockCount2 = 0;
   StartedByEnrolment = false;
+  KeepStoredFileOnDelete = false;
   HelpFileName.clear();
 }
 

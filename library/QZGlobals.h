@@ -47,6 +47,9 @@ extern int MenuLockCount;
 extern int MenuLockCount2;
 // Set by the first-run enrolment; the main window then offers no backup at its first show.
 extern bool StartedByEnrolment;
+// Set by the attachment lists: the next delete of an attachment row keeps its stored file,
+// and clears the flag.
+extern bool KeepStoredFileOnDelete;
 // The help file the help command opens.
 extern QString HelpFileName;
 

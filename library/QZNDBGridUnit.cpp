@@ -23,6 +23,22 @@ QString shortest(QString text) {
   return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
+// Gives the column its definition's caption and hides it when the definition's width says so
+// (-1 also narrows it to nothing, -2 only hides it); false when the width hides nothing.
+bool captionAndHide(TGridColumn *column, const TFieldsData &definition) {
+  column->Field()->SetDisplayLabel(definition.Caption);
+  if (definition.DisplayWidth == -1) {
+    column->SetWidth(0);
+    column->SetVisible(false);
+    return true;
+  }
+  if (definition.DisplayWidth == -2) {
+    column->SetVisible(false);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void TGridLayoutCache::clear() {
@@ -122,15 +138,7 @@ void TQZNDBGrid::ApplyLayout() {
       if (ColumnCount() <= 1) break;
       TGridColumn *c = firstColumn(e.FieldName);
       if (!c) continue;
-      c->Field()->SetDisplayLabel(e.Caption);
-      if (e.DisplayWidth == -1) {
-        c->SetWidth(0);
-        c->SetVisible(false);
-      } else if (e.DisplayWidth == -2) {
-        c->SetVisible(false);
-      } else {
-        c->SetVisible(e.Visible);
-      }
+      if (!captionAndHide(c, e)) c->SetVisible(e.Visible);
       if (e.FooterText == QLatin1String("@Sum")) {
         c->Footer.ValueType = fvtSum;
         c->Footer.FieldName = e.FooterFieldName.isEmpty() ? c->FieldName() : e.FooterFieldName;
@@ -179,13 +187,7 @@ void TQZNDBGrid::ApplyLayout() {
       for (int i = 0; i < ColumnCount(); ++i) {
         TGridColumn *c = Columns(i);
         if (!c->Field() || c->FieldName() != e.FieldName) continue;
-        c->Field()->SetDisplayLabel(e.Caption);
-        if (e.DisplayWidth == -1) {
-          c->SetWidth(0);
-          c->SetVisible(false);
-        } else if (e.DisplayWidth == -2) {
-          c->SetVisible(false);
-        }
+        captionAndHide(c, e);
       }
     }
   }

@@ -704,15 +704,20 @@ bool TQZQuery::ValidateRow() {
       found = OpenSqlQuery(DatabaseName, q);
       return !found->IsEmpty();
     };
+    // A statement that fails is reported, and the row is not valid.
+    auto runReported = [&](bool &rows) {
+      try {
+        rows = run();
+        return true;
+      } catch (const EAbort &) {
+        throw;
+      } catch (...) {
+        ShowErrorMessage(QStringLiteral("数据库操作过程发生错误"));
+        return false;
+      }
+    };
     bool rows = false;
-    try {
-      rows = run();
-    } catch (const EAbort &) {
-      throw;
-    } catch (...) {
-      ShowErrorMessage(QStringLiteral("数据库操作过程发生错误"));
-      return false;
-    }
+    if (!runReported(rows)) return false;
     if (!badField.isEmpty()) {
       ShowPromptMessage(captionOf(badField) + QStringLiteral("是错误的数据"));
       focusControlOrField(nullptr, badField);
@@ -723,14 +728,7 @@ bool TQZQuery::ValidateRow() {
     bool failed = check.IsDuplicateCheck ? rows : !rows;
     if (failed && check.IsDuplicateCheck && !check.KeepNumber &&
         ApplyInsertValuesFor(check.FieldName)) {
-      try {
-        rows = run();
-      } catch (const EAbort &) {
-        throw;
-      } catch (...) {
-        ShowErrorMessage(QStringLiteral("数据库操作过程发生错误"));
-        return false;
-      }
+      if (!runReported(rows)) return false;
       if (!q.isEmpty() && !rows) failed = false;
     }
     const QPointer<QWidget> control = check.Control;  // a freed control is skipped
@@ -1123,4 +1121,12 @@ void TQZQuery::DeleteRecord() {
   BatchMode = false;
   CacheOnly = false;
   LastPostOk = true;
+}
+
+void qz::setSessionValues(TQZQuery &query, const QString &userName, const QString &todayText,
+                          TColor focusColor) {
+  query.Period = todayText.mid(0, 4) + todayText.mid(5, 2);
+  query.UserName = userName;
+  query.TodayText = todayText;
+  query.ColorOnFocus = focusColor;
 }

@@ -214,3 +214,10 @@ class TQZQuery : public TQuery {
   // Seconds added to a "T" time stamp while a taken key is renumbered.
   int stampStep_ = 0;
 };
+
+namespace qz {
+// The session values a window gives its query: the user, today ("YYYY-MM-DD"), the period made
+// of today's year and month ("YYYYMM") and the focus colour.
+void setSessionValues(TQZQuery &query, const QString &userName, const QString &todayText,
+                      TColor focusColor);
+}  // namespace qz

@@ -120,7 +120,12 @@ void TQZThread::SetMax(int value) {
 void TQZThread::SetPosition(int value) {
   if (TThreadForm *form = Form()) {
     QProgressBar *bar = form->ProgressBar1;
-    bar->setValue(qBound(bar->minimum(), value, bar->maximum()));
+    const int position = qBound(bar->minimum(), value, bar->maximum());
+    // A step of less than a thousandth of the bar shows nothing: over long batches it waits for
+    // the next, so that the bar's bookkeeping does not weigh on every row. The end always shows.
+    const qint64 range = qint64(bar->maximum()) - bar->minimum();
+    if (position != bar->maximum() && qint64(qAbs(position - bar->value())) * 1000 < range) return;
+    bar->setValue(position);
   }
 }
 

@@ -43,7 +43,8 @@ class TQZThread : public QObject {
   void Finish();
   // With a window: bar 1's maximum, its position back to 0; without: kept for the next Start.
   void SetMax(int value);
-  // With a window: bar 1's position; without: nothing.
+  // With a window: bar 1's position (on a bar of more than 1000 steps, a move of less than a
+  // thousandth of it waits for the next); without: nothing.
   void SetPosition(int value);
   // Lets pending events be processed, then answers whether "停止" was pressed.
   bool Stopped();

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "library/QZFun.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/RadioGroup.h"
 
@@ -62,10 +63,7 @@ TSelectItemForm::TSelectItemForm(QWidget *parent)
 }
 
 void TSelectItemForm::keyPressEvent(QKeyEvent *event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    Button_ok->click();
-    return;
-  }
+  if (qz::escapePresses(event, Button_ok)) return;
   TRadioChoiceForm::keyPressEvent(event);
 }
 

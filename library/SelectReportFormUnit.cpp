@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "library/QZFun.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Messages.h"
 
 TSelectReportForm::TSelectReportForm(QWidget *owner)
@@ -76,10 +77,7 @@ void TSelectReportForm::Button_okClick() {
 
 void TSelectReportForm::keyPressEvent(QKeyEvent *event) {
   // Esc is the OK button's key: the window has no other way out.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    Button_ok->click();
-    return;
-  }
+  if (qz::escapePresses(event, Button_ok)) return;
   QDialog::keyPressEvent(event);
 }
 

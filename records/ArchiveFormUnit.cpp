@@ -26,7 +26,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Tag.h"
 #include "records/EditArchivesFormUnit.h"
+#include "records/SelectArchivesDetailFormUnit.h"
 #include "records/SelectArchivesLendFormUnit.h"
+#include "records/SelectAttachmentsFormUnit.h"
 #include "shell/MainFormUnit.h"
 #include "shell/QZ3DLABELUnit.h"
 
@@ -51,6 +53,8 @@ const QString kEmptyTree =
     QStringLiteral("必须先关闭这个窗口，然后打开“档案类别录入编辑”窗口输入档案类别资料");
 const QString kNoNode = QStringLiteral("必须选择一个档案类别节点");
 const QString kNoArchiveRecords = QStringLiteral("没有档案记录");
+const QString kBackupQuestion = QStringLiteral(
+    "请在批处理前做个数据备份，以便批处理过程中发生错误时用数据备份恢复数据，是否已经备份过数据");
 constexpr int kBarHeight = 22;
 constexpr int kListButtonWidth = 137;
 
@@ -201,6 +205,7 @@ TArchiveForm::TArchiveForm(QWidget *owner) : TQZDForm(owner) {
   Query->DBNGride = DBGrid1;
   mf::declareArchiveListFields(Query, QyArchiveType);
   ar::setRecordUpdateTexts(*UpdateSQL1, ar::MasterTable);
+  Query->BeforeDelete = [this](TDataSet *dataSet) { QueryBeforeDelete(dataSet); };
 
   UpdateSQL2 = new TUpdateSQL(this);
   UpdateSQL2->setObjectName(QStringLiteral("UpdateSQL2"));
@@ -520,6 +525,10 @@ bool TArchiveForm::eventFilter(QObject *watched, QEvent *event) {
     if (watched == Panel3) showCondition();
   }
   if (watched == DBGrid1->viewport()) {
+    // A batch runs: the list opens no editor and changes no layout meanwhile.
+    if (batchRunning_ &&
+        (event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseButtonPress))
+      return true;
     if (event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
       qz::app::guarded(DBGrid1, [this] { DBGrid1DblClick(); });
@@ -652,6 +661,7 @@ void TArchiveForm::OpenEditor(bool adding, bool editing) {
   editor->AutoArchiveId = AutoArchiveId;
   editor->StartAdding = adding;
   editor->StartEditing = editing;
+  editor->DeleteArchive = [this] { DeleteCurrentArchive(); };
   ForceForegroundFocus(editor.get());
   editor->ShowModal();
 }
@@ -672,20 +682,33 @@ void TArchiveForm::DBGrid1DblClick() {
   OpenEditor(false, false);
 }
 
-void TArchiveForm::button_deleteClick(QObject *) {
-  // No archive is deleted without what hangs on it.
-  if (!Query->Active() || Query->IsEmpty()) return;
-  notAvailable(button_delete);
-}
+void TArchiveForm::button_deleteClick(QObject *) { DeleteCurrentArchive(); }
 
 void TArchiveForm::button_saveClick(QObject *) {
   if (!mayOpenList(kNoArchiveRecords)) return;
-  notAvailable(button_save);
+  if (!AskYesNo(kBackupQuestion)) return;
+  switch (ChooseOneOfTwo(QStringLiteral("批量移动"), QStringLiteral("批量删除"),
+                         QStringLiteral("操作选择"))) {
+    case 1:
+      BatchMove();
+      break;
+    case 2:
+      BatchDelete();
+      break;
+    default:
+      break;
+  }
 }
 
 void TArchiveForm::button_cancelClick(QObject *) {
   if (!mayOpenList(kNoArchiveRecords)) return;
-  notAvailable(button_cancel);
+  MoveCurrentArchive();
+}
+
+void TArchiveForm::FormCloseQuery(bool &canClose) {
+  TQZDForm::FormCloseQuery(canClose);
+  // The batch's loop still works on this window.
+  if (batchRunning_) canClose = false;
 }
 
 void TArchiveForm::Button_MoveClick(QObject *) { Close(); }
@@ -704,7 +727,16 @@ void withButtonOff(QAbstractButton *button, Action action) {
 
 void TArchiveForm::SpeedButton1Click(QObject *) {
   if (!mayOpenList(QStringLiteral("没有档案记录不能有档案的") + DetailKindName)) return;
-  withButtonOff(SpeedButton1, [this] { notAvailable(SpeedButton1); });
+  withButtonOff(SpeedButton1, [this] {
+    std::unique_ptr<TSelectArchivesDetailForm> items(
+        TForm::Create<TSelectArchivesDetailForm>(nullptr));
+    items->MasterDataSet = Query;
+    items->ArchivePrintFields = &DetailPrintFields;
+    items->Rights = Rights;
+    items->CallerButton = SpeedButton1;
+    ForceForegroundFocus(items.get());
+    items->ShowModal();
+  });
 }
 
 void TArchiveForm::SpeedButton2Click(QObject *) {
@@ -718,14 +750,31 @@ void TArchiveForm::SpeedButton2Click(QObject *) {
   });
 }
 
+namespace {
+
+// The documents or pictures of the browser's current archive; of the list's rights only Add is
+// the browser's.
+template <class List>
+void showAttachments(TDataSet *archives, bool addRight) {
+  std::unique_ptr<List> list(TForm::Create<List>(nullptr));
+  list->MasterDataSet = archives;
+  list->Rights.Add = addRight;
+  ForceForegroundFocus(list.get());
+  list->ShowModal();
+}
+
+}  // namespace
+
 void TArchiveForm::SpeedButton3Click(QObject *) {
   if (!mayOpenList(QStringLiteral("没有档案资料,不能有档案电子文档"))) return;
-  withButtonOff(SpeedButton3, [this] { notAvailable(SpeedButton3); });
+  withButtonOff(SpeedButton3,
+                [this] { showAttachments<TSelectArchivesMasterFileForm>(Query, Rights.Add); });
 }
 
 void TArchiveForm::SpeedButton4Click(QObject *) {
   if (!mayOpenList(QStringLiteral("没有档案资料,不能有档案图片资料"))) return;
-  withButtonOff(SpeedButton4, [this] { notAvailable(SpeedButton4); });
+  withButtonOff(SpeedButton4,
+                [this] { showAttachments<TSelectArchiveMasterPictureForm>(Query, Rights.Add); });
 }
 
 // Compiled with this unit, so that its meta-object code links only with it.

@@ -8,6 +8,7 @@
 // and its list query "Query".
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "reports/PrintDoor.h"
@@ -82,6 +83,7 @@ class TArchiveForm : public TQZDForm {
   // --- handlers ----------------------------------------------------------------------------
   void FormShow() override;
   void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
+  void FormCloseQuery(bool &canClose) override;
   void QZTreeViewExpanding(TQZTreeView *tree, QTreeWidgetItem *node, bool &allowExpansion);
   void QZTreeViewChange(TQZTreeView *tree, QTreeWidgetItem *node);
   void QZTreeViewCollapsing(QTreeWidgetItem *node);
@@ -122,6 +124,27 @@ class TArchiveForm : public TQZDForm {
   // The record editor on the list's current archive: adding, editing or browsing.
   void OpenEditor(bool adding, bool editing);
 
+  // --- deletion and moving -----------------------------------------------------------------
+  // The list's BeforeDelete: the current archive's documents, pictures, items with theirs and
+  // loans go first, inside the delete's transaction; a step that fails shows its message and
+  // aborts, and the archive stays whole.
+  void QueryBeforeDelete(TDataSet *dataSet);
+  // "删除F7" here and in the record editor: the list's delete of its current archive and the
+  // cascade before it, committed together; the stored files of the deleted rows are removed
+  // only after that commit.
+  void DeleteCurrentArchive();
+  // The two batches of "批处理F8" over every listed archive, under the progress window; the
+  // list is reopened after either, however it ended.
+  void BatchMove();
+  void BatchDelete();
+  // "移动F9": the current archive to another category, without the checks, stamped.
+  void MoveCurrentArchive();
+  // A batch is under way: the window's own commands wait for its end.
+  bool BatchRunning() const { return batchRunning_; }
+  // Runs before each row of a batch (step -1, before the stop button is looked at) and before
+  // each step of an archive's batch deletion (0 to 6): where a test presses keys or stops.
+  std::function<void(int row, int step)> BatchStepHook;
+
   // --- settings and print ------------------------------------------------------------------
   // "设置档案字段": the field definitions window, for administrators with a node selected; the
   // columns, checks and layout follow a change.
@@ -150,5 +173,13 @@ class TArchiveForm : public TQZDForm {
   void showCondition();
   QString listStatement() const;
 
+  // The window's commands off (and on again) for the length of a batch.
+  void setBatchRunning(bool running);
+  // The end of every batch: the list reopened with its statement, its controls back.
+  void endBatch();
+
   std::unique_ptr<TSelectArchivesTypeForm> typeChooser_;
+  // The stored files of the rows the running single delete removes.
+  QStringList pendingStoredFiles_;
+  bool batchRunning_ = false;
 };

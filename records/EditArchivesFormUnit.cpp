@@ -1,10 +1,7 @@
 #include "records/EditArchivesFormUnit.h"
 
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QVBoxLayout>
-#include <memory>
 
 #include "library/ArchiveRecords.h"
 #include "library/QZEditUnit.h"
@@ -14,11 +11,9 @@
 #include "library/SelectArchivesTypeFormUnit.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Tag.h"
 #include "shell/MainFormUnit.h"
-#include "shell/SelectEditFormUnit.h"
 
 namespace ar = qz::archiverecords;
 
@@ -27,23 +22,23 @@ namespace {
 const QString kRootId = QStringLiteral("G001");
 const QString kWrongCategory = QStringLiteral("错误的档案类别");
 constexpr int kBannerWidth = 777;
-constexpr int kTop = 50;
 
-// The display name of a master column, or its default when the definitions gave none.
-QString captionOf(const QString &column, const QString &fallback) {
-  const int index = MasterCaptionIndex(column);
-  const QString caption = index >= 0 ? MasterFieldCaptions[index] : QString();
-  return caption.isEmpty() ? fallback : caption;
-}
-
-QString numbered(const char *column, int number) {
-  return QString::fromLatin1(column) + QString::number(number);
+RecordEditorLevel archiveLevel() {
+  RecordEditorLevel l;
+  l.RecordIdColumn = QStringLiteral("ARCHIVE_RECORD_ID");
+  l.NumberColumn = QStringLiteral("ARCHIVE_ID");
+  l.NumberCaption = QStringLiteral("档案编号");
+  l.PanelHeight = 144;
+  l.ClientHeight = 248;
+  l.CopyButton = QRect(404, 9, 107, 25);
+  l.FirstButtonLeft = 24;
+  return l;
 }
 
 }  // namespace
 
 TEditArchivesForm::TEditArchivesForm(QWidget *owner)
-    : TQZBasePopEditShowForm(owner), CheckData(&ownCheckData_), InsertData(&ownInsertData_) {
+    : TRecordEditorForm(archiveLevel(), owner), InsertData(&ownInsertData_) {
   setObjectName(QStringLiteral("EditArchivesForm"));
   setWindowTitle(QStringLiteral("档案资料录入编辑窗口"));
 
@@ -72,76 +67,17 @@ TEditArchivesForm::TEditArchivesForm(QWidget *owner)
   Label24->setGeometry((807 - kBannerWidth) / 2, 0, kBannerWidth, 32);
   static_cast<QVBoxLayout *>(layout())->insertWidget(0, Panel4);
 
-  // --- the field panel
-  Panel1->setFixedSize(807, 144);
-  Slots = createFieldSlotControls(Panel1, DS, QString());
-  QZDBEdit41 = Slots.Id;
-  layout_ = std::make_unique<TFieldSlotLayout>(Slots);
-  for (int n = 1; n <= 4; ++n) {
-    TQZDBComboEdit *date = Slots.Dates[n - 1];
-    date->OnButtonClick = [this, n](QObject *) { DateFieldButtonClick(n); };
-    date->OnSelect = [this, n](bool &stay) { DateFieldSelect(n, stay); };
-  }
-  for (int n = 1; n <= 12; ++n) {
-    TQZDBComboEdit *lookup = Slots.Lookups[n - 1];
-    lookup->OnButtonClick = [this, n](QObject *) { TextFieldButtonClick(n); };
-    lookup->OnSelect = [this, n](bool &stay) { TextFieldSelect(n, stay); };
-  }
-
   // --- the buttons
   Button_Type = new TBitBtn(QStringLiteral("档案类别选择"), Panel2);
   Button_Type->setObjectName(QStringLiteral("Button_Type"));
-  Button_Copy = new TBitBtn(QStringLiteral("档案资料复制"), Panel2);
-  Button_Copy->setObjectName(QStringLiteral("Button_Copy"));
-  button_Ok->setText(QStringLiteral("审核[F3]"));
-  placeButtons();
-  setFixedSize(807, 248);
-
-  // The check button of the editor is its hidden OK: it follows the browse state and the
-  // verify right.
-  DS->Button_Check = button_Ok;
-  DS->OnStateChange = [this](QObject *sender) { DSStateChange(sender); };
+  Button_Type->setGeometry(297, 9, 107, 25);
+  Button_Copy->setText(QStringLiteral("档案资料复制"));
+  chainButtons(Button_Type);
   Bind(Button_Type, &TEditArchivesForm::Button_TypeClick);
   Bind(Button_Copy, &TEditArchivesForm::Button_CopyClick);
 }
 
 TEditArchivesForm::~TEditArchivesForm() = default;
-
-void TEditArchivesForm::placeButtons() {
-  delete Panel2->layout();
-  Panel2->setFixedHeight(72);
-  Button_Type->setGeometry(297, 9, 107, 25);
-  Button_Copy->setGeometry(404, 9, 107, 25);
-  const QList<TBitBtn *> row = {Button_add,    button_edit,   button_delete, button_save,
-                                button_cancel, button1_first, button1_prior, button1_next,
-                                button1_last,  button_close};
-  int left = 24;
-  for (TBitBtn *b : row) {
-    b->setMinimumSize(0, 0);
-    b->setGeometry(left, 36, 76, 25);
-    left += 76;
-  }
-  Button_Print->hide();
-  button_Ok->hide();
-  // Enter and Tab go from the fields to the buttons in the order they stand.
-  QWidget::setTabOrder(Button_Type, Button_Copy);
-  QWidget *previous = Button_Copy;
-  for (TBitBtn *b : row) {
-    QWidget::setTabOrder(previous, b);
-    previous = b;
-  }
-}
-
-void TEditArchivesForm::FormCreate() {
-  TQZBasePopEditShowForm::FormCreate();
-  QZChild->RestoreTop = 160;
-}
-
-bool TEditArchivesForm::editingOrInserting() const {
-  if (!EditDataSet) return false;
-  const TDataSetState state = EditDataSet->State();
-  return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
-}
 
 QString TEditArchivesForm::rowTypeId() const {
   if (!EditDataSet || !EditDataSet->Active() || EditDataSet->IsEmpty()) return QString();
@@ -159,39 +95,24 @@ void TEditArchivesForm::FormShow() {
   // 1. Rights, buttons, DS on the browser's query.
   TQZBasePopEditShowForm::FormShow();
   // 2. Over the main window, at top 50.
-  const QWidget *main = qz::app::mainForm();
-  const QRect area = main && main != this ? main->frameGeometry()
-                     : screen()           ? screen()->availableGeometry()
-                                          : QRect(0, 0, width(), height());
-  move(area.x() + (area.width() - frameGeometry().width()) / 2, kTop);
+  placeAtTop();
   // 3.
   BuildFieldLayout();
-  QWidget *lastField = nullptr;
-  for (QWidget *w : layout_->TabChain()) lastField = w;
-  if (lastField) QWidget::setTabOrder(lastField, Button_Type);
+  chainFieldsTo(Button_Type);
   // 4.
   const QString typeId = rowTypeId();
   ShowTypePath(typeId.isEmpty() ? CurrentTypeId : typeId);
   // 5.
-  if (StartAdding)
-    Button_addClick(this);
-  else if (StartEditing)
-    button_editClick(this);
+  startAsAsked();
   // 6.
   DSStateChange(DS);
   // 7.
   if (editingOrInserting()) QZDBEdit41->setFocus();
 }
 
-void TEditArchivesForm::FormKeyDown(int &key, Qt::KeyboardModifiers shift) {
-  TQZBasePopEditShowForm::FormKeyDown(key, shift);
-  // The hidden check button still answers F3, while it is enabled.
-  if (key == Qt::Key_F3 && button_Ok->isHidden()) PressButton(button_Ok, false);
-}
-
-void TEditArchivesForm::DSStateChange(QObject *) {
+void TEditArchivesForm::DSStateChange(QObject *sender) {
   Button_Type->setEnabled(editingOrInserting());
-  Button_Copy->setEnabled(Button_add->isEnabled());
+  TRecordEditorForm::DSStateChange(sender);
 }
 
 // --- the archive number's scope ---------------------------------------------------------------
@@ -237,7 +158,7 @@ void TEditArchivesForm::Button_addClick(QObject *sender) {
   // 2.
   if (!SetNumberScope(CurrentTypeId)) return;
   // 3.
-  TQZBasePopEditShowForm::Button_addClick(sender);
+  TRecordEditorForm::Button_addClick(sender);
   // 4.
   EditDataSet->FieldByName(QStringLiteral("ARCHIVE_TYPE_ID"))->SetAsString(CurrentTypeId);
   EditDataSet->FieldByName(QStringLiteral("ARCHIVE_TYPE_NAME"))->SetAsString(CurrentTypeName);
@@ -251,18 +172,21 @@ void TEditArchivesForm::Button_addClick(QObject *sender) {
 }
 
 void TEditArchivesForm::button_editClick(QObject *sender) {
-  TQZBasePopEditShowForm::button_editClick(sender);
+  TRecordEditorForm::button_editClick(sender);
   if (!SetNumberScope(rowTypeId())) return;
   // An archive keeps its number: a clash is refused.
   if (!CheckData->isEmpty()) (*CheckData)[0].KeepNumber = true;
   QZDBEdit41->setFocus();
 }
 
-void TEditArchivesForm::button_deleteClick(QObject *) {
+void TEditArchivesForm::button_deleteClick(QObject *sender) {
   if (!EditDataSet || !EditDataSet->Active()) Abort();
   if (EditDataSet->IsEmpty()) return;
-  // No archive is deleted without what hangs on it: that comes with the browser's cascade.
-  ShowPromptMessage(FunctionNotAvailableMessage(button_delete->text()));
+  // The browser's cascade: the archive goes with everything it owns, or stays whole.
+  if (DeleteArchive)
+    DeleteArchive();
+  else
+    TQZBasePopEditShowForm::button_deleteClick(sender);
 }
 
 void TEditArchivesForm::button_saveClick(QObject *sender) {
@@ -276,11 +200,11 @@ void TEditArchivesForm::button_saveClick(QObject *sender) {
       {Slots.Name, QStringLiteral("ARCHIVE_NAME"), QStringLiteral("档案名称")}};
   for (const Required &r : required) {
     if (!static_cast<TQZDBEdit *>(r.control)->text().trimmed().isEmpty()) continue;
-    ShowPromptMessage(QStringLiteral("必须输入") + captionOf(r.column, r.fallback));
+    ShowPromptMessage(QStringLiteral("必须输入") + FieldCaption(r.column, r.fallback));
     if (r.control->isVisible() && r.control->isEnabled()) r.control->setFocus();
     return;
   }
-  TQZBasePopEditShowForm::button_saveClick(sender);
+  TRecordEditorForm::button_saveClick(sender);
 }
 
 // --- the category, the copy -------------------------------------------------------------------
@@ -302,10 +226,6 @@ void TEditArchivesForm::Button_TypeClick(QObject *) {
 void TEditArchivesForm::Button_CopyClick(QObject *) {
   if (!EditDataSet || !EditDataSet->Active() || EditDataSet->IsEmpty() || editingOrInserting())
     return;
-  // 1. The source row as it stands.
-  const QList<TField *> fields = EditDataSet->FieldList();
-  QStringList texts;
-  for (TField *f : fields) texts << f->AsString();
   const QString typeId = EditDataSet->FieldByName(QStringLiteral("ARCHIVE_TYPE_ID"))->AsString();
   // The copy is numbered and checked within its own category, as an add is, not within the
   // scope an earlier add, edit or category change left.
@@ -314,20 +234,7 @@ void TEditArchivesForm::Button_CopyClick(QObject *) {
     (*CheckData)[0].Control = QZDBEdit41;
     if (AutoArchiveId) (*CheckData)[0].KeepNumber = false;
   }
-  // 2. A new record id, the creation stamps of this append and, when automatic, a new number.
-  RefreshToday();
-  EditDataSet->AppendRecord();
-  IsAdding = true;
-  // 3. Everything else from the source; the copy was never edited.
-  static const QStringList own = {QStringLiteral("ARCHIVE_RECORD_ID"),
-                                  QStringLiteral("CREATE_NAME"), QStringLiteral("CREATE_DATE"),
-                                  QStringLiteral("EDIT_NAME"), QStringLiteral("EDIT_DATE")};
-  for (int i = 0; i < fields.size(); ++i) {
-    TField *f = fields[i];
-    if (f->FieldKind == TFieldKind::fkLookup || own.contains(f->FieldName())) continue;
-    if (f->FieldName() == QLatin1String("ARCHIVE_ID") && AutoArchiveId) continue;
-    f->SetAsString(texts[i]);
-  }
+  appendCopyOfCurrentRow(AutoArchiveId);
   ShowTypePath(typeId);
   QZDBEdit41->setFocus();
 }
@@ -335,62 +242,23 @@ void TEditArchivesForm::Button_CopyClick(QObject *) {
 // --- moving -----------------------------------------------------------------------------------
 
 void TEditArchivesForm::button1_firstClick(QObject *sender) {
-  TQZBasePopEditShowForm::button1_firstClick(sender);
+  TRecordEditorForm::button1_firstClick(sender);
   ShowTypePath(rowTypeId());
 }
 
 void TEditArchivesForm::button1_priorClick(QObject *sender) {
-  TQZBasePopEditShowForm::button1_priorClick(sender);
+  TRecordEditorForm::button1_priorClick(sender);
   ShowTypePath(rowTypeId());
 }
 
 void TEditArchivesForm::button1_nextClick(QObject *sender) {
-  TQZBasePopEditShowForm::button1_nextClick(sender);
+  TRecordEditorForm::button1_nextClick(sender);
   ShowTypePath(rowTypeId());
 }
 
 void TEditArchivesForm::button1_lastClick(QObject *sender) {
-  TQZBasePopEditShowForm::button1_lastClick(sender);
+  TRecordEditorForm::button1_lastClick(sender);
   ShowTypePath(rowTypeId());
-}
-
-// --- the pickers ------------------------------------------------------------------------------
-
-void TEditArchivesForm::DateFieldButtonClick(int number) {
-  if (!editingOrInserting()) return;
-  const QString chosen = SelectDate(Slots.Dates[number - 1]->text(), TodayText);
-  if (!chosen.isEmpty())
-    EditDataSet->FieldByName(numbered("DATE_FIELD", number))->SetAsString(chosen);
-}
-
-void TEditArchivesForm::DateFieldSelect(int number, bool &stay) {
-  // A filled control, or one that cannot be written, lets the focus move on.
-  if (!editingOrInserting() || !Slots.Dates[number - 1]->text().trimmed().isEmpty()) return;
-  const QString chosen = SelectDate(QString(), TodayText);
-  if (chosen.isEmpty()) {
-    stay = true;
-    return;
-  }
-  EditDataSet->FieldByName(numbered("DATE_FIELD", number))->SetAsString(chosen);
-}
-
-bool TEditArchivesForm::PickTextFieldValue(int number) {
-  if (!editingOrInserting()) return false;
-  const QString column = numbered("TEXT_FIELD", number);
-  auto picker = std::make_unique<TSelectEditForm>();
-  picker->SetLookupTable(column, captionOf(column, QString()),
-                         QStringLiteral("QZ_") + column + QStringLiteral("_TABLE"));
-  picker->Query->OpenQuery();
-  ForceForegroundFocus(picker.get());
-  if (picker->ShowModal() != qz::mrOk) return true;
-  EditDataSet->FieldByName(column)->SetAsString(picker->Query->FieldByName(column)->AsString());
-  return false;
-}
-
-void TEditArchivesForm::TextFieldButtonClick(int number) { PickTextFieldValue(number); }
-
-void TEditArchivesForm::TextFieldSelect(int number, bool &stay) {
-  stay = PickTextFieldValue(number);
 }
 
 // Compiled with this unit, so that its meta-object code links only with it.

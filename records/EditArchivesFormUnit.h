@@ -7,17 +7,16 @@
 // field definitions by TFieldSlotLayout.
 #include <QPointer>
 #include <QString>
-#include <memory>
+#include <functional>
 
 #include "library/QZFun.h"
-#include "records/FieldSlotLayout.h"
-#include "shell/QZBasePopEditShowFormUnit.h"
+#include "records/RecordEditorForm.h"
 
 class QLabel;
 class TQZPanel;
 class TSelectArchivesTypeForm;
 
-class TEditArchivesForm : public TQZBasePopEditShowForm {
+class TEditArchivesForm : public TRecordEditorForm {
   Q_OBJECT
 
  public:
@@ -29,32 +28,22 @@ class TEditArchivesForm : public TQZBasePopEditShowForm {
   TQZPanel *QZPanel1;
   QLabel *Label24;  // the banner: the category's path
   TBitBtn *Button_Type;
-  TBitBtn *Button_Copy;
-  // The labels and controls of Panel1 (Label1 to Label21, QZDBEdit41, ...).
-  FieldSlotControls Slots;
-  TQZDBEdit *QZDBEdit41;  // ARCHIVE_ID
 
   // --- what the browser sets before showing it ------------------------------------------------
-  // The browser's open definition rows, in FIELD_ORDER order.
-  QPointer<TDataSet> FieldDefinitions;
-  // The browser's very arrays (shared, not copied); the window's own empty ones until set.
-  TCheckDataArray *CheckData;
+  // Besides FieldDefinitions, CheckData, StartAdding and StartEditing: the browser's very insert
+  // array (shared, not copied); the window's own empty one until set.
   TInsertDataArray *InsertData;
   QString CurrentTypeId = QStringLiteral("G001");
   QString CurrentTypeName;
   bool AutoArchiveId = false;
   // The browser's category chooser, which outlives the window.
   QPointer<TSelectArchivesTypeForm> TypeChooser;
-  bool StartAdding = false;
-  bool StartEditing = false;
-
-  // --- the layout ------------------------------------------------------------------------------
-  TFieldSlotLayout &Layout() { return *layout_; }
-  void BuildFieldLayout() { layout_->BuildFieldLayout(FieldDefinitions); }
+  // The browser's delete of its current archive with everything the archive owns; without it
+  // the plain delete of the list.
+  std::function<void()> DeleteArchive;
 
   // --- handlers --------------------------------------------------------------------------------
   void FormShow() override;
-  void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
   void Button_addClick(QObject *sender) override;
   void button_editClick(QObject *sender) override;
   void button_deleteClick(QObject *sender) override;
@@ -65,18 +54,9 @@ class TEditArchivesForm : public TQZBasePopEditShowForm {
   void button1_lastClick(QObject *sender) override;
   void Button_TypeClick(QObject *sender);
   void Button_CopyClick(QObject *sender);
-  void DSStateChange(QObject *sender);
-  // The date controls of DATE_FIELD1-4: the button, and Enter (`stay` keeps the focus there).
-  void DateFieldButtonClick(int number);
-  void DateFieldSelect(int number, bool &stay);
-  // The lookup controls of TEXT_FIELD1-12: the button, and Enter.
-  void TextFieldButtonClick(int number);
-  void TextFieldSelect(int number, bool &stay);
+  void DSStateChange(QObject *sender) override;
 
   // --- operations ------------------------------------------------------------------------------
-  // Shows the pick list of TEXT_FIELDn; a chosen value lands in the row. True when the focus is
-  // to stay in the control (the list was not confirmed).
-  bool PickTextFieldValue(int number);
   // The scope of every repeat question (the check entries between the first and the last).
   void SetCheckScope(const QString &scope);
   // The scopes of the archive number for a category, as the numbering mode asks; false (after
@@ -85,15 +65,8 @@ class TEditArchivesForm : public TQZBasePopEditShowForm {
   // The banner's text: the path of the category.
   void ShowTypePath(const QString &typeId);
 
- protected:
-  void FormCreate() override;
-
  private:
-  bool editingOrInserting() const;
   // The category of the current row; '' without one.
   QString rowTypeId() const;
-  void placeButtons();
-  TCheckDataArray ownCheckData_;
   TInsertDataArray ownInsertData_;
-  std::unique_ptr<TFieldSlotLayout> layout_;
 };

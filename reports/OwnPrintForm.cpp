@@ -79,26 +79,15 @@ TPrevForm::TPrevForm(QWidget *owner)
                        tools[12], workbookIcon(), tools[13]});
   ToolBar1->SetShowCaptions(true);
   ToolBar1->SetFlat(true);
-  struct Row {
-    TToolButton **button;
-    const char *name;
-    const char *caption;
-  };
-  const Row rows[] = {
-      {&Button_Zoom, "Button_Zoom", "按1:1显示"},  {&Button_Whole, "Button_Whole", "整页显示"},
-      {&Button_First, "Button_First", "第一页"},   {&Button_Prior, "Button_Prior", "前一页"},
-      {&Button_Next, "Button_Next", "下一页"},     {&Button_Last, "Button_Last", "末一页"},
-      {&Button_Print, "Button_Print", "F11 打印"}, {&Button_Excel, "Button_Excel", "导到Excel"},
-      {&Button_Close, "Button_Close", "F4 关闭"},
-  };
-  int index = 0;
-  for (const Row &row : rows) {
-    auto *button = new TToolButton(QString::fromUtf8(row.caption), ToolBar1);
-    button->setObjectName(QString::fromLatin1(row.name));
-    button->ImageIndex = index++;
-    ToolBar1->AddButton(button);
-    *row.button = button;
-  }
+  qz::addToolButtons(ToolBar1, {{&Button_Zoom, "Button_Zoom", "按1:1显示"},
+                                {&Button_Whole, "Button_Whole", "整页显示"},
+                                {&Button_First, "Button_First", "第一页"},
+                                {&Button_Prior, "Button_Prior", "前一页"},
+                                {&Button_Next, "Button_Next", "下一页"},
+                                {&Button_Last, "Button_Last", "末一页"},
+                                {&Button_Print, "Button_Print", "F11 打印"},
+                                {&Button_Excel, "Button_Excel", "导到Excel"},
+                                {&Button_Close, "Button_Close", "F4 关闭"}});
   ToolBar1->SetButtonSize(64, 51);
   Button_Excel->hide();
 

@@ -20,6 +20,7 @@
 #include "platform/ui/Messages.h"
 #include "reports/Margin.h"
 #include "reports/REPMESS.h"
+#include "reports/ReportControl.h"
 #include "reports/ReportDesignerFactory.h"
 #include "reports/ReportRunTime.h"
 #include "reports/ReportValues.h"
@@ -378,29 +379,9 @@ void TPreviewForm::paintPage(QPainter &painter, const QRectF &pageRect, int page
   painter.setPen(QPen(Qt::black, 0));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(QRect(0, 0, s.PageWidth - 1, s.PageHeight - 1));
-  painter.setPen(QPen(QColor(128, 128, 128), 0));
-  const int left = s.LeftMargin, top = s.TopMargin;
-  const int right = s.PageWidth - s.RightMargin, bottom = s.PageHeight - s.BottomMargin;
-  const struct {
-    int x, y, dx, dy;
-  } corners[] = {
-      {left, top, -1, -1}, {right, top, 1, -1}, {left, bottom, -1, 1}, {right, bottom, 1, 1}};
-  for (const auto &c : corners) {
-    painter.drawLine(c.x, c.y, c.x + 25 * c.dx, c.y);
-    painter.drawLine(c.x, c.y, c.x, c.y + 25 * c.dy);
-  }
-  // The cells as the run time prints them: the picture first, so that a background covers it.
-  for (const auto &line : shown->Lines)
-    for (const auto &cell : line->Cells) {
-      if (cell->OwnerCell()) continue;
-      if (cell->HasBitmap && !cell->CellBitmap.isNull()) {
-        const ReportRect r = qz::report::pictureRect(cell->CellRect, cell->CellBitmap.size());
-        if (r.Right > r.Left && r.Bottom > r.Top)
-          painter.drawImage(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top),
-                            cell->CellBitmap);
-      }
-      cell->PaintCell(painter, previewMode_);
-    }
+  qz::report::paintMarginMarks(painter, s.LeftMargin, s.TopMargin, s.PageWidth - s.RightMargin,
+                               s.PageHeight - s.BottomMargin);
+  qz::report::paintPrintedCells(painter, *shown, previewMode_);
   painter.restore();
 }
 

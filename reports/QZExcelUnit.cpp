@@ -68,6 +68,10 @@ QString TQZExcel::startFailureMessage() {
 QString TQZExcel::fillFailureMessage() { return QStringLiteral("Excel打开过程发生错误"); }
 
 bool TQZExcel::NeedsTextFormat(const QString &value) {
+  // A character takes one or two bytes (a surrogate pair one), so the length alone settles
+  // short values and long ones; it is asked of every cell.
+  if (value.size() <= 4) return false;
+  if (value.size() > 20) return true;
   const int bytes = qz::gbk::byteLength(value);
   return bytes > 10 || ((bytes == 9 || bytes == 10) && !value.contains(QLatin1Char('.')));
 }
@@ -153,20 +157,27 @@ void TQZExcel::ExportToExcel(const TExcelFieldArray &fields, const TExcelFieldAr
   auto cell = [&](int row, int column, const QString &value, bool textRule) {
     if (filled && !writeValue(book, row - 1, column - 1, value, textRule)) filled = false;
   };
-  int r = 1;
-  for (int i = 0; i < headerLines.size(); ++i) {
-    const TExcelFieldName &line = headerLines[i];
-    if (line.Name.isEmpty()) continue;
-    // The tallest line decides where the title row goes, so that it covers no header text.
-    if (!line.Caption.isEmpty()) {
-      cell(1, i + 1, line.Caption, false);
-      cell(2, i + 1, line.Name, true);
-      r = 3;
-    } else {
-      cell(1, i + 1, line.Name, true);
-      r = qMax(r, 2);
+  // Header or footer lines from `row` on, line i in column `column` + i: a line with a label
+  // has it above its text. The sheet is written row by row: the first row of every line, then
+  // the texts under the labels. Answers the rows the tallest line takes.
+  auto lines = [&](const TExcelFieldArray &block, int row, int column) {
+    int rows = 0;
+    for (int i = 0; i < block.size(); ++i) {
+      const TExcelFieldName &line = block[i];
+      if (line.Name.isEmpty()) continue;
+      const bool labelled = !line.Caption.isEmpty();
+      cell(row, column + i, labelled ? line.Caption : line.Name, !labelled);
+      rows = qMax(rows, labelled ? 2 : 1);
     }
-  }
+    for (int i = 0; i < block.size(); ++i) {
+      const TExcelFieldName &line = block[i];
+      if (!line.Name.isEmpty() && !line.Caption.isEmpty())
+        cell(row + 1, column + i, line.Name, true);
+    }
+    return rows;
+  };
+  // The title row goes below the tallest header line, so that it covers no header text.
+  const int r = 1 + lines(headerLines, 1, 1);
   const int offset = ID ? 1 : 0;
   if (ID) cell(r, 1, QStringLiteral("序号"), false);
   for (int j = 0; j < fields.size(); ++j) cell(r, j + 1 + offset, fields[j].Caption, false);
@@ -199,18 +210,7 @@ void TQZExcel::ExportToExcel(const TExcelFieldArray &fields, const TExcelFieldAr
     filled = false;
   }
   data->EnableControls();
-  if (filled) {
-    for (int i = 0; i < footerLines.size(); ++i) {
-      const TExcelFieldName &line = footerLines[i];
-      if (line.Name.isEmpty()) continue;
-      if (!line.Caption.isEmpty()) {
-        cell(d, i + 2, line.Caption, false);
-        cell(d + 1, i + 2, line.Name, true);
-      } else {
-        cell(d, i + 2, line.Name, true);
-      }
-    }
-  }
+  if (filled) lines(footerLines, d, 2);
 
   // What was written is kept and shown, also after a failure while filling.
   const bool written = book.Close();

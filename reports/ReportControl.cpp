@@ -128,6 +128,18 @@ Qt::Alignment editorAlignment(qint32 horzAlign) {
 
 }  // namespace
 
+void qz::report::paintMarginMarks(QPainter &painter, int left, int top, int right, int bottom) {
+  painter.setPen(QPen(QColor(128, 128, 128), 0));
+  const struct {
+    int x, y, dx, dy;
+  } corners[] = {
+      {left, top, -1, -1}, {right, top, 1, -1}, {left, bottom, -1, 1}, {right, bottom, 1, 1}};
+  for (const auto &c : corners) {
+    painter.drawLine(c.x, c.y, c.x + 25 * c.dx, c.y);
+    painter.drawLine(c.x, c.y, c.x, c.y + 25 * c.dy);
+  }
+}
+
 TReportControl::TReportControl(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
@@ -281,17 +293,8 @@ void TReportControl::paintEvent(QPaintEvent *event) {
 
   // Marks at the corners of the printable area, 25 pixels pointing outwards.
   const ReportPageSettings &s = grid_.Settings();
-  painter.setPen(QPen(QColor(128, 128, 128), 0));
-  const int left = s.LeftMargin, top = s.TopMargin;
-  const int right = pageWidth - s.RightMargin, bottom = pageHeight - s.BottomMargin;
-  const struct {
-    int x, y, dx, dy;
-  } corners[] = {
-      {left, top, -1, -1}, {right, top, 1, -1}, {left, bottom, -1, 1}, {right, bottom, 1, 1}};
-  for (const auto &c : corners) {
-    painter.drawLine(c.x, c.y, c.x + 25 * c.dx, c.y);
-    painter.drawLine(c.x, c.y, c.x, c.y + 25 * c.dy);
-  }
+  qz::report::paintMarginMarks(painter, s.LeftMargin, s.TopMargin, pageWidth - s.RightMargin,
+                               pageHeight - s.BottomMargin);
 
   for (const auto &line : grid_.Lines()) {
     for (const auto &cell : line->Cells) {

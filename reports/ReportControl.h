@@ -17,11 +17,18 @@
 #include "reports/ReportGrid.h"
 
 class QIODevice;
+class QPainter;
 class QTextEdit;
 class QDragMoveEvent;
 class QDropEvent;
 
 // A picture file that holds no bitmap, JPEG or icon the control can read.
+namespace qz::report {
+// The grey marks at the corners of a page's printable area (from `left`, `top` to `right`,
+// `bottom`), 25 pixels pointing outwards.
+void paintMarginMarks(QPainter &painter, int left, int top, int right, int bottom);
+}  // namespace qz::report
+
 class EInvalidGraphic : public Exception {
  public:
   using Exception::Exception;

@@ -28,11 +28,6 @@ QString missingFileMessage(const QString &path) {
          QStringLiteral("没有找到报表模版文件");
 }
 
-bool editing(const TDataSet *dataSet) {
-  const TDataSetState state = dataSet->State();
-  return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
-}
-
 QStringList templateFileFilters() {
   return {QStringLiteral("报表模板文件 (*.Rep *.rep *.REP)"), QStringLiteral("所有文件 (*)")};
 }
@@ -179,7 +174,7 @@ bool TReportDesignForm::writeBlob() {
     Saved = true;
     CatalogueBound = true;
   } catch (...) {
-    if (editing(QyPrintFile)) {
+    if (qz::db::isEditing(QyPrintFile->State())) {
       QyPrintFile->Cancel();
       ShowPromptMessage(QStringLiteral("报表模板保存过程发生错误"));
     }
@@ -248,7 +243,7 @@ bool TReportDesignForm::postCatalogueTitle(const QString &title) {
     if (!Query->LastPostOk) Abort();
     TemplateTitle = Query->FieldByName(QStringLiteral("PRINT_NAME"))->AsString();
   } catch (...) {
-    if (editing(Query)) Query->CancelRecord();
+    if (qz::db::isEditing(Query->State())) Query->CancelRecord();
     ShowPromptMessage(QStringLiteral("报表模板标题保存过程发生错误"));
     return false;
   }

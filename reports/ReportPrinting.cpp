@@ -80,18 +80,21 @@ void TReportRunTime::preparePrinter() {
   mode.Unlock();
 }
 
+bool TReportRunTime::startRun() {
+  ClearPages();
+  rowNumber_ = 0;
+  if (datasets_.isEmpty()) runSetDataLines();
+  if (TQRPrinter::IsPrinterInstalled()) return true;
+  showNoPrinter();
+  EmptyRegistry();
+  return false;
+}
+
 bool TReportRunTime::Print(bool noDialog) {
   if (!CompanyNameStep()) return false;
   bool printed = false;
   try {
-    ClearPages();
-    rowNumber_ = 0;
-    if (datasets_.isEmpty()) runSetDataLines();
-    if (!TQRPrinter::IsPrinterInstalled()) {
-      showNoPrinter();
-      EmptyRegistry();
-      return false;
-    }
+    if (!startRun()) return false;
     if (buildPages(false)) {
       preparePrinter();
       TQRPrinter printer;
@@ -132,14 +135,7 @@ bool TReportRunTime::Print(bool noDialog) {
 
 void TReportRunTime::PrintPreview(bool previewMode) {
   try {
-    ClearPages();
-    rowNumber_ = 0;
-    if (datasets_.isEmpty()) runSetDataLines();
-    if (!TQRPrinter::IsPrinterInstalled()) {
-      showNoPrinter();
-      EmptyRegistry();
-      return;
-    }
+    if (!startRun()) return;
     if (buildPages(true)) {
       preparePrinter();
       struct Showing {
@@ -276,18 +272,22 @@ void TReportRunTime::PrintPage(QPainter &painter, const QRectF &pageRect) {
   // The working page fills the printer's page, each axis by its own factor.
   painter.translate(pageRect.topLeft());
   painter.scale(pageRect.width() / workingWidth_, pageRect.height() / workingHeight_);
-  for (const auto &line : page_.Lines) {
+  qz::report::paintPrintedCells(painter, page_, true);
+  painter.restore();
+}
+
+void qz::report::paintPrintedCells(QPainter &painter, const ReportPage &page, bool preview) {
+  for (const auto &line : page.Lines) {
     for (const auto &cell : line->Cells) {
       if (cell->OwnerCell()) continue;
       if (cell->HasBitmap && !cell->CellBitmap.isNull()) {
-        const ReportRect r = qz::report::pictureRect(cell->CellRect, cell->CellBitmap.size());
+        const ReportRect r = pictureRect(cell->CellRect, cell->CellBitmap.size());
         if (r.Right > r.Left && r.Bottom > r.Top)
           painter.drawImage(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top),
                             cell->CellBitmap);
       }
       // After the picture, so that a background colour covers it.
-      cell->PaintCell(painter, true);
+      cell->PaintCell(painter, preview);
     }
   }
-  painter.restore();
 }

@@ -33,6 +33,12 @@ class TQRPrinter;
 class TField;
 class TReportRunTime;
 
+namespace qz::report {
+// Paints the cells of `page` as the run time prints them: a cell's picture first, so that its
+// background covers it, then the cell; a cell merged into another is left to that one.
+void paintPrintedCells(QPainter &painter, const ReportPage &page, bool preview);
+}  // namespace qz::report
+
 // The windows the run time opens, which the preview unit provides: the progress window shown
 // while a preview's pages are stored, the preview window and the margin dialog. Without them a
 // preview builds its pages and shows nothing.
@@ -239,6 +245,9 @@ class TReportRunTime : public QObject {
                 int rowNumber);
   QString fieldText(TField *field, const QString &format, TReportCell *pageCell) const;
   void runSetDataLines();
+  // What a print and a preview begin with: no pages, the row number back to 0, the SetData
+  // lines run once; false (after the warning, with the registry emptied) without a printer.
+  bool startRun();
   // Both passes; false when nothing is to be printed or shown.
   bool buildPages(bool showProgress);
   // The template's paper on the current printer (a paper of its own held upright).

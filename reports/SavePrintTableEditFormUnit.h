@@ -3,25 +3,13 @@
 // delete or choose one. The designer opens it for "打开"; on OK its query stands on the chosen
 // row. Rows are not added here. Deleting a row deletes its template content with it: a blob
 // row in the same transaction as the catalogue row, a file once both are gone.
-#include <QFrame>
+#include "shell/EditListForm.h"
 
-#include "library/QZDataSourceUnit.h"
-#include "library/QZEditUnit.h"
-#include "library/QZFun.h"
-#include "library/QZNDBGridUnit.h"
-#include "library/QZQueryUnit.h"
-#include "platform/db/UpdateSQL.h"
-#include "platform/ui/Buttons.h"
-#include "platform/ui/Forms.h"
-
-class QLabel;
-
-class TSavePrintTableEditForm : public TForm {
+class TSavePrintTableEditForm : public TEditListForm {
   Q_OBJECT
 
  public:
   explicit TSavePrintTableEditForm(QWidget *owner = nullptr);
-  ~TSavePrintTableEditForm() override;
 
   // ---- Inputs, set before showing.
   QString PrintIndex;
@@ -37,50 +25,12 @@ class TSavePrintTableEditForm : public TForm {
   TColor EditColor = 16777215;
   TSqlType SqlType = urStandard;
 
-  QFrame *Panel1;
-  QLabel *Label1;  // "报表模板标题"
-  TQZDBEdit *QZDBEdit1;
-  TQZNDBGrid *DBGrid;
-  QFrame *Panel2;
-  TBitBtn *button_add;  // never offered
-  TBitBtn *button_edit;
-  TBitBtn *button_delete;
-  TBitBtn *button_save;
-  TBitBtn *button_cancel;
-  TBitBtn *button_All;  // never offered
-  TBitBtn *button_Ok;
-  TBitBtn *button_close;
-  TQZQuery *Query;
-  TQZDataSource *DS;
-  TUpdateSQL *UpdateSQL1;
-
-  TFieldsDataArray FieldsData;
-  TCheckDataArray CheckData;
-  TInsertDataArray InsertData;
-
   void PrepareQuery();
   void PrepareDataSource();
 
-  void FormShow();
-  void FormKeyDown(int &key, Qt::KeyboardModifiers shift);
-  void FormCloseQuery(bool &canClose);
+  void FormShow() override;
   void button_editClick(QObject *sender);
   void button_deleteClick(QObject *sender);
-  void button_saveClick(QObject *sender);
-  void button_cancelClick(QObject *sender);
-  void button_OkClick(QObject *sender);
-  void button_closeClick(QObject *sender);
-  void DBGridDblClick(QObject *sender);
   void QueryBeforeDelete(TDataSet *dataSet);
-  void DSStateChange(QObject *sender);
-
- protected:
-  void showEvent(QShowEvent *event) override;
-  void closeEvent(QCloseEvent *event) override;
-  bool eventFilter(QObject *watched, QEvent *event) override;
-
- private:
-  bool editingOrInserting() const;
-
-  bool shownOnce_ = false;
+  void DSStateChange(QObject *sender) override;
 };

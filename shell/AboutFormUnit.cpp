@@ -46,19 +46,7 @@ TAboutForm::TAboutForm(QWidget *owner)
   Image1->setScaledContents(true);
   Image1->setPixmap(TShowForm::SplashPicture(inside.size()));
 
-  QZ3DLabel1 = new TQZ3DLabel(Panel1);
-  QZ3DLabel1->setObjectName(QStringLiteral("QZ3DLabel1"));
-  QFont titleFont(QStringLiteral("宋体"));
-  titleFont.setPixelSize(29);
-  titleFont.setBold(true);
-  QZ3DLabel1->setFont(titleFont);
-  QZ3DLabel1->SetFontColor(qz::colors::clYellow);
-  QZ3DLabel1->SetLightColor(qz::colors::clWhite);
-  QZ3DLabel1->SetDarkColor(qz::colors::clBlack);
-  QZ3DLabel1->SetDrawType(dtLightRaised);
-  QZ3DLabel1->SetTransparent(true);
-  QZ3DLabel1->SetCaption(QStringLiteral("rerizaraz"));
-  QZ3DLabel1->AdjustBounds();
+  QZ3DLabel1 = TShowForm::SplashTitle(Panel1);
   QZ3DLabel1->move((Panel1->width() - QZ3DLabel1->width()) / 2, 38);
 
   Label1 = detailLine(QStringLiteral("档案管理系统  版本 1.0"), this, 154);

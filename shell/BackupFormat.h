@@ -16,9 +16,12 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 class QIODevice;
 
@@ -110,6 +113,62 @@ class BlockWorkers {
  private:
   struct Private;
   std::unique_ptr<Private> d;
+};
+
+// The batches of blocks a pipeline keeps in flight, as many as keep the workers busy: filled
+// in turn, worked on by the workers, handed back in the order they were filled. A Batch has a
+// `ready` flag, false while the workers have it.
+template <class Batch>
+class BatchRing {
+ public:
+  explicit BatchRing(const BlockWorkers &workers)
+      : batches_(size_t(workers.threadCount() == 1 ? 1 : workers.threadCount() * 2 + 2)) {}
+  // Nothing goes while a worker still has one of the batches.
+  ~BatchRing() {
+    for (int i = 0; i < queued_; ++i) wait(at(i));
+  }
+  BatchRing(const BatchRing &) = delete;
+  BatchRing &operator=(const BatchRing &) = delete;
+
+  bool empty() const { return queued_ == 0; }
+  bool full() const { return queued_ == int(batches_.size()); }
+  // The next batch to fill, queued behind the others and not ready.
+  Batch &push() {
+    Batch &batch = at(queued_);
+    ++queued_;
+    batch.ready = false;
+    return batch;
+  }
+  // The first batch queued, once it is ready.
+  Batch &front() {
+    Batch &batch = at(0);
+    wait(batch);
+    return batch;
+  }
+  void pop() {
+    head_ = (head_ + 1) % int(batches_.size());
+    --queued_;
+  }
+  // What the worker that filled `batch` calls last. The waiter is woken under the lock, so
+  // that the ring cannot go while the worker still wakes it.
+  void markReady(Batch &batch) {
+    std::lock_guard lock(mutex_);
+    batch.ready = true;
+    done_.notify_all();
+  }
+
+ private:
+  Batch &at(int offset) { return batches_[size_t((head_ + offset) % int(batches_.size()))]; }
+  void wait(Batch &batch) {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return batch.ready; });
+  }
+
+  std::vector<Batch> batches_;
+  int head_ = 0;
+  int queued_ = 0;
+  std::mutex mutex_;
+  std::condition_variable done_;
 };
 
 // What an operation tells its caller and asks it.

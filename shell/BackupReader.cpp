@@ -3,9 +3,7 @@
 #include <QIODevice>
 #include <QSet>
 #include <QtEndian>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "platform/core/Exceptions.h"
@@ -37,21 +35,14 @@ class InflatePipeline {
     int length = 0;
   };
 
-  InflatePipeline(QIODevice &in, BlockWorkers &workers) : in_(in), workers_(workers) {
-    const int window = workers.threadCount() == 1 ? 1 : workers.threadCount() * 2 + 2;
-    batches_.resize(size_t(window));
-  }
-
-  ~InflatePipeline() {
-    for (int i = 0; i < queued_; ++i) wait(batchAt(i));
-  }
+  InflatePipeline(QIODevice &in, BlockWorkers &workers)
+      : in_(in), workers_(workers), ring_(workers) {}
 
   // The next block; its data stay valid until the next call.
   Result next() {
     for (;;) {
-      if (queued_ > 0) {
-        Batch &batch = batchAt(0);
-        wait(batch);
+      if (!ring_.empty()) {
+        Batch &batch = ring_.front();
         if (pos_ < batch.count) {
           const int i = pos_++;
           Result r;
@@ -67,12 +58,11 @@ class InflatePipeline {
           }
           return r;
         }
-        head_ = (head_ + 1) % int(batches_.size());
-        --queued_;
+        ring_.pop();
         pos_ = 0;
       }
       fill();
-      if (queued_ == 0) return Result{Kind::Fault};  // not reached: an end or fault ends reading
+      if (ring_.empty()) return Result{Kind::Fault};  // not reached: an end or fault ends reading
     }
   }
 
@@ -88,13 +78,6 @@ class InflatePipeline {
     int count = 0;
     bool ready = false;
   };
-
-  Batch &batchAt(int offset) { return batches_[size_t((head_ + offset) % int(batches_.size()))]; }
-
-  void wait(Batch &batch) {
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return batch.ready; });
-  }
 
   // Reads one block into the batch; false once the segment ended or failed.
   bool readBlock(Batch &batch) {
@@ -119,11 +102,9 @@ class InflatePipeline {
   }
 
   void fill() {
-    while (queued_ < int(batches_.size()) && !stopped_) {
-      Batch &batch = batchAt(queued_);
-      ++queued_;
+    while (!ring_.full() && !stopped_) {
+      Batch &batch = ring_.push();
       batch.count = 0;
-      batch.ready = false;
       bool compressed = false;
       while (batch.count < BatchBlocks && readBlock(batch))
         compressed = compressed || batch.kinds[batch.count - 1] == Kind::Zlib;
@@ -138,24 +119,17 @@ class InflatePipeline {
           batch.ok[i] = decodeBlock(batch.input.data() + offset, batch.lengths[i],
                                     batch.output.data() + offset, batch.produced[i]);
         }
-        {
-          std::lock_guard lock(mutex_);
-          batch.ready = true;
-        }
-        done_.notify_all();
+        ring_.markReady(batch);
       });
     }
   }
 
   QIODevice &in_;
   BlockWorkers &workers_;
-  std::vector<Batch> batches_;
-  int head_ = 0;
-  int queued_ = 0;
   int pos_ = 0;
   bool stopped_ = false;
-  std::mutex mutex_;
-  std::condition_variable done_;
+  // Last, so that it goes first: it waits for the workers before anything they use goes.
+  BatchRing<Batch> ring_;
 };
 
 class Reader {

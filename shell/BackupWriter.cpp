@@ -7,9 +7,7 @@
 #include <QSet>
 #include <QtEndian>
 #include <atomic>
-#include <condition_variable>
 #include <limits>
-#include <mutex>
 #include <vector>
 
 namespace qz::backup {
@@ -87,33 +85,24 @@ class DeflatePipeline {
   };
 
   DeflatePipeline(QIODevice &source, qint64 size, int level, BlockWorkers &workers)
-      : source_(source), size_(size), level_(level), workers_(workers) {
-    const int window = workers.threadCount() == 1 ? 1 : workers.threadCount() * 2 + 2;
-    batches_.resize(size_t(window));
-  }
-
-  ~DeflatePipeline() {
-    for (int i = 0; i < queued_; ++i) wait(batchAt(i));
-  }
+      : source_(source), size_(size), level_(level), workers_(workers), ring_(workers) {}
 
   // The next block of the file; only called while the file has bytes left. The block stays
   // valid until the next call.
   Result next() {
     for (;;) {
-      if (queued_ > 0) {
-        Batch &batch = batchAt(0);
-        wait(batch);
+      if (!ring_.empty()) {
+        Batch &batch = ring_.front();
         if (pos_ < batch.count) {
           const int i = pos_++;
           return Result{&batch.blocks[size_t(i)], false, !batch.ok[size_t(i)]};
         }
         if (batch.readFailed) return Result{nullptr, true, false};
-        head_ = (head_ + 1) % int(batches_.size());
-        --queued_;
+        ring_.pop();
         pos_ = 0;
       }
       fill();
-      if (queued_ == 0) return Result{nullptr, true, false};  // asked past the end
+      if (ring_.empty()) return Result{nullptr, true, false};  // asked past the end
     }
   }
 
@@ -129,20 +118,11 @@ class DeflatePipeline {
     bool ready = false;
   };
 
-  Batch &batchAt(int offset) { return batches_[size_t((head_ + offset) % int(batches_.size()))]; }
-
-  void wait(Batch &batch) {
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return batch.ready; });
-  }
-
   void fill() {
-    while (queued_ < int(batches_.size()) && readPos_ < size_ && !readFailed_) {
-      Batch &batch = batchAt(queued_);
-      ++queued_;
+    while (!ring_.full() && readPos_ < size_ && !readFailed_) {
+      Batch &batch = ring_.push();
       batch.count = 0;
       batch.readFailed = false;
-      batch.ready = false;
       while (batch.count < BatchBlocks && readPos_ < size_) {
         const int length = int(std::min<qint64>(BlockSize, size_ - readPos_));
         // A file that shrank since it was counted cannot be stored as counted.
@@ -162,11 +142,7 @@ class DeflatePipeline {
         for (int i = 0; i < batch.count; ++i)
           batch.ok[size_t(i)] = encodeBlock(batch.input.data() + qsizetype(i) * BlockSize,
                                             batch.lengths[i], level_, batch.blocks[size_t(i)]);
-        {
-          std::lock_guard lock(mutex_);
-          batch.ready = true;
-        }
-        done_.notify_all();
+        ring_.markReady(batch);
       });
     }
   }
@@ -175,14 +151,11 @@ class DeflatePipeline {
   const qint64 size_;
   const int level_;
   BlockWorkers &workers_;
-  std::vector<Batch> batches_;
-  int head_ = 0;
-  int queued_ = 0;
   int pos_ = 0;
   qint64 readPos_ = 0;
   bool readFailed_ = false;
-  std::mutex mutex_;
-  std::condition_variable done_;
+  // Last, so that it goes first: it waits for the workers before anything they use goes.
+  BatchRing<Batch> ring_;
 };
 
 class Writer {

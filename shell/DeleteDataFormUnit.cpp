@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "library/ArchiveCascade.h"
 #include "library/DataFileStore.h"
 #include "library/QZFun.h"
 #include "library/QZGlobals.h"
@@ -34,12 +35,9 @@ bool runSql(const QString &sql) { return ExecSql(kDb, sql); }
 
 // The record ids of a look-up's rows whose title is not empty: the files stored for them.
 bool collectStoredFiles(const QString &sql, QStringList &ids) {
-  std::unique_ptr<TQuery> query = OpenSqlQuery(kDb, sql);
-  while (!query->Eof()) {
-    if (!query->Fields(1)->AsString().isEmpty()) ids << query->Fields(0)->AsString();
-    query->Next();
-  }
-  query->Close();
+  TDatabase *db = TDatabase::FindDatabase(kDb);
+  if (!db) return false;
+  qz::archivecascade::collectStoredFiles(*db, sql, ids);
   return true;
 }
 
@@ -310,9 +308,7 @@ bool TDeleteDataForm::DeleteArchives(const QString &condition) {
       run(QStringLiteral("DELETE FROM QZ_ARCHIVE_LEND_TABLE") + goneArchive),
   };
   // A file that cannot be removed stays where it is, without a message.
-  auto removeFiles = [files] {
-    for (const QString &id : *files) qz::datafiles::removeStoredFile(id);
-  };
+  auto removeFiles = [files] { qz::archivecascade::removeStoredFiles(*files); };
   return runDeletion(steps, removeFiles, false);
 }
 

@@ -231,13 +231,9 @@ QPixmap TEnrolForm::EnrolPicture(const QSize &size) {
 
 void TEnrolForm::FormCreate() {
   for (TQZEdit *edit : {QZEdit1, QZEdit4, QZEdit5, QZEdit2, QZEdit3}) {
-    edit->SetColor(EditColor);
-    edit->NormalColor = EditColor;
-    edit->ColorOnFocus = FocusColor;
+    qz::giveColours(edit, EditColor, FocusColor);
   }
-  QZComboBox1->SetColor(EditColor);
-  QZComboBox1->NormalColor = EditColor;
-  QZComboBox1->ColorOnFocus = FocusColor;
+  qz::giveColours(QZComboBox1, EditColor, FocusColor);
   QStringList items;
   for (const auto &method : qz::ime::installedInputMethods()) items << method.name;
   items << QString() << QString();
@@ -371,8 +367,7 @@ void TEnrolForm::writePrintNames() {
     }
   } catch (const std::exception &) {
     // The rows posted before the failure stay.
-    if (Query->State() == TDataSetState::dsInsert || Query->State() == TDataSetState::dsEdit)
-      Query->Cancel();
+    if (qz::db::isEditing(Query->State())) Query->Cancel();
     Query->Close();
     QZThread->Finish();
     ShowPromptMessage(QStringLiteral("报表建立过程发生错误"));
@@ -424,17 +419,13 @@ void TEnrolForm::Button_OkClick() {
 }
 
 bool TEnrolForm::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-      static_cast<QWidget *>(watched)->window() == this && isVisible()) {
+  if (isVisible() && qz::isPreviewedKeyPress(this, watched, event)) {
     auto *keyEvent = static_cast<QKeyEvent *>(event);
-    QWidget *focused = focusWidget();
-    if (watched == focused || (!focused && watched == this)) {
-      int key = qz::keyCode(keyEvent);
-      if (key != 0) {
-        FormKeyDown(key, keyEvent->modifiers());
-        // A key the handler cleared goes no further.
-        if (key == 0) return true;
-      }
+    int key = qz::keyCode(keyEvent);
+    if (key != 0) {
+      FormKeyDown(key, keyEvent->modifiers());
+      // A key the handler cleared goes no further.
+      if (key == 0) return true;
     }
   }
   return QDialog::eventFilter(watched, event);

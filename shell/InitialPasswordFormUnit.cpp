@@ -29,9 +29,7 @@ TInitialPasswordForm::TInitialPasswordForm(QWidget *parent)
     edit->EditType = etString;
     edit->ImeMode = imClose;
     edit->SetImeName(QString());
-    edit->SetColor(EditColor);
-    edit->NormalColor = EditColor;
-    edit->ColorOnFocus = FocusColor;
+    qz::giveColours(edit, EditColor, FocusColor);
     edit->setFixedWidth(130);
     return edit;
   };

@@ -142,12 +142,8 @@ QPixmap TLogonForm::KeyPicture(int size) {
 }
 
 void TLogonForm::FormCreate() {
-  UserIDBox->SetColor(EditColor);
-  UserIDBox->NormalColor = EditColor;
-  UserIDBox->ColorOnFocus = FocusColor;
-  PasswordEdit->SetColor(EditColor);
-  PasswordEdit->NormalColor = EditColor;
-  PasswordEdit->ColorOnFocus = FocusColor;
+  qz::giveColours(UserIDBox, EditColor, FocusColor);
+  qz::giveColours(PasswordEdit, EditColor, FocusColor);
   LongNameLabel->setText(QStringLiteral("用户名称"));
   LongPasswordLabel->setText(QStringLiteral("用户口令"));
   std::unique_ptr<TQuery> query = OpenSqlQuery(
@@ -221,18 +217,13 @@ void TLogonForm::showEvent(QShowEvent *event) {
 }
 
 bool TLogonForm::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-      static_cast<QWidget *>(watched)->window() == this && isVisible()) {
+  if (isVisible() && qz::isPreviewedKeyPress(this, watched, event)) {
     auto *keyEvent = static_cast<QKeyEvent *>(event);
-    // Looked at once, on the way into the focused control (or the window itself).
-    QWidget *focused = focusWidget();
-    if (watched == focused || (!focused && watched == this)) {
-      int key = qz::keyCode(keyEvent);
-      if (key != 0) {
-        FormKeyDown(key, keyEvent->modifiers());
-        // A key the handler cleared goes no further.
-        if (key == 0) return true;
-      }
+    int key = qz::keyCode(keyEvent);
+    if (key != 0) {
+      FormKeyDown(key, keyEvent->modifiers());
+      // A key the handler cleared goes no further.
+      if (key == 0) return true;
     }
   }
   return QDialog::eventFilter(watched, event);

@@ -124,9 +124,7 @@ void TPasswordChangeForm::FormCreate() {
 void TPasswordChangeForm::FormShow() {
   TQZBaseForm::FormShow();
   for (TQZEdit *edit : {QZEdit3, QZEdit1, QZEdit2}) {
-    edit->SetColor(EditColor);
-    edit->NormalColor = EditColor;
-    edit->ColorOnFocus = FocusColor;
+    qz::giveColours(edit, EditColor, FocusColor);
   }
   QZEdit3->setFocus(Qt::OtherFocusReason);
 }

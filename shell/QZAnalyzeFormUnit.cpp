@@ -30,26 +30,16 @@ TQZAnalyzeForm::TQZAnalyzeForm(QWidget *owner) : TQZBaseForm(owner) {
   ToolBar1->SetImages(ImageList1);
   ToolBar1->SetShowCaptions(true);
   ToolBar1->SetFlat(true);
-  struct ButtonRow {
-    TToolButton **button;
-    const char *name;
-    const char *caption;
-  };
-  const ButtonRow rows[] = {
-      {&Button_New, "Button_New", "新"},          {&button_analyze, "button_analyze", "统计F5"},
-      {&button_find, "button_find", "查找F10"},   {&button_First, "button_First", "头一条"},
-      {&button_Prior, "button_Prior", "前一条 "}, {&button_next, "button_next", "下一条"},
-      {&button_Last, "button_Last", "末一条"},    {&button_print, "button_print", "打印F11"},
-      {&button_close, "button_close", "关闭F12"}, {&button_Other, "button_Other", "其他"},
-  };
-  int index = 0;
-  for (const ButtonRow &row : rows) {
-    auto *button = new TToolButton(QString::fromUtf8(row.caption), ToolBar1);
-    button->setObjectName(QString::fromLatin1(row.name));
-    button->ImageIndex = index++;
-    ToolBar1->AddButton(button);
-    *row.button = button;
-  }
+  qz::addToolButtons(ToolBar1, {{&Button_New, "Button_New", "新"},
+                                {&button_analyze, "button_analyze", "统计F5"},
+                                {&button_find, "button_find", "查找F10"},
+                                {&button_First, "button_First", "头一条"},
+                                {&button_Prior, "button_Prior", "前一条 "},
+                                {&button_next, "button_next", "下一条"},
+                                {&button_Last, "button_Last", "末一条"},
+                                {&button_print, "button_print", "打印F11"},
+                                {&button_close, "button_close", "关闭F12"},
+                                {&button_Other, "button_Other", "其他"}});
   ToolBar1->SetButtonSize(49, 51);
   Button_New->hide();
   button_Other->hide();

@@ -14,11 +14,6 @@
 
 namespace {
 
-bool editingOrInserting(const TDataSet *dataSet) {
-  const TDataSetState state = dataSet->State();
-  return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
-}
-
 QFrame *panel(QWidget *parent, const char *name) {
   auto *frame = new QFrame(parent);
   frame->setObjectName(QString::fromLatin1(name));
@@ -55,21 +50,15 @@ TQZAppPopForm::TQZAppPopForm(QWidget *owner)
 
   Panel2 = panel(this, "Panel2");
   Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  auto button = [this](const char *name, const char *caption) {
-    auto *b = new TBitBtn(QString::fromUtf8(caption), Panel2);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumSize(75, 25);
-    return b;
-  };
-  button_add = button("button_add", "新增[F5]");
-  button_edit = button("button_edit", "编辑[F6]");
-  button_delete = button("button_delete", "删除[F7]");
-  button_find = button("button_find", "查找[F10]");
-  button_save = button("button_save", "保存[F8]");
-  button_cancel = button("button_cancel", "取消[F9]");
-  Button_Print = button("Button_Print", "打印[F11]");
-  button_Ok = button("button_Ok", "确定[F3]");
-  button_close = button("button_close", "关闭[F12]");
+  button_add = qz::panelButton(Panel2, "button_add", "新增[F5]");
+  button_edit = qz::panelButton(Panel2, "button_edit", "编辑[F6]");
+  button_delete = qz::panelButton(Panel2, "button_delete", "删除[F7]");
+  button_find = qz::panelButton(Panel2, "button_find", "查找[F10]");
+  button_save = qz::panelButton(Panel2, "button_save", "保存[F8]");
+  button_cancel = qz::panelButton(Panel2, "button_cancel", "取消[F9]");
+  Button_Print = qz::panelButton(Panel2, "Button_Print", "打印[F11]");
+  button_Ok = qz::panelButton(Panel2, "button_Ok", "确定[F3]");
+  button_close = qz::panelButton(Panel2, "button_close", "关闭[F12]");
   button_save->setEnabled(false);
   button_cancel->setEnabled(false);
   auto *firstRow = new QHBoxLayout;
@@ -120,16 +109,13 @@ TQZAppPopForm::TQZAppPopForm(QWidget *owner)
   QZChild = new TQZChild(this);
   QZChild->setObjectName(QStringLiteral("QZChild"));
 
-  auto bind = [this](TBitBtn *b, void (TQZAppPopForm::*handler)(QObject *)) {
-    b->OnClick = [this, handler](QObject *sender) { (this->*handler)(sender); };
-  };
-  bind(button_add, &TQZAppPopForm::button_addClick);
-  bind(button_edit, &TQZAppPopForm::button_editClick);
-  bind(button_delete, &TQZAppPopForm::button_deleteClick);
-  bind(button_save, &TQZAppPopForm::button_saveClick);
-  bind(button_cancel, &TQZAppPopForm::button_cancelClick);
-  bind(button_Ok, &TQZAppPopForm::button_OkClick);
-  bind(button_close, &TQZAppPopForm::button_closeClick);
+  qz::bindClick(button_add, this, &TQZAppPopForm::button_addClick);
+  qz::bindClick(button_edit, this, &TQZAppPopForm::button_editClick);
+  qz::bindClick(button_delete, this, &TQZAppPopForm::button_deleteClick);
+  qz::bindClick(button_save, this, &TQZAppPopForm::button_saveClick);
+  qz::bindClick(button_cancel, this, &TQZAppPopForm::button_cancelClick);
+  qz::bindClick(button_Ok, this, &TQZAppPopForm::button_OkClick);
+  qz::bindClick(button_close, this, &TQZAppPopForm::button_closeClick);
   connect(DBGrid, &QAbstractItemView::doubleClicked, this,
           [this] { qz::app::guarded(DBGrid, [this] { DBGridDblClick(DBGrid); }); });
 }
@@ -140,14 +126,7 @@ TQZAppPopForm::~TQZAppPopForm() {
 
 void TQZAppPopForm::FormCreate() {
   Rights.Add = true;
-  QZChild->DataBaseName = QString::fromLatin1(qz::db::MainDatabaseName);
-  qz::setSessionDateFormats();
-  QZChild->Language = LanguageName;
-  QZChild->Color = BrowseColor;
-  QZChild->LabelColor = LabelColor;
-  QZChild->EditColor = EditColor;
-  QZChild->ColorOnFocus = FocusColor;
-  QZChild->SqlType = CurrentSqlType;
+  qz::giveSessionToCompanion(*QZChild);
   QZChild->OwnOnShow = [this] { FormShow(); };
   QZChild->OwnOnKeyDown = [this](int &key, Qt::KeyboardModifiers shift) {
     FormKeyDown(key, shift);
@@ -167,28 +146,25 @@ void TQZAppPopForm::FormShow() {
   button_delete->setEnabled(Rights.Add);
   Button_Print->setEnabled(Rights.Print);
 
-  Query->Period = TodayText.mid(0, 4) + TodayText.mid(5, 2);
-  Query->UserName = CurrentUserName;
-  Query->TodayText = TodayText;
-  Query->ColorOnFocus = FocusColor;
-  Query->SqlType = CurrentSqlType;
-
-  DS->Activate();
-  DS->RightAdd = Rights.Add;
-  DS->RightEdit = Rights.Add;
-  DS->RightDelete = Rights.Add;
-  DS->RightPrint = Rights.Print;
-  DS->RightCheck = Rights.Verify;
-  button_add->setEnabled(Rights.Add);
-  button_edit->setEnabled(Rights.Add);
-  button_delete->setEnabled(Rights.Add);
-  DS->ApplyRights();
-  DS->SetEditColor(EditColor);
-  DS->SetBrowseColor(BrowseColor);
-  DS->SetColorOnFocus(FocusColor);
+  PrepareQuery(Query);
+  ApplyRights();
   DS->ApplyStateToControls();
   if (button_Ok->isEnabled() && !button_Ok->isHidden()) button_Ok->setFocus();
   DBGrid->setFocus();
+}
+
+void TQZAppPopForm::PrepareQuery(TQZQuery *query) {
+  if (!query) return;
+  qz::setSessionValues(*query, CurrentUserName, TodayText, FocusColor);
+  query->SqlType = CurrentSqlType;
+}
+
+void TQZAppPopForm::ApplyRights() {
+  qz::prepareDataSource(*DS, qz::dataSourceRights(Rights), EditColor, BrowseColor, FocusColor);
+  // Add, edit and delete follow the add right, whatever the state the data source found.
+  button_add->setEnabled(Rights.Add);
+  button_edit->setEnabled(Rights.Add);
+  button_delete->setEnabled(Rights.Add);
 }
 
 void TQZAppPopForm::FormKeyDown(int &key, Qt::KeyboardModifiers) {
@@ -221,28 +197,19 @@ void TQZAppPopForm::button_deleteClick(QObject *) {
 void TQZAppPopForm::button_saveClick(QObject *) {
   // The focused editor is left, and writes its text, before anything is posted.
   Panel2->setFocus();
-  if (editingOrInserting(Query)) Query->PostRecord();
+  if (qz::db::isEditing(Query->State())) Query->PostRecord();
 }
 
 void TQZAppPopForm::button_cancelClick(QObject *) { Query->CancelRecord(); }
 
-void TQZAppPopForm::button_OkClick(QObject *) {
-  if (Query->IsEmpty()) {
-    ShowPromptMessage(QStringLiteral("必须选择一个记录"));
-    return;
-  }
-  SetModalResult(qz::mrOk);
-}
+void TQZAppPopForm::button_OkClick(QObject *) { qz::closeWithChosenRow(*this, Query); }
 
 void TQZAppPopForm::button_closeClick(QObject *) { SetModalResult(qz::mrCancel); }
 
 void TQZAppPopForm::DBGridDblClick(QObject *) {}
 
 void TQZAppPopForm::FormCloseQuery(bool &canClose) {
-  if (editingOrInserting(Query)) {
-    ShowPromptMessage(QStringLiteral("必须先保存或取消新增的数据或修改后的数据"));
-    canClose = false;
-  }
+  if (!QZChild->CheckSaved(Query)) canClose = false;
 }
 
 void TQZAppPopForm::FormClose(TCloseAction &action) { action = caHide; }

@@ -56,6 +56,14 @@ class TQZAppPopForm : public TForm {
 
   virtual void FormShow();
   virtual void FormKeyDown(int &key, Qt::KeyboardModifiers shift);
+
+  // Gives a query of the list the session's period ("YYYYMM"), user, today, focus colour and
+  // dialect, as the show does for Query.
+  void PrepareQuery(TQZQuery *query);
+  // Activates DS and gives it the list's rights (add, edit and delete by the Add byte, print,
+  // check by the Verify byte) and the session's colours; the add, edit and delete buttons follow
+  // the Add byte.
+  void ApplyRights();
   virtual void FormCloseQuery(bool &canClose);
 
   virtual void button_addClick(QObject *sender);

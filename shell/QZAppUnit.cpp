@@ -63,31 +63,23 @@ TQZAppForm::TQZAppForm(QWidget *owner) : TQZBaseForm(owner) {
   CoolBar1->AddBand(ToolBar1);
   formLayout_->addWidget(CoolBar1);
 
-  struct ButtonRow {
-    TToolButton **button;
-    const char *name;
-    const char *caption;
-  };
-  const ButtonRow rows[] = {
-      {&button_add, "button_add", "增加F5"},       {&button_edit, "button_edit", "编辑F6"},
-      {&button_delete, "button_delete", "删除F7"}, {&button_save, "button_save", "保存F8"},
-      {&button_cancel, "button_cancel", "取消F9"}, {&button_find, "button_find", "查找F10"},
-      {&button_First, "button_First", "头一条"},   {&button_Prior, "button_Prior", "前一条 "},
-      {&button_next, "button_next", "下一条"},     {&button_Last, "button_Last", "末一条"},
-      {&Button_Other, "Button_Other", "补充"},     {&button_check, "button_check", "确认"},
-      {&button_print, "button_print", "打印F11"},  {&button_close, "button_close", "关闭F12"},
-  };
   ToolBar1->SetImages(ToolImages());
   ToolBar1->SetShowCaptions(true);
   ToolBar1->SetFlat(true);
-  int index = 0;
-  for (const ButtonRow &row : rows) {
-    auto *button = new TToolButton(QString::fromUtf8(row.caption), ToolBar1);
-    button->setObjectName(QString::fromLatin1(row.name));
-    button->ImageIndex = index++;
-    ToolBar1->AddButton(button);
-    *row.button = button;
-  }
+  qz::addToolButtons(ToolBar1, {{&button_add, "button_add", "增加F5"},
+                                {&button_edit, "button_edit", "编辑F6"},
+                                {&button_delete, "button_delete", "删除F7"},
+                                {&button_save, "button_save", "保存F8"},
+                                {&button_cancel, "button_cancel", "取消F9"},
+                                {&button_find, "button_find", "查找F10"},
+                                {&button_First, "button_First", "头一条"},
+                                {&button_Prior, "button_Prior", "前一条 "},
+                                {&button_next, "button_next", "下一条"},
+                                {&button_Last, "button_Last", "末一条"},
+                                {&Button_Other, "Button_Other", "补充"},
+                                {&button_check, "button_check", "确认"},
+                                {&button_print, "button_print", "打印F11"},
+                                {&button_close, "button_close", "关闭F12"}});
   ToolBar1->SetButtonSize(49, 51);
   for (TToolButton *hidden : {button_First, button_Prior, button_next, button_Last, Button_Other})
     hidden->hide();

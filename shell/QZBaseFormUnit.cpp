@@ -10,12 +10,40 @@
 #include "library/QZQueryUnit.h"
 #include "platform/core/DateFormats.h"
 #include "platform/db/Aliases.h"
+#include "platform/ui/Messages.h"
 
 void qz::setSessionDateFormats() {
   qz::dates::DateSettings &dates = qz::dates::settings();
   dates.separator = QLatin1Char('-');
   dates.shortDateFormat = QStringLiteral("yyyy-mm-dd");
   dates.twoDigitYearWindow = 70;
+}
+
+void qz::giveSessionToCompanion(TQZChild &child) {
+  child.DataBaseName = QString::fromLatin1(qz::db::MainDatabaseName);
+  setSessionDateFormats();
+  child.Language = LanguageName;
+  child.Color = BrowseColor;
+  child.LabelColor = LabelColor;
+  child.EditColor = EditColor;
+  child.ColorOnFocus = FocusColor;
+  child.SqlType = CurrentSqlType;
+}
+
+qz::DataSourceRights qz::dataSourceRights(const TRightData &rights) {
+  return {.Add = rights.Add,
+          .Edit = rights.Add,
+          .Delete = rights.Add,
+          .Print = rights.Print,
+          .Check = rights.Verify};
+}
+
+void qz::closeWithChosenRow(TForm &form, const TDataSet *rows) {
+  if (!rows || rows->IsEmpty()) {
+    ShowPromptMessage(QStringLiteral("必须选择一个记录"));
+    return;
+  }
+  form.SetModalResult(qz::mrOk);
 }
 
 TQZBaseForm::TQZBaseForm(QWidget *owner)
@@ -37,14 +65,7 @@ TQZBaseForm::~TQZBaseForm() {
 
 void TQZBaseForm::FormCreate() {
   QZSetForm->DataBaseName = QString::fromLatin1(qz::db::MainDatabaseName);
-  qz::setSessionDateFormats();
-  QZChild->DataBaseName = QString::fromLatin1(qz::db::MainDatabaseName);
-  QZChild->Language = LanguageName;
-  QZChild->Color = BrowseColor;
-  QZChild->LabelColor = LabelColor;
-  QZChild->EditColor = EditColor;
-  QZChild->ColorOnFocus = FocusColor;
-  QZChild->SqlType = CurrentSqlType;
+  qz::giveSessionToCompanion(*QZChild);
   QZChild->OwnOnShow = [this] { FormShow(); };
   QZChild->OwnOnKeyDown = [this](int &key, Qt::KeyboardModifiers shift) {
     FormKeyDown(key, shift);
@@ -97,27 +118,16 @@ void TQZBaseForm::FormCloseQuery(bool &) {}
 
 void TQZBaseForm::PrepareQuery(TQZQuery *query) {
   if (!query) return;
-  query->Period = TodayText.mid(0, 4) + TodayText.mid(5, 2);
+  qz::setSessionValues(*query, CurrentUserName, TodayText, FocusColor);
   query->DateStamp = query->Period + TodayText.mid(8, 2);
-  query->UserName = CurrentUserName;
-  query->TodayText = TodayText;
-  query->ColorOnFocus = FocusColor;
   query->SqlType = CurrentSqlType;
   query->DatabaseName = QString::fromLatin1(qz::db::MainDatabaseName);
 }
 
 void TQZBaseForm::PrepareDataSource(TQZDataSource *dataSource) {
   if (!dataSource) return;
-  dataSource->Activate();
-  dataSource->RightAdd = Rights.Add;
-  dataSource->RightEdit = Rights.Add;
-  dataSource->RightDelete = Rights.Add;
-  dataSource->RightPrint = Rights.Print;
-  dataSource->RightCheck = Rights.Verify;
-  dataSource->ApplyRights();
-  dataSource->SetEditColor(EditColor);
-  dataSource->SetBrowseColor(BrowseColor);
-  dataSource->SetColorOnFocus(FocusColor);
+  qz::prepareDataSource(*dataSource, qz::dataSourceRights(Rights), EditColor, BrowseColor,
+                        FocusColor);
 }
 
 bool TQZBaseForm::PressButton(QAbstractButton *button, bool mustBeVisible) {

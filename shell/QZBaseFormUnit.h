@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "library/QZDataSourceUnit.h"
 #include "library/QZFun.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Forms.h"
@@ -17,13 +18,22 @@
 
 class QMenuBar;
 class QToolBar;
-class TQZDataSource;
+class TDataSet;
 class TQZQuery;
 
 namespace qz {
 // Sets the session's date separator "-", short date format "yyyy-mm-dd" and two-digit-year
 // window 70, as every window base does when it is created.
 void setSessionDateFormats();
+// What every window base gives its companion at creation: the program's database, the session's
+// language, colours and dialect; the session's date formats are set again.
+void giveSessionToCompanion(TQZChild &child);
+// What a window's rights grant on its data source: add, edit and delete by the add right, print
+// by the print right, check by the verify right.
+DataSourceRights dataSourceRights(const TRightData &rights);
+// OK of the modal lists and editors: with a row in `rows` the window closes with OK; without one
+// the prompt "必须选择一个记录", and the window stays open.
+void closeWithChosenRow(TForm &form, const TDataSet *rows);
 }  // namespace qz
 
 class TQZBaseForm : public TForm {
@@ -87,10 +97,7 @@ class TQZBaseForm : public TForm {
   // Binds a button's click to a handler of the form.
   template <class Form>
   void Bind(QAbstractButton *button, void (Form::*handler)(QObject *)) {
-    if (TNotifyEvent *onClick = qz::clickHandler(button)) {
-      Form *form = static_cast<Form *>(this);
-      *onClick = [form, handler](QObject *sender) { (form->*handler)(sender); };
-    }
+    qz::bindClick(button, static_cast<Form *>(this), handler);
   }
 
  private:

@@ -7,15 +7,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Messages.h"
 
-namespace {
-
-bool editingOrInserting(const TDataSet *dataSet) {
-  const TDataSetState state = dataSet->State();
-  return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
-}
-
-}  // namespace
-
 TQZBasePopEditShowForm::TQZBasePopEditShowForm(QWidget *owner) : TQZBaseForm(owner) {
   // The system menu only: an editor is neither minimised nor maximised.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -26,24 +17,18 @@ TQZBasePopEditShowForm::TQZBasePopEditShowForm(QWidget *owner) : TQZBaseForm(own
   Panel2 = new QFrame(this);
   Panel2->setObjectName(QStringLiteral("Panel2"));
   Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  auto button = [this](const char *name, const char *caption) {
-    auto *b = new TBitBtn(QString::fromUtf8(caption), Panel2);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumSize(75, 25);
-    return b;
-  };
-  Button_add = button("Button_add", "增加[F5]");
-  button_edit = button("button_edit", "编辑[F6]");
-  button_delete = button("button_delete", "删除[F7]");
-  button_save = button("button_save", "保存[F8]");
-  button_cancel = button("button_cancel", "取消[F9]");
-  Button_Print = button("Button_Print", "打印[F11]");
-  button1_first = button("button1_first", "首条");
-  button1_prior = button("button1_prior", "前条");
-  button1_next = button("button1_next", "下条");
-  button1_last = button("button1_last", "末条");
-  button_Ok = button("button_Ok", "确定[F3]");
-  button_close = button("button_close", "关闭[F12]");
+  Button_add = qz::panelButton(Panel2, "Button_add", "增加[F5]");
+  button_edit = qz::panelButton(Panel2, "button_edit", "编辑[F6]");
+  button_delete = qz::panelButton(Panel2, "button_delete", "删除[F7]");
+  button_save = qz::panelButton(Panel2, "button_save", "保存[F8]");
+  button_cancel = qz::panelButton(Panel2, "button_cancel", "取消[F9]");
+  Button_Print = qz::panelButton(Panel2, "Button_Print", "打印[F11]");
+  button1_first = qz::panelButton(Panel2, "button1_first", "首条");
+  button1_prior = qz::panelButton(Panel2, "button1_prior", "前条");
+  button1_next = qz::panelButton(Panel2, "button1_next", "下条");
+  button1_last = qz::panelButton(Panel2, "button1_last", "末条");
+  button_Ok = qz::panelButton(Panel2, "button_Ok", "确定[F3]");
+  button_close = qz::panelButton(Panel2, "button_close", "关闭[F12]");
   button_save->setEnabled(false);
   button_cancel->setEnabled(false);
 
@@ -155,17 +140,13 @@ void TQZBasePopEditShowForm::button_saveClick(QObject *) {
   // The focused editor is left, and writes its text, before anything is posted.
   Panel2->setFocus();
   TQZQuery *query = activeDataSet();
-  if (editingOrInserting(query)) query->PostRecord();
+  if (qz::db::isEditing(query->State())) query->PostRecord();
 }
 
 void TQZBasePopEditShowForm::button_cancelClick(QObject *) { activeDataSet()->CancelRecord(); }
 
 void TQZBasePopEditShowForm::button_OkClick(QObject *) {
-  if (!EditDataSet || EditDataSet->IsEmpty()) {
-    ShowPromptMessage(QStringLiteral("必须选择一个记录"));
-    return;
-  }
-  SetModalResult(qz::mrOk);
+  qz::closeWithChosenRow(*this, EditDataSet);
 }
 
 void TQZBasePopEditShowForm::button_closeClick(QObject *) { Close(); }
@@ -192,7 +173,7 @@ void TQZBasePopEditShowForm::button1_nextClick(QObject *) {
 
 void TQZBasePopEditShowForm::FormCloseQuery(bool &canClose) {
   TQZBaseForm::FormCloseQuery(canClose);
-  if (EditDataSet && editingOrInserting(EditDataSet)) {
+  if (EditDataSet && qz::db::isEditing(EditDataSet->State())) {
     ShowPromptMessage(QStringLiteral("必须先按“保存”或“取消”按钮后才能关闭窗口"));
     canClose = false;
   }
@@ -201,7 +182,7 @@ void TQZBasePopEditShowForm::FormCloseQuery(bool &canClose) {
 void TQZBasePopEditShowForm::FormActivate() {
   TQZBaseForm::FormActivate();
   // A change the editor cannot save is not left pending.
-  if (EditDataSet && editingOrInserting(EditDataSet) && !button_save->isEnabled())
+  if (EditDataSet && qz::db::isEditing(EditDataSet->State()) && !button_save->isEnabled())
     EditDataSet->CancelRecord();
 }
 

@@ -153,18 +153,14 @@ bool TQZChild::FilterEvent(QObject *watched, QEvent *event) {
         break;
     }
   }
-  if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-    auto *widget = static_cast<QWidget *>(watched);
-    // A key travels from the focused control up to the form; it is looked at once, on its way
-    // into the focused control.
-    QWidget *focused = owner_->focusWidget();
-    if (widget->window() == owner_ && (widget == focused || (!focused && widget == owner_))) {
-      auto *key = static_cast<QKeyEvent *>(event);
-      // The window system may hand the same press over a second time once a modal window,
-      // opened by that press, has closed: one press acts once.
-      if (IsRepeatedDelivery(*key)) return true;
-      return HandleKey(key);
-    }
+  // A key travels from the focused control up to the form; it is looked at once, on its way
+  // into the focused control.
+  if (qz::isPreviewedKeyPress(owner_, watched, event)) {
+    auto *key = static_cast<QKeyEvent *>(event);
+    // The window system may hand the same press over a second time once a modal window,
+    // opened by that press, has closed: one press acts once.
+    if (IsRepeatedDelivery(*key)) return true;
+    return HandleKey(key);
   }
   return false;
 }
@@ -270,8 +266,7 @@ void TQZChild::DoShow() {
 
 bool TQZChild::CheckSaved(TDataSet *dataSet) {
   if (!dataSet) return true;
-  const TDataSetState state = dataSet->State();
-  if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) {
+  if (qz::db::isEditing(dataSet->State())) {
     ShowPromptMessage(QStringLiteral("必须先保存或取消新增的数据或修改后的数据"));
     return false;
   }

@@ -6,15 +6,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/Aliases.h"
 
-namespace {
-
-bool editingOrInserting(const TDataSet *dataSet) {
-  const TDataSetState state = dataSet->State();
-  return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
-}
-
-}  // namespace
-
 TQZDForm::TQZDForm(QWidget *owner) : TQZAppForm(owner) {
   setMinimumSize(758, 500);
   setMaximumSize(760, 505);
@@ -128,7 +119,7 @@ void TQZDForm::button_deleteClick(QObject *) {
 void TQZDForm::button_saveClick(QObject *sender) {
   TQZAppForm::button_saveClick(sender);
   TQZQuery *query = activeWorkQuery();
-  if (editingOrInserting(query)) query->PostRecord();
+  if (qz::db::isEditing(query->State())) query->PostRecord();
 }
 
 void TQZDForm::button_cancelClick(QObject *) { activeWorkQuery()->CancelRecord(); }

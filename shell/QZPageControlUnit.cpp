@@ -87,8 +87,7 @@ void TQZPageControl::PageChanging(QObject *sender, bool &allowChange) {
        {DataSource1.data(), DataSource2.data(), DataSource3.data(), DataSource4.data(),
         DataSource5.data(), DataSource6.data(), DataSource7.data()}) {
     if (!source) continue;
-    const TDataSetState state = source->State();
-    if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) {
+    if (qz::db::isEditing(source->State())) {
       ShowPromptMessage(QStringLiteral("必须先保存或取消新增的数据或修改后的数据"));
       allowChange = false;
       return;

@@ -66,11 +66,7 @@ TYearForm::TYearForm(QWidget *owner)
   setFixedSize(265, 149);
 }
 
-void TYearForm::FormCreate() {
-  YearEdit->SetColor(EditColor);
-  YearEdit->NormalColor = EditColor;
-  YearEdit->ColorOnFocus = FocusColor;
-}
+void TYearForm::FormCreate() { qz::giveColours(YearEdit, EditColor, FocusColor); }
 
 void TYearForm::showEvent(QShowEvent *event) {
   TForm::showEvent(event);

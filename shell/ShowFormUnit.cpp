@@ -48,19 +48,7 @@ TShowForm::TShowForm(QWidget *owner) : QWidget(owner, Qt::SplashScreen | Qt::Fra
   Image1->setScaledContents(true);
   Image1->setPixmap(SplashPicture(size()));
 
-  QZ3DLabel1 = new TQZ3DLabel(Panel1);
-  QZ3DLabel1->setObjectName(QStringLiteral("QZ3DLabel1"));
-  QFont titleFont(QStringLiteral("宋体"));
-  titleFont.setPixelSize(29);
-  titleFont.setBold(true);
-  QZ3DLabel1->setFont(titleFont);
-  QZ3DLabel1->SetFontColor(qz::colors::clYellow);
-  QZ3DLabel1->SetLightColor(qz::colors::clWhite);
-  QZ3DLabel1->SetDarkColor(qz::colors::clBlack);
-  QZ3DLabel1->SetDrawType(dtLightRaised);
-  QZ3DLabel1->SetTransparent(true);
-  QZ3DLabel1->SetCaption(QStringLiteral("rerizaraz"));
-  QZ3DLabel1->AdjustBounds();
+  QZ3DLabel1 = SplashTitle(Panel1);
   QZ3DLabel1->move((width() - QZ3DLabel1->width()) / 2, 62);
 
   Label1 = smallYellowLine(QStringLiteral("rerizaraz 软件工作室 制作"), Panel1);
@@ -94,6 +82,23 @@ void TShowForm::tmMainTimerTimer() { tmMainTimer->stop(); }
 void TShowForm::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   if (!event->spontaneous()) FormShow();
+}
+
+TQZ3DLabel *TShowForm::SplashTitle(QWidget *parent) {
+  auto *title = new TQZ3DLabel(parent);
+  title->setObjectName(QStringLiteral("QZ3DLabel1"));
+  QFont font(QStringLiteral("宋体"));
+  font.setPixelSize(29);
+  font.setBold(true);
+  title->setFont(font);
+  title->SetFontColor(qz::colors::clYellow);
+  title->SetLightColor(qz::colors::clWhite);
+  title->SetDarkColor(qz::colors::clBlack);
+  title->SetDrawType(dtLightRaised);
+  title->SetTransparent(true);
+  title->SetCaption(QStringLiteral("rerizaraz"));
+  title->AdjustBounds();
+  return title;
 }
 
 QPixmap TShowForm::SplashPicture(const QSize &size) {

@@ -29,6 +29,9 @@ class TShowForm : public QWidget {
 
   // The splash picture, painted for the window's size.
   static QPixmap SplashPicture(const QSize &size);
+  // The program's name over the picture, yellow and raised, sized to its text; named
+  // "QZ3DLabel1". The caller places it.
+  static TQZ3DLabel *SplashTitle(QWidget *parent);
 
  protected:
   void showEvent(QShowEvent *event) override;

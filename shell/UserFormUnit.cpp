@@ -436,7 +436,7 @@ void TUserForm::button_saveClick(QObject *sender) {
       QZDBComboBox1->Text() == QStringLiteral("停用")) {
     ShowPromptMessage(QStringLiteral("该用户是系统管理员,不能被停用"));
     QZDBComboBox1->SetText(QStringLiteral("有效"));
-    if (Query->State() == TDataSetState::dsEdit || Query->State() == TDataSetState::dsInsert)
+    if (qz::db::isEditing(Query->State()))
       Query->FieldByName(QStringLiteral("STOP_RIGHT"))->SetAsString(QStringLiteral("有效"));
   }
   TQZDForm::button_saveClick(sender);
@@ -504,8 +504,7 @@ void TUserForm::DBGrid1ApplyCellAttr(QObject *, TField *, TCanvas &canvas, TGrid
 }
 
 void TUserForm::ButtonInitialPasswordClick() {
-  const TDataSetState state = Query->State();
-  if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) {
+  if (qz::db::isEditing(Query->State())) {
     ShowPromptMessage(QStringLiteral("请先保存或取消正在编辑的用户"));
     return;
   }
@@ -527,8 +526,7 @@ void TUserForm::PageControl1Change() {
 }
 
 void TUserForm::DSStateChange(QObject *) {
-  const TDataSetState state = Query->State();
-  const bool editing = state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
+  const bool editing = qz::db::isEditing(Query->State());
   QZChild->Options = editing ? TMoveOptions(moEnter) : TMoveOptions(moEnter | moUpDn);
 }
 

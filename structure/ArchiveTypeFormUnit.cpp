@@ -47,11 +47,6 @@ QString siblingScope(const QString &parentCode) {
   return QStringLiteral("  PRIOR_ID = ") + QuotedStr(parentCode);
 }
 
-bool editingOrInserting(const TDataSet *dataSet) {
-  const TDataSetState state = dataSet->State();
-  return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
-}
-
 }  // namespace
 
 TArchiveTypeForm::TArchiveTypeForm(QWidget *owner) : TQZDForm(owner) {
@@ -321,7 +316,7 @@ void TArchiveTypeForm::QZTreeViewCollapsing(QTreeWidgetItem *node) {
 }
 
 void TArchiveTypeForm::ShowSelectedType() {
-  if (editingOrInserting(Query)) return;
+  if (qz::db::isEditing(Query->State())) return;
   if (Query->Active() && !Query->IsEmpty() &&
       Query->FieldByName(QStringLiteral("ARCHIVE_TYPE_ID"))->AsString() == selectedTypeId_)
     return;
@@ -332,7 +327,9 @@ void TArchiveTypeForm::ShowSelectedType() {
   Query->OpenQuery();
 }
 
-void TArchiveTypeForm::DSStateChange(QObject *) { Panel2->setEnabled(!editingOrInserting(Query)); }
+void TArchiveTypeForm::DSStateChange(QObject *) {
+  Panel2->setEnabled(!qz::db::isEditing(Query->State()));
+}
 
 void TArchiveTypeForm::QueryAfterInsert(TDataSet *dataSet) {
   dataSet->FieldByName(QStringLiteral("PRIOR_ID"))->SetAsString(selectedTypeId_);
@@ -459,7 +456,7 @@ void TArchiveTypeForm::appendOutlineRow(const QString &name, const QString &note
     QyPrint->PostRecord();
   } catch (...) {
     // A row that does not post is left out of the outline.
-    if (editingOrInserting(QyPrint)) QyPrint->Cancel();
+    if (qz::db::isEditing(QyPrint->State())) QyPrint->Cancel();
     QyPrint->BatchMode = false;
     QyPrint->CacheOnly = false;
   }

@@ -2,13 +2,8 @@
 
 #include <QCheckBox>
 #include <QCompleter>
-#include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QShowEvent>
-#include <QVBoxLayout>
 
 #include "library/FieldSlots.h"
 #include "library/QZEditUnit.h"
@@ -21,16 +16,11 @@ using namespace qz::fielddefinitions;
 namespace fs = qz::fieldslots;
 
 TFieldDefinitionEditorForm::TFieldDefinitionEditorForm(const DefinitionLevel &level, QWidget *owner)
-    : TForm(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : TPanelDialog(owner,
+                   Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint,
+                   QStringLiteral("字段选择窗口"), QFrame::Raised),
       level_(level) {
-  setWindowTitle(QStringLiteral("字段选择窗口"));
-  setFont(QFont(QStringLiteral("宋体"), 9));
-
-  Panel1 = new QFrame(this);
-  Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-
   auto makeLabel = [this](const char *name, const QString &caption) {
     auto *label = new QLabel(caption, Panel1);
     label->setObjectName(QString::fromLatin1(name));
@@ -64,11 +54,8 @@ TFieldDefinitionEditorForm::TFieldDefinitionEditorForm(const DefinitionLevel &le
   CheckBox2 = new QCheckBox(QStringLiteral("是否重复提示"), Panel1);
   CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
 
-  Button_ok = new TBitBtn(QStringLiteral("确定"), this);
-  Button_ok->setObjectName(QStringLiteral("Button_ok"));
-  Button_Close = new TBitBtn(QStringLiteral("关闭"), this);
-  Button_Close->setObjectName(QStringLiteral("Button_Close"));
-  for (TBitBtn *button : {Button_ok, Button_Close}) button->setFixedSize(75, 25);
+  Button_ok = addButton("Button_ok", QStringLiteral("确定"));
+  Button_Close = addButton("Button_Close", QStringLiteral("关闭"));
 
   auto *grid = new QGridLayout(Panel1);
   grid->setContentsMargins(10, 8, 10, 6);
@@ -85,19 +72,7 @@ TFieldDefinitionEditorForm::TFieldDefinitionEditorForm(const DefinitionLevel &le
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(2, 1);
 
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(Button_ok);
-  buttons->addSpacing(12);
-  buttons->addWidget(Button_Close);
-  buttons->addStretch(1);
-
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(4, 4, 4, 6);
-  layout->setSpacing(6);
-  layout->addWidget(Panel1, 1);
-  layout->addLayout(buttons);
-  setFixedSize(369, 149);
+  placeButtons({.margins = {4, 4, 4, 6}, .spacing = 6, .buttonGap = 12, .size = {369, 149}});
 
   QZComboBox1->OnChange = [this](QObject *sender) { QZComboBox1Change(sender); };
   Button_ok->OnClick = [this](QObject *sender) { Button_okClick(sender); };
@@ -106,31 +81,10 @@ TFieldDefinitionEditorForm::TFieldDefinitionEditorForm(const DefinitionLevel &le
 
 void TFieldDefinitionEditorForm::FormCreate() {
   TForm::FormCreate();
-  QZEdit1->SetColor(EditColor);
-  QZEdit1->NormalColor = EditColor;
-  QZEdit1->ColorOnFocus = FocusColor;
+  qz::giveColours(QZEdit1, EditColor, FocusColor);
   for (TQZComboBox *list : {QZComboBox1, QZComboBox2}) {
-    list->SetColor(EditColor);
-    list->NormalColor = EditColor;
-    list->ColorOnFocus = FocusColor;
+    qz::giveColours(list, EditColor, FocusColor);
   }
-}
-
-void TFieldDefinitionEditorForm::showEvent(QShowEvent *event) {
-  TForm::showEvent(event);
-  if (event->spontaneous()) return;
-  qz::centreOnScreen(this);
-  FormShow();
-}
-
-void TFieldDefinitionEditorForm::keyPressEvent(QKeyEvent *event) {
-  // "确定" is the window's cancel button: Esc presses it.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    event->accept();
-    Button_ok->click();
-    return;
-  }
-  TForm::keyPressEvent(event);
 }
 
 void TFieldDefinitionEditorForm::FormShow() {

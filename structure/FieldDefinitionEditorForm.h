@@ -9,18 +9,15 @@
 // (TSelectArchiveDetailFieldForm) are this window over their level.
 #include <QString>
 
-#include "platform/ui/Buttons.h"
-#include "platform/ui/Forms.h"
 #include "structure/FieldDefinitions.h"
+#include "structure/PanelDialog.h"
 
 class QCheckBox;
 class QLabel;
-class QFrame;
-class QShowEvent;
 class TQZComboBox;
 class TQZEdit;
 
-class TFieldDefinitionEditorForm : public TForm {
+class TFieldDefinitionEditorForm : public TPanelDialog {
   Q_OBJECT
 
  public:
@@ -38,7 +35,6 @@ class TFieldDefinitionEditorForm : public TForm {
   QString FieldOrder;  // the position, "1" to "21"
   int Iteration = 0;   // in: 1 ticks the repeat box
 
-  QFrame *Panel1;
   QLabel *Label1;
   QLabel *Label2;
   QLabel *Label3;
@@ -47,18 +43,15 @@ class TFieldDefinitionEditorForm : public TForm {
   TQZComboBox *QZComboBox2;  // input kind
   QCheckBox *CheckBox1;      // "是排序字段"
   QCheckBox *CheckBox2;      // "是否重复提示"
-  TBitBtn *Button_ok;
   TBitBtn *Button_Close;
 
-  void FormShow();
+  void FormShow() override;
   void QZComboBox1Change(QObject *sender);
   void Button_okClick(QObject *sender);
   void Button_CloseClick(QObject *sender);
 
  protected:
   void FormCreate() override;
-  void showEvent(QShowEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
 
  private:
   const qz::fielddefinitions::DefinitionLevel &level_;

@@ -1,12 +1,7 @@
 #include "structure/SetArchivesDatePromptFormUnit.h"
 
-#include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QShowEvent>
-#include <QVBoxLayout>
 
 #include "library/QZEditUnit.h"
 #include "library/QZFun.h"
@@ -16,14 +11,9 @@
 #include "structure/StructureWindows.h"
 
 TSetArchivesDatePromptForm::TSetArchivesDatePromptForm(QWidget *owner)
-    : TForm(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : TPanelDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint,
+                   QStringLiteral("档案提醒字段选择设置窗口"), QFrame::Sunken) {
   setObjectName(QStringLiteral("SetArchivesDatePromptForm"));
-  setWindowTitle(QStringLiteral("档案提醒字段选择设置窗口"));
-  setFont(QFont(QStringLiteral("宋体"), 9));
-
-  Panel1 = new QFrame(this);
-  Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   Label1 = new QLabel(QStringLiteral("提醒字段选择"), Panel1);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label2 = new QLabel(QStringLiteral("提醒天数输入"), Panel1);
@@ -47,48 +37,15 @@ TSetArchivesDatePromptForm::TSetArchivesDatePromptForm(QWidget *owner)
   grid->addWidget(Label2, 1, 1);
   grid->addWidget(QZEdit1, 1, 2);
 
-  Button_ok = new TBitBtn(QStringLiteral("确定"), this);
-  Button_ok->setObjectName(QStringLiteral("Button_ok"));
-  Button_ok->setFixedSize(75, 25);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(Button_ok);
-  buttons->addStretch(1);
-
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(8, 8, 8, 10);
-  layout->setSpacing(10);
-  layout->addWidget(Panel1, 1);
-  layout->addLayout(buttons);
-  setFixedSize(383, 172);
+  Button_ok = addButton("Button_ok", QStringLiteral("确定"));
+  placeButtons({.margins = {8, 8, 8, 10}, .spacing = 10, .buttonGap = 0, .size = {383, 172}});
 
   Button_ok->OnClick = [this](QObject *sender) { Button_okClick(sender); };
 }
 
-void TSetArchivesDatePromptForm::showEvent(QShowEvent *event) {
-  TForm::showEvent(event);
-  if (event->spontaneous()) return;
-  qz::centreOnScreen(this);
-  FormShow();
-}
-
-void TSetArchivesDatePromptForm::keyPressEvent(QKeyEvent *event) {
-  // "确定" is the window's cancel button: Esc presses it.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    event->accept();
-    Button_ok->click();
-    return;
-  }
-  TForm::keyPressEvent(event);
-}
-
 void TSetArchivesDatePromptForm::FormShow() {
-  QZDBComboBox1->SetColor(EditColor);
-  QZDBComboBox1->NormalColor = EditColor;
-  QZDBComboBox1->ColorOnFocus = FocusColor;
-  QZEdit1->SetColor(EditColor);
-  QZEdit1->NormalColor = EditColor;
-  QZEdit1->ColorOnFocus = FocusColor;
+  qz::giveColours(QZDBComboBox1, EditColor, FocusColor);
+  qz::giveColours(QZEdit1, EditColor, FocusColor);
   // The caption saved last is chosen again; of several equal items the last one.
   const QString saved = ReadSetting(QStringLiteral("提醒名称"));
   int chosen = -1;

@@ -1,9 +1,5 @@
 #include "structure/SetTitleNameFormUnit.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "library/QZEditUnit.h"
@@ -16,15 +12,11 @@
 using namespace qz::detailtitle;
 
 TSetTitleNameForm::TSetTitleNameForm(QWidget *owner)
-    : TForm(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : TPanelDialog(owner,
+                   Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint,
+                   QStringLiteral("标题编辑修改窗口"), QFrame::Sunken) {
   setObjectName(QStringLiteral("SetTitleNameForm"));
-  setWindowTitle(QStringLiteral("标题编辑修改窗口"));
-  setFont(QFont(QStringLiteral("宋体"), 9));
-
-  Panel1 = new QFrame(this);
-  Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   QZEdit1 = new TQZEdit(Panel1);
   QZEdit1->setObjectName(QStringLiteral("QZEdit1"));
   QZEdit1->SetMaxLength(18);
@@ -34,24 +26,9 @@ TSetTitleNameForm::TSetTitleNameForm(QWidget *owner)
   inside->addWidget(QZEdit1);
   inside->addStretch(1);
 
-  Button_ok = new TBitBtn(QStringLiteral("保存"), this);
-  Button_ok->setObjectName(QStringLiteral("Button_ok"));
-  Button_Close = new TBitBtn(QStringLiteral("关闭"), this);
-  Button_Close->setObjectName(QStringLiteral("Button_Close"));
-  for (TBitBtn *button : {Button_ok, Button_Close}) button->setFixedSize(75, 25);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(Button_ok);
-  buttons->addSpacing(16);
-  buttons->addWidget(Button_Close);
-  buttons->addStretch(1);
-
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(8, 8, 8, 10);
-  layout->setSpacing(10);
-  layout->addWidget(Panel1, 1);
-  layout->addLayout(buttons);
-  setFixedSize(301, 153);
+  Button_ok = addButton("Button_ok", QStringLiteral("保存"));
+  Button_Close = addButton("Button_Close", QStringLiteral("关闭"));
+  placeButtons({.margins = {8, 8, 8, 10}, .spacing = 10, .buttonGap = 16, .size = {301, 153}});
 
   Button_ok->OnClick = [this](QObject *sender) { Button_okClick(sender); };
   Button_Close->OnClick = [this](QObject *sender) { Button_CloseClick(sender); };
@@ -60,26 +37,7 @@ TSetTitleNameForm::TSetTitleNameForm(QWidget *owner)
 void TSetTitleNameForm::FormCreate() {
   TForm::FormCreate();
   // The title box keeps the edit colour, focused or not.
-  QZEdit1->SetColor(EditColor);
-  QZEdit1->NormalColor = EditColor;
-  QZEdit1->ColorOnFocus = EditColor;
-}
-
-void TSetTitleNameForm::showEvent(QShowEvent *event) {
-  TForm::showEvent(event);
-  if (event->spontaneous()) return;
-  qz::centreOnScreen(this);
-  FormShow();
-}
-
-void TSetTitleNameForm::keyPressEvent(QKeyEvent *event) {
-  // "保存" is the window's cancel button: Esc presses it.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    event->accept();
-    Button_ok->click();
-    return;
-  }
-  TForm::keyPressEvent(event);
+  qz::giveColours(QZEdit1, EditColor, EditColor);
 }
 
 void TSetTitleNameForm::FormShow() {

@@ -3,30 +3,23 @@
 // in the names of the detail query and the detail document query (under which their rights
 // are found), in the session titles and in the main window's menu items, tool button and
 // picture labels. Esc presses "保存"; "关闭" and the close box change nothing.
-#include "platform/ui/Buttons.h"
-#include "platform/ui/Forms.h"
+#include "structure/PanelDialog.h"
 
-class QFrame;
-class QShowEvent;
 class TQZEdit;
 
-class TSetTitleNameForm : public TForm {
+class TSetTitleNameForm : public TPanelDialog {
   Q_OBJECT
 
  public:
   explicit TSetTitleNameForm(QWidget *owner = nullptr);
 
-  QFrame *Panel1;
   TQZEdit *QZEdit1;
-  TBitBtn *Button_ok;
   TBitBtn *Button_Close;
 
-  void FormShow();
+  void FormShow() override;
   void Button_okClick(QObject *sender);
   void Button_CloseClick(QObject *sender);
 
  protected:
   void FormCreate() override;
-  void showEvent(QShowEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
 };

@@ -1,9 +1,7 @@
 #include "structure/StructureWindows.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QWidget>
 
 #include "library/QZGlobals.h"
@@ -12,15 +10,6 @@
 #include "structure/DetailTitle.h"
 
 namespace qz {
-
-void centreOnScreen(QWidget *window) {
-  if (!window) return;
-  QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  QRect frame = window->frameGeometry();
-  frame.moveCenter(screen->availableGeometry().center());
-  window->move(frame.topLeft());
-}
 
 void bringToFront(QWidget *window) {
   if (!window) return;

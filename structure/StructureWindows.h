@@ -4,8 +4,6 @@ class QWidget;
 
 namespace qz {
 
-// Moves a top-level window to the middle of the screen it is on.
-void centreOnScreen(QWidget *window);
 // Brings a window to the front and makes it the active one.
 void bringToFront(QWidget *window);
 

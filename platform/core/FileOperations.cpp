@@ -1,9 +1,15 @@
 #include "platform/core/FileOperations.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
 
 namespace qz::files {
 namespace {
@@ -39,7 +45,64 @@ bool copyEntries(const QDir &from, const QString &to) {
   return ok;
 }
 
+// A new file of its own beside `target`, made with the permissions a new file gets; -1 when
+// none can be made.
+int createBeside(const QString &target, QByteArray &name) {
+  const QFileInfo info(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QString candidate =
+        info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+        QStringLiteral(".part-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
+    name = QFile::encodeName(candidate);
+    const int fd =
+        ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool writeAll(int fd, const char *data, qint64 size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size_t(size));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool copyFileAs(const QString &source, const QString &target, bool replace) {
+  if (source.isEmpty() || target.isEmpty() || !QFileInfo(source).isFile()) return false;
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  QByteArray part;
+  const int fd = createBeside(target, part);
+  if (fd < 0) return false;
+  bool ok = true;
+  QByteArray buffer(1 << 16, Qt::Uninitialized);
+  for (;;) {
+    const qint64 read = in.read(buffer.data(), buffer.size());
+    if (read < 0) ok = false;
+    if (read <= 0) break;
+    if (!writeAll(fd, buffer.constData(), read)) {
+      ok = false;
+      break;
+    }
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  const QByteArray name = QFile::encodeName(target);
+  if (ok) {
+    // rename() takes the place of whatever stands under the name; link() takes none.
+    ok = replace ? ::rename(part.constData(), name.constData()) == 0
+                 : ::link(part.constData(), name.constData()) == 0;
+  }
+  if (!ok || !replace) ::unlink(part.constData());
+  return ok;
+}
 
 bool copyFolder(const QString &source, const QString &target) {
   const QFileInfo from(source);

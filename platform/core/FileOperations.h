@@ -15,4 +15,11 @@ bool copyFolder(const QString &source, const QString &target);
 // folder is gone afterwards, also when it did not exist.
 bool deleteFolder(const QString &folder);
 
+// Copies the file `source` to `target` through a new file beside the target that then takes
+// the target's name: a copy that fails part-way leaves whatever stood under the name as it was,
+// and a link under the name is replaced, never written through. With `replace` off nothing that
+// stands under the name (a file, a folder, a link, also one that leads nowhere) is touched and
+// the copy fails. The target's folder must exist. False when the source is no readable file.
+bool copyFileAs(const QString &source, const QString &target, bool replace);
+
 }  // namespace qz::files

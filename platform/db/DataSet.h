@@ -22,6 +22,13 @@ class Statement;
 }
 
 enum class TDataSetState { dsInactive, dsOpening, dsBrowse, dsEdit, dsInsert };
+
+namespace qz::db {
+// True in the two states in which the current row is being written: edit and insert.
+inline bool isEditing(TDataSetState state) {
+  return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
+}
+}  // namespace qz::db
 enum class TUpdateAction { uaFail, uaAbort, uaSkip, uaRetry, uaApplied };
 enum class TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
 

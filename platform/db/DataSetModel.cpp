@@ -133,7 +133,10 @@ void TDataSetModel::DataSetScrolled() {
 void TDataSetModel::LayoutChanged() {
   TDataSet *ds = DataSet();
   const int columns = ds && Active() ? ds->FieldCount() : 0;
-  if (columns != columns_) {
+  // A dataset reopened while its controls were disabled reports only this change: other rows
+  // too are then read anew.
+  const int rows = ds && Active() ? ds->FetchedRowCount() : 0;
+  if (columns != columns_ || rows != rows_) {
     sync(true);
     return;
   }

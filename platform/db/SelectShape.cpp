@@ -3,6 +3,8 @@
 #include <QSet>
 #include <vector>
 
+#include "platform/db/SqlLexer.h"
+
 namespace qz::db {
 namespace {
 
@@ -14,64 +16,45 @@ struct Token {
   QString upper;  // words: upper case
 };
 
-bool isWordStart(QChar c) { return c.isLetter() || c == '_' || c.unicode() >= 0x80; }
-bool isWordChar(QChar c) {
-  return c.isLetterOrNumber() || c == '_' || c == '$' || c.unicode() >= 0x80;
-}
-
 // Lenient: an unterminated literal runs to the end (the translator reports it when the text runs).
 std::vector<Token> tokenize(const QString &sql) {
+  using namespace sqllexer;
   std::vector<Token> out;
   const int n = int(sql.size());
   int i = 0;
   while (i < n) {
     const QChar c = sql[i];
     const int start = i;
+    const Scanned piece = scanPiece(sql, i);
     Kind kind = Kind::Other;
-    if (c.isSpace()) {
-      while (i < n && sql[i].isSpace()) ++i;
-      kind = Kind::Space;
-    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-      while (i < n && sql[i] != '\n') ++i;
-      kind = Kind::Comment;
-    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-      const int end = int(sql.indexOf(QStringLiteral("*/"), i + 2));
-      i = end < 0 ? n : end + 2;
-      kind = Kind::Comment;
-    } else if (c == '\'') {
-      ++i;
-      while (i < n) {
-        if (sql[i] == '\'') {
-          if (i + 1 < n && sql[i + 1] == '\'') {
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        ++i;
-      }
-      kind = Kind::String;
-    } else if (c == '"' || c == '[' || c == '`') {
-      const QChar close = c == '[' ? QChar(']') : c;
-      const int end = int(sql.indexOf(close, i + 1));
-      i = end < 0 ? n : end + 1;
-      kind = Kind::QuotedName;
-    } else if (c == ':' && i + 1 < n && isWordStart(sql[i + 1])) {
-      ++i;
-      while (i < n && isWordChar(sql[i])) ++i;
-      kind = Kind::Param;
-    } else if (isWordStart(c)) {
-      while (i < n && isWordChar(sql[i])) ++i;
-      kind = Kind::Word;
-    } else {
-      ++i;
-      kind = c == '('   ? Kind::Open
-             : c == ')' ? Kind::Close
-             : c == ',' ? Kind::Comma
-             : c == '.' ? Kind::Dot
-                        : Kind::Other;
+    switch (piece.piece) {
+      case Piece::Space:
+        kind = Kind::Space;
+        break;
+      case Piece::Comment:
+        kind = Kind::Comment;
+        break;
+      case Piece::String:
+        kind = Kind::String;
+        break;
+      case Piece::QuotedName:
+        kind = Kind::QuotedName;
+        break;
+      case Piece::Param:
+        kind = Kind::Param;
+        break;
+      case Piece::Word:
+        kind = Kind::Word;
+        break;
+      case Piece::None:
+        kind = c == '('   ? Kind::Open
+               : c == ')' ? Kind::Close
+               : c == ',' ? Kind::Comma
+               : c == '.' ? Kind::Dot
+                          : Kind::Other;
+        break;
     }
+    i = piece.piece == Piece::None ? i + 1 : int(piece.end);
     Token t{kind, start, i, {}};
     if (kind == Kind::Word) t.upper = sql.mid(start, i - start).toUpper();
     out.push_back(std::move(t));

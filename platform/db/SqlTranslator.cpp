@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/SqlLexer.h"
 
 namespace qz::db {
 namespace {
@@ -18,11 +19,6 @@ struct Token {
   QString text;
   QString upper;  // words and params: upper case; others: empty
 };
-
-bool isWordStart(QChar c) { return c.isLetter() || c == '_' || c.unicode() >= 0x80; }
-bool isWordChar(QChar c) {
-  return c.isLetterOrNumber() || c == '_' || c == '$' || c.unicode() >= 0x80;
-}
 
 QString quoted(const QString &sql) { return sql.size() > 200 ? sql.left(200) + "..." : sql; }
 
@@ -38,44 +34,7 @@ std::vector<Token> tokenize(const QString &sql) {
   while (i < n) {
     const QChar c = sql[i];
     const qsizetype start = i;
-    if (c.isSpace()) {
-      while (i < n && sql[i].isSpace()) ++i;
-      push(Kind::Space, start, i);
-    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-      while (i < n && sql[i] != '\n') ++i;
-      push(Kind::Comment, start, i);
-    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-      const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
-      i = end < 0 ? n : end + 2;
-      push(Kind::Comment, start, i);
-    } else if (c == '\'') {
-      ++i;
-      for (;;) {
-        if (i >= n) {
-          throw EDatabaseError(QStringLiteral("SQL语句中的字符串没有结束: ") + quoted(sql));
-        }
-        if (sql[i] == '\'') {
-          if (i + 1 < n && sql[i + 1] == '\'') {
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        ++i;
-      }
-      push(Kind::String, start, i);
-    } else if (c == '"' || c == '[' || c == '`') {
-      const QChar close = c == '[' ? QChar(']') : c;
-      const qsizetype end = sql.indexOf(close, i + 1);
-      if (end < 0) throw EDatabaseError(QStringLiteral("SQL语句中的名称没有结束: ") + quoted(sql));
-      i = end + 1;
-      push(Kind::QuotedName, start, i);
-    } else if (c == ':' && i + 1 < n && isWordStart(sql[i + 1])) {
-      ++i;
-      while (i < n && isWordChar(sql[i])) ++i;
-      push(Kind::Param, start, i);
-    } else if (c.isDigit() || (c == '.' && i + 1 < n && sql[i + 1].isDigit())) {
+    if (c.isDigit() || (c == '.' && i + 1 < n && sql[i + 1].isDigit())) {
       while (i < n && (sql[i].isDigit() || sql[i] == '.')) ++i;
       if (i < n && (sql[i] == 'e' || sql[i] == 'E')) {
         qsizetype j = i + 1;
@@ -86,23 +45,51 @@ std::vector<Token> tokenize(const QString &sql) {
         }
       }
       push(Kind::Number, start, i);
-    } else if (isWordStart(c)) {
-      while (i < n && isWordChar(sql[i])) ++i;
-      push(Kind::Word, start, i);
-    } else {
-      static const char *const twoChar[] = {"<=", ">=", "<>", "!=", "==", "||"};
-      ++i;
-      if (i < n) {
-        const QString pair = sql.mid(start, 2);
-        for (const char *op : twoChar) {
-          if (pair == QLatin1String(op)) {
-            ++i;
-            break;
+      continue;
+    }
+    using namespace sqllexer;
+    const Scanned piece = scanPiece(sql, i);
+    if (piece.unterminated && piece.piece == Piece::String)
+      throw EDatabaseError(QStringLiteral("SQL语句中的字符串没有结束: ") + quoted(sql));
+    if (piece.unterminated)
+      throw EDatabaseError(QStringLiteral("SQL语句中的名称没有结束: ") + quoted(sql));
+    switch (piece.piece) {
+      case Piece::Space:
+        push(Kind::Space, start, piece.end);
+        break;
+      case Piece::Comment:
+        push(Kind::Comment, start, piece.end);
+        break;
+      case Piece::String:
+        push(Kind::String, start, piece.end);
+        break;
+      case Piece::QuotedName:
+        push(Kind::QuotedName, start, piece.end);
+        break;
+      case Piece::Param:
+        push(Kind::Param, start, piece.end);
+        break;
+      case Piece::Word:
+        push(Kind::Word, start, piece.end);
+        break;
+      case Piece::None: {
+        static const char *const twoChar[] = {"<=", ">=", "<>", "!=", "==", "||"};
+        qsizetype end = i + 1;
+        if (end < n) {
+          const QString pair = sql.mid(start, 2);
+          for (const char *op : twoChar) {
+            if (pair == QLatin1String(op)) {
+              ++end;
+              break;
+            }
           }
         }
+        push(Kind::Op, start, end);
+        i = end;
+        continue;
       }
-      push(Kind::Op, start, i);
     }
+    i = piece.end;
   }
   return out;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // A workbook written as an .xlsx file, cell by cell, in place of a spreadsheet application
-// driven by automation. Rows and columns count from 0. Nothing is on disk until Close.
+// driven by automation. Rows and columns count from 0. The sheet is written row by row: a row is
+// done once a cell of a later row is written, and a cell of a row before the last one written
+// is refused. The file is there only after Close.
+#include <QByteArray>
 #include <QString>
 
 struct lxw_workbook;
@@ -32,6 +35,8 @@ class XlsxWorkbook {
   lxw_workbook *workbook_ = nullptr;
   lxw_worksheet *sheet_ = nullptr;
   lxw_format *textFormat_ = nullptr;
+  // The UTF-8 of the text being written, its memory kept from cell to cell.
+  QByteArray utf8_;
 };
 
 }  // namespace qz::office

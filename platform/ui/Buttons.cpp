@@ -1,6 +1,7 @@
 #include "platform/ui/Buttons.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 
 #include "platform/ui/Application.h"
 
@@ -125,6 +126,32 @@ QAbstractButton *functionKeyButton(int key, const FunctionKeyButtons &buttons) {
     default:
       return nullptr;
   }
+}
+
+void addToolButtons(TToolBar *bar, std::initializer_list<ToolButtonRow> rows) {
+  int index = 0;
+  for (const ToolButtonRow &row : rows) {
+    auto *button = new TToolButton(QString::fromUtf8(row.caption), bar);
+    button->setObjectName(QString::fromLatin1(row.name));
+    button->ImageIndex = index++;
+    bar->AddButton(button);
+    *row.button = button;
+  }
+}
+
+bool escapePresses(QKeyEvent *event, QAbstractButton *button) {
+  if (!button || event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+    return false;
+  event->accept();
+  button->click();
+  return true;
+}
+
+TBitBtn *panelButton(QWidget *panel, const char *name, const char *caption) {
+  auto *button = new TBitBtn(QString::fromUtf8(caption), panel);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setMinimumSize(75, 25);
+  return button;
 }
 
 }  // namespace qz

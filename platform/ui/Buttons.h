@@ -9,10 +9,12 @@
 #include <QList>
 #include <QPushButton>
 #include <QToolButton>
+#include <initializer_list>
 
 #include "platform/ui/Controls.h"
 
 class QHBoxLayout;
+class QKeyEvent;
 
 class TBitBtn : public QPushButton {
   Q_OBJECT
@@ -107,5 +109,28 @@ struct FunctionKeyButtons {
 };
 // The button of a function key; nullptr for a key that has none.
 QAbstractButton *functionKeyButton(int key, const FunctionKeyButtons &buttons);
+
+// A tool button of a bar: where it is kept, its name and its caption (UTF-8).
+struct ToolButtonRow {
+  TToolButton **button;
+  const char *name;
+  const char *caption;
+};
+// Adds the buttons at the end of the bar in this order; each shows the bar's image of its place
+// in `rows`.
+void addToolButtons(TToolBar *bar, std::initializer_list<ToolButtonRow> rows);
+
+// Esc without modifiers clicks the window's cancel button `button`: true when it did.
+bool escapePresses(QKeyEvent *event, QAbstractButton *button);
+
+// A bit button of a window's button panel: named, captioned (UTF-8), at least 75 by 25.
+TBitBtn *panelButton(QWidget *panel, const char *name, const char *caption);
+
+// Binds a button's click to a handler of `form`.
+template <class Form>
+void bindClick(QAbstractButton *button, Form *form, void (Form::*handler)(QObject *)) {
+  if (TNotifyEvent *onClick = clickHandler(button))
+    *onClick = [form, handler](QObject *sender) { (form->*handler)(sender); };
+}
 
 }  // namespace qz

@@ -5,6 +5,13 @@
 
 namespace qz {
 
+bool isPreviewedKeyPress(const QWidget *window, const QObject *watched, const QEvent *event) {
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  const auto *widget = static_cast<const QWidget *>(watched);
+  const QWidget *focused = window->focusWidget();
+  return widget->window() == window && (widget == focused || (!focused && widget == window));
+}
+
 int keyCode(const QKeyEvent *event) {
   const int key = event->key();
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);

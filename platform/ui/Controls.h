@@ -34,6 +34,11 @@ inline constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, M
 
 // The key code of a key event, 0 for keys the windows never ask for.
 int keyCode(const QKeyEvent *event);
+
+// Key preview: true for a key press on its way into the focused control of `window`, or into
+// the window itself when no control has the focus. A window that watches the application's
+// events sees each of its keys so once, before the control does.
+bool isPreviewedKeyPress(const QWidget *window, const QObject *watched, const QEvent *event);
 // The character a key types, as the windows receive it: 8 for Backspace, 13 for Enter, 27 for
 // Escape, 1 to 26 for Ctrl with a letter (Ctrl+V is 22), the text otherwise; 0 for keys that
 // type nothing (arrows, Delete, function keys, Alt combinations).

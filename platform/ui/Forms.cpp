@@ -1,11 +1,22 @@
 #include "platform/ui/Forms.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Messages.h"
+
+void qz::centreOnScreen(QWidget *window) {
+  if (!window) return;
+  QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect frame = window->frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  window->move(frame.topLeft());
+}
 
 TForm::TForm(QWidget *owner, Qt::WindowFlags flags) : QDialog(owner, flags) {}
 

@@ -9,6 +9,11 @@
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
+namespace qz {
+// Moves a top-level window to the middle of the screen it is on.
+void centreOnScreen(QWidget *window);
+}  // namespace qz
+
 class TForm : public QDialog {
   Q_OBJECT
 

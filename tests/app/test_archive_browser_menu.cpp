@@ -1,8 +1,11 @@
 // The archive browser as the program installs it: opened from its menu item, its tool button
 // and its picture under the browse right, locking the main menu's first group while it is open
 // and brought to the front when asked again; and opened by the start-up date reminder with its
-// preset condition, without the search; and the record editor opened from it by F5, F6 and a
-// double click.
+// preset condition, without the search; the record editor opened from it by F5, F6 and a
+// double click; and the deletes of the list and of the editor.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTest>
@@ -17,7 +20,9 @@
 #include "platform/core/Clock.h"
 #include "records/ArchiveFormUnit.h"
 #include "records/EditArchivesFormUnit.h"
+#include "records/SelectArchivesDetailFormUnit.h"
 #include "records/SelectArchivesLendFormUnit.h"
+#include "records/SelectAttachmentsFormUnit.h"
 #include "shell/QZ3DLABELUnit.h"
 #include "structure/FieldDefinitionEditorForm.h"
 #include "structure/SetArchiveFieldFormUnit.h"
@@ -196,6 +201,82 @@ TEST_F(ArchiveBrowserMenuTest, F5F6AndADoubleClickOpenTheEditorInTheirModes) {
   EXPECT_EQ(category, QString("G001"));
 }
 
+// The deletes of the browser the menu opened: F7 in the list and F7 in the record editor each
+// take the archive with its item, its document and that document's stored file, and its loan.
+TEST_F(ArchiveBrowserMenuTest, F7OfTheListAndOfTheEditorDeleteTheArchiveWithWhatItOwns) {
+  grantBrowse(1, 2);
+  for (const char *a : {"A1", "A5"}) {
+    const QString r = QString::fromLatin1(a);
+    run("INSERT INTO QZ_ARCHIVE_DETAIL_TABLE (ARCHIVE_RECORD_ID, DETAIL_RECORD_ID, "
+        "DETAIL_ARCHIVE_ID) VALUES ('" +
+        r + "', 'C" + r + "', '0001')");
+    run("INSERT INTO QZ_MARCHIVE_MASTER_FILE_TABLE (FILE_RECORD_ID, ARCHIVE_RECORD_ID, "
+        "FILE_TITLE_NAME, FILE_ORDER) VALUES ('F" +
+        r + "', '" + r + "', '扫描件.pdf', 1)");
+    run("INSERT INTO QZ_ARCHIVE_LEND_TABLE (LEND_ID, ARCHIVE_RECORD_ID, LEND_NAME) VALUES ('L" + r +
+        "', '" + r + "', '王五')");
+  }
+  createAndShow();
+  const QString store = DataRootDir + "/DataFile";
+  ASSERT_TRUE(QDir().mkpath(store));
+  for (const char *f : {"FA1", "FA5"}) {
+    QFile file(store + "/" + f);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("scan");
+  }
+  qz::test::scriptSearchAllData(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  main_->N13->trigger();
+  processEvents();
+  responder().verifyAllUsed();
+  TArchiveForm *form = browser();
+  ASSERT_NE(form, nullptr);
+  auto owned = [this](const QString &r) {
+    TDatabase *db = dm_->MainDatabase;
+    int n = 0;
+    for (const char *table : {"QZ_ARCHIVE_MASTER_TABLE", "QZ_ARCHIVE_DETAIL_TABLE",
+                              "QZ_MARCHIVE_MASTER_FILE_TABLE", "QZ_ARCHIVE_LEND_TABLE"}) {
+      auto st = db->Prepare(
+          QString("SELECT COUNT(*) FROM %1 WHERE ARCHIVE_RECORD_ID = '%2'").arg(table, r));
+      st->step();
+      n += st->value(0).toInt();
+    }
+    return n;
+  };
+  auto keyIn = [](QWidget *w, int key) {
+    QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key(key));
+    processEvents();
+  };
+  ASSERT_EQ(owned("A5"), 4);
+
+  ASSERT_TRUE(form->Query->Locate("ARCHIVE_RECORD_ID", {"A5"}));
+  responder().answer("请确认是否删除 ?", qz::mrYes);
+  keyIn(form, Qt::Key_F7);
+  responder().verifyAllUsed();
+  EXPECT_EQ(owned("A5"), 0);
+  EXPECT_FALSE(QFileInfo::exists(store + "/FA5"));
+  EXPECT_FALSE(listed().contains("A5"));
+
+  ASSERT_TRUE(form->Query->Locate("ARCHIVE_RECORD_ID", {"A1"}));
+  responder().onDialog([&](QDialog &d) {
+    auto *editor = qobject_cast<TEditArchivesForm *>(&d);
+    EXPECT_NE(editor, nullptr);
+    if (!editor) return int(qz::mrCancel);
+    editor->show();
+    processEvents();
+    responder().answer("请确认是否删除 ?", qz::mrYes);
+    keyIn(editor, Qt::Key_F7);
+    editor->button_close->click();
+    return editor->ModalResult();
+  });
+  QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton);
+  processEvents();
+  responder().verifyAllUsed();
+  EXPECT_EQ(owned("A1"), 0);
+  EXPECT_FALSE(QFileInfo::exists(store + "/FA1"));
+  EXPECT_EQ(listed(), QStringList({"A6", "A2", "A3"}));
+}
+
 TEST_F(ArchiveBrowserMenuTest, TheDateReminderOpensItWithItsPresetAndWithoutTheSearch) {
   grantBrowse(1, 2);
   setSetting("提醒字段", "DATE_FIELD1");
@@ -365,6 +446,115 @@ TEST_F(ArchiveBrowserMenuTest, TheLoanButtonOpensTheLoansOfTheCurrentArchiveUnde
   ASSERT_NE(browser(), nullptr);
   EXPECT_FALSE(browser()->SpeedButton2->isEnabled());
   browser()->SpeedButton2->click();
+  responder().verifyAllUsed();
+}
+
+TEST_F(ArchiveBrowserMenuTest, TheFourWaysToDocumentsAndPicturesOpenTheirListsOnTheRightOwner) {
+  run("INSERT INTO SYS_RIGHT_TABLE (USE_ID, COMPOSE_ID, PROGRAM_ID, ADD_RIGHT, BROWSE_RIGHT, "
+      "CURRENCY_RIGHT) VALUES (" +
+      QuotedStr(CurrentUserId) + ", 1, 2, '是', '是', '是')");
+  run("INSERT INTO QZ_MARCHIVE_MASTER_FILE_TABLE (FILE_RECORD_ID, ARCHIVE_RECORD_ID, "
+      "FILE_TITLE_NAME, FILE_ORDER) VALUES ('A9', 'A5', '总账.xls', 1), ('A8', 'A2', '发文.doc', "
+      "1)");
+  run("INSERT INTO QZ_MARCHIVE_MASTER_PICTURE_TABLE (ARCHIVE_RECORD_ID, PICTURE_RECORD_ID, "
+      "PICTURE_TITLE_NAME, PICTURE_ORDER) VALUES ('A5', 'B9', '封面.jpg', 1)");
+  createAndShow();
+  qz::test::scriptSearchAllData(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  main_->N13->trigger();
+  processEvents();
+  responder().verifyAllUsed();
+  TArchiveForm *form = browser();
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->Query->FieldByName("ARCHIVE_RECORD_ID")->AsString(), QString("A5"));
+  const struct {
+    QAbstractButton *button;
+    const char *window, *id;
+  } buttons[] = {{form->SpeedButton3, "SelectArchivesMasterFileForm", "A9"},
+                 {form->SpeedButton4, "SelectArchiveMasterPictureForm", "B9"}};
+  for (const auto &b : buttons) {
+    SCOPED_TRACE(b.window);
+    ASSERT_TRUE(b.button->isEnabled());
+    responder().onDialog(qz::test::shownWindow([&](QDialog &d) {
+      auto *list = qobject_cast<TSelectAttachmentsForm *>(&d);
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(list->objectName(), QString(b.window));
+      EXPECT_FALSE(b.button->isEnabled());
+      EXPECT_EQ(list->OwnerDataSet, form->Query);
+      EXPECT_EQ(list->Label240->Caption(), QString("档案编号: 2023-001  档案名称: 总账"));
+      ASSERT_EQ(list->Query->RecordCount(), 1);
+      EXPECT_EQ(list->Query->FieldByName(list->Table().IdColumn)->AsString(), QString(b.id));
+      EXPECT_TRUE(list->button_add->isEnabled());
+      // Its moves move the browser.
+      list->button1_last->click();
+      EXPECT_EQ(form->Query->FieldByName("ARCHIVE_RECORD_ID")->AsString(), QString("A1"));
+      list->button1_first->click();
+      list->button_close->click();
+    }));
+    b.button->click();
+    responder().verifyAllUsed();
+    EXPECT_TRUE(b.button->isEnabled());
+  }
+
+  // Through the item list: its two buttons open the lists of its current item.
+  run("INSERT INTO QZ_ARCHIVE_DETAIL_TABLE (ARCHIVE_RECORD_ID, DETAIL_ARCHIVE_ID, "
+      "DETAIL_RECORD_ID, DETAIL_ARCHIVE_NAME) VALUES ('A5', '0001', 'C5', '明细一'), ('A5', "
+      "'0002', 'C6', '明细二')");
+  run("INSERT INTO QZ_DARCHIVE_MASTER_FILE_TABLE (FILE_RECORD_ID, DETAIL_RECORD_ID, "
+      "FILE_TITLE_NAME, FILE_ORDER) VALUES ('C9', 'C5', '明细.doc', 1)");
+  run("INSERT INTO QZ_DARCHIVE_MASTER_PICTURE_TABLE (DETAIL_RECORD_ID, PICTURE_RECORD_ID, "
+      "PICTURE_TITLE_NAME, PICTURE_ORDER) VALUES ('C6', 'D9', '明细.jpg', 1)");
+  QStringList reached;
+  responder().onDialog(qz::test::shownWindow([&](QDialog &d) {
+    auto *items = qobject_cast<TSelectArchivesDetailForm *>(&d);
+    ASSERT_NE(items, nullptr);
+    const struct {
+      QAbstractButton *button;
+      const char *item;
+    } ways[] = {{items->button_File, "C5"}, {items->button_Picture, "C6"}};
+    for (const auto &w : ways) {
+      ASSERT_TRUE(items->Query->Locate("DETAIL_RECORD_ID", {QString(w.item)}));
+      responder().onDialog(qz::test::shownWindow([&](QDialog &inner) {
+        auto *list = qobject_cast<TSelectAttachmentsForm *>(&inner);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->OwnerDataSet, items->Query);
+        for (int row = 0; row < list->Query->RecordCount(); ++row) {
+          list->Query->SetRecNo(row + 1);
+          reached << list->objectName() + ":" +
+                         list->Query->FieldByName(list->Table().IdColumn)->AsString();
+        }
+        list->button_close->click();
+      }));
+      w.button->click();
+    }
+    items->button_close->click();
+  }));
+  form->SpeedButton1->click();
+  responder().verifyAllUsed();
+  EXPECT_EQ(reached,
+            QStringList({"SelectArchivesDetailFileForm:C9", "SelectArchiveDetailPictureForm:D9"}));
+
+  // Without the add right the lists open read-only.
+  QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, Qt::Key_F12);
+  processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  processEvents();
+  ASSERT_EQ(browser(), nullptr);
+  run("UPDATE SYS_RIGHT_TABLE SET ADD_RIGHT = '否' WHERE PROGRAM_ID = 2");
+  qz::test::scriptSearchAllData(responder());
+  qz::test::scriptSortChoice(responder(), 1);
+  main_->N13->trigger();
+  processEvents();
+  responder().verifyAllUsed();
+  ASSERT_NE(browser(), nullptr);
+  responder().onDialog(qz::test::shownWindow([](QDialog &d) {
+    auto *list = qobject_cast<TSelectAttachmentsForm *>(&d);
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->button_add->isEnabled());
+    EXPECT_FALSE(list->button_delete->isEnabled());
+    list->button_close->click();
+  }));
+  browser()->SpeedButton3->click();
   responder().verifyAllUsed();
 }
 

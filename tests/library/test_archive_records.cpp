@@ -4,6 +4,8 @@
 // and the state of a loan, attachment ids and order numbers, the row identities of the update
 // texts, and the batch move's statement.
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 
 #include "library/ArchiveRecords.h"
 #include "library/MasterFields.h"
@@ -369,6 +371,39 @@ TEST_F(ArchiveRecordsTest, AttachmentsGetTheirPrefixAndAnOrderWithinTheirOwner) 
   EXPECT_EQ(ar::rowIdentity(ar::DetailFileTable), QStringList({"FILE_RECORD_ID"}));
   EXPECT_EQ(ar::rowIdentity(ar::MasterPictureTable),
             QStringList({"ARCHIVE_RECORD_ID", "PICTURE_RECORD_ID"}));
+}
+
+TEST_F(ArchiveRecordsTest, AnAttachmentIdIsFreeOnlyWhileNoRowOfAnyOwnerAndNoStoredFileHasIt) {
+  const QString savedRoot = DataRootDir;
+  DataRootDir = tempPath() + "/install";
+  ASSERT_TRUE(QDir().mkpath(DataRootDir + "/DataFile"));
+  const ar::AttachmentTable &pictures = *ar::attachmentTable(ar::MasterPictureTable);
+  // Another archive's picture, and a file left in the store by no row.
+  db().Execute(
+      "INSERT INTO QZ_MARCHIVE_MASTER_PICTURE_TABLE (ARCHIVE_RECORD_ID, PICTURE_RECORD_ID, "
+      "PICTURE_TITLE_NAME, PICTURE_ORDER) VALUES ('O2', 'B2403050900000', 'a.jpg', 1), ('O2', "
+      "'B240305090000100', 'b.jpg', 2)");
+  QFile left(DataRootDir + "/DataFile/B2403050900001");
+  ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+  left.close();
+  const QString stamp = "B240305090000";
+  const struct {
+    QString wanted;
+    QString free;
+  } cases[] = {{stamp + "2", stamp + "2"},
+               {stamp + "0", stamp + "101"},  // a row of another owner has it; 100 is taken too
+               {stamp + "1", stamp + "101"},  // a stored file has it
+               {"", stamp + "101"}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(ar::freeAttachmentId(pictures, c.wanted, stamp), c.free) << c.wanted.toStdString();
+    EXPECT_EQ(ar::attachmentIdTaken(pictures, c.wanted), c.free != c.wanted);
+  }
+  // Beyond the id's 16 characters there is no free one.
+  const QString longBase = stamp + "99";
+  EXPECT_EQ(ar::freeAttachmentId(pictures, stamp + "0", longBase), QString());
+  EXPECT_TRUE(ar::attachmentRowExists(pictures, stamp + "0"));
+  EXPECT_FALSE(ar::attachmentRowExists(pictures, stamp + "1"));
+  DataRootDir = savedRoot;
 }
 
 TEST_F(ArchiveRecordsTest, UpdateTextsWriteEveryColumnAndFindTheRowByItsIdentity) {

@@ -279,23 +279,28 @@ TEST_F(ArchiveBrowser, RightsGovernTheButtonsAndTheKeysActOnlyOnEnabledButtons) 
     EXPECT_FALSE(form->button_close->isVisible());
     EXPECT_TRUE(form->button_First->isVisible());
 
-    // F5 and F6 open the editor, F7 to F9 name the window still to come; nothing without the
-    // add right.
+    // F5 and F6 open the editor, F7 asks before it deletes, F8 asks about the backup and F9
+    // shows the category chooser; nothing without the add right.
     for (int k : {Qt::Key_F5, Qt::Key_F6}) {
       SCOPED_TRACE(k);
       if (r.add) expectEditor();
       key(k);
       responder().verifyAllUsed();
     }
-    const struct {
-      int key;
-      const char *caption;
-    } keys[] = {{Qt::Key_F7, "删除F7"}, {Qt::Key_F8, "批处理F8"}, {Qt::Key_F9, "移动F9"}};
-    for (const auto &k : keys) {
-      if (r.add) responder().answer(notAvailable(k.caption), qz::mrOk);
-      key(k.key);
-      responder().verifyAllUsed();
+    if (r.add) responder().answer("请确认是否删除 ?", qz::mrNo);
+    key(Qt::Key_F7);
+    responder().verifyAllUsed();
+    if (r.add) responder().answer(qz::mrNo);
+    key(Qt::Key_F8);
+    responder().verifyAllUsed();
+    if (r.add) {
+      responder().onDialog([](QDialog &d) {
+        EXPECT_NE(qobject_cast<TSelectArchivesTypeForm *>(&d), nullptr);
+        return int(qz::mrCancel);
+      });
     }
+    key(Qt::Key_F9);
+    responder().verifyAllUsed();
     if (r.print) responder().answer(notAvailable("打印F11"), qz::mrOk);
     key(Qt::Key_F11);
     responder().verifyAllUsed();
@@ -341,7 +346,7 @@ TEST_F(ArchiveBrowser, TheEditorAndTheListsRefuseAnEmptyListOrAMissingNode) {
   form->button_delete->click();
   responder().verifyAllUsed();
 
-  // With archives: each command names the window still to come, and its button is back.
+  // With archives.
   scriptSearchAllData(responder());
   scriptSortChoice(responder(), 1);
   form->button_find->click();
@@ -349,14 +354,22 @@ TEST_F(ArchiveBrowser, TheEditorAndTheListsRefuseAnEmptyListOrAMissingNode) {
   expectEditor();
   form->button_edit->click();
   responder().verifyAllUsed();
-  for (QAbstractButton *b : {static_cast<QAbstractButton *>(form->button_delete),
-                             static_cast<QAbstractButton *>(form->SpeedButton1),
-                             static_cast<QAbstractButton *>(form->SpeedButton3)}) {
-    responder().answer(notAvailable(b->text()), qz::mrOk);
-    b->click();
-    responder().verifyAllUsed();
-    EXPECT_TRUE(b->isEnabled());
-  }
+  // Delete asks before it deletes.
+  responder().answer("请确认是否删除 ?", qz::mrNo);
+  form->button_delete->click();
+  responder().verifyAllUsed();
+  EXPECT_TRUE(form->button_delete->isEnabled());
+  // The item list opens over the current archive, its button off meanwhile.
+  bool listShown = false;
+  responder().onDialog([&](QDialog &d) {
+    listShown = d.objectName() == "SelectArchivesDetailForm";
+    EXPECT_FALSE(form->SpeedButton1->isEnabled());
+    return int(qz::mrCancel);
+  });
+  form->SpeedButton1->click();
+  responder().verifyAllUsed();
+  EXPECT_TRUE(listShown);
+  EXPECT_TRUE(form->SpeedButton1->isEnabled());
   EXPECT_EQ(count("QZ_ARCHIVE_MASTER_TABLE"), 6);
 
   // Without a selected node.

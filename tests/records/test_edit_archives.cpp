@@ -15,7 +15,6 @@ using qz::test::EditorTest;
 using qz::test::scriptSearchAllData;
 using qz::test::scriptSortChoice;
 
-const QString kNotYet = FunctionNotAvailableMessage("删除[F7]");
 const QString kSubstring001 = " SUBSTRING(ARCHIVE_TYPE_ID FROM 1 FOR 3) = '001'";
 
 class EditArchives : public EditorTest {
@@ -633,7 +632,7 @@ TEST_F(EditArchives, ACheckWhoseFocusControlWasFreedFocusesNothingAndStillRefuse
   EXPECT_EQ(stored("A1", "ARCHIVE_ID"), QString("2024-003"));
 }
 
-TEST_F(EditArchives, DeletingWaitsForTheCascadeAndLeavesTheArchiveWithWhatItOwns) {
+TEST_F(EditArchives, DeletingAsksAndTakesTheArchiveWithWhatItOwns) {
   addFixture();
   db().Execute(
       "INSERT INTO QZ_ARCHIVE_DETAIL_TABLE (ARCHIVE_RECORD_ID, DETAIL_RECORD_ID, "
@@ -645,17 +644,23 @@ TEST_F(EditArchives, DeletingWaitsForTheCascadeAndLeavesTheArchiveWithWhatItOwns
   goTo("A5");
   onEditor([&](TEditArchivesForm &e) {
     EXPECT_TRUE(e.button_delete->isEnabled());
-    responder().answer(kNotYet, qz::mrOk);
+    responder().answer("请确认是否删除 ?", qz::mrNo);
     press(e, Qt::Key_F7);
-    responder().answer(kNotYet, qz::mrOk);
+    responder().answer("请确认是否删除 ?", qz::mrNo);
+    e.button_delete->click();
+    responder().verifyAllUsed();
+    EXPECT_EQ(archives(), 6);
+    EXPECT_EQ(count("QZ_ARCHIVE_DETAIL_TABLE"), 1);
+    EXPECT_EQ(count("QZ_ARCHIVE_LEND_TABLE"), 1);
+    responder().answer("请确认是否删除 ?", qz::mrYes);
     e.button_delete->click();
     responder().verifyAllUsed();
   });
   QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton);
   responder().verifyAllUsed();
-  EXPECT_EQ(archives(), 6);
-  EXPECT_EQ(count("QZ_ARCHIVE_DETAIL_TABLE"), 1);
-  EXPECT_EQ(count("QZ_ARCHIVE_LEND_TABLE"), 1);
+  EXPECT_EQ(archives(), 5);
+  EXPECT_EQ(count("QZ_ARCHIVE_DETAIL_TABLE"), 0);
+  EXPECT_EQ(count("QZ_ARCHIVE_LEND_TABLE"), 0);
 }
 
 TEST_F(EditArchives, ClosingIsRefusedWhileAddingAndARestoredEditorStandsAt160) {

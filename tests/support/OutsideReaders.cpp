@@ -264,7 +264,8 @@ bool parseFods(const QByteArray &xml, OutsideSheet *sheet) {
       QString value = attrs.value(office, "value").toString();
       if (type == QLatin1String("date")) value = attrs.value(office, "date-value").toString();
       if (type == QLatin1String("boolean")) value = attrs.value(office, "boolean-value").toString();
-      // The cell's text: its paragraphs, with the spaces that text:s stands for.
+      // The cell's text: its paragraphs, with the spaces, tabs and line breaks that text:s,
+      // text:tab and text:line-break stand for.
       QString text;
       int depth = 1, paragraphs = 0, inParagraph = 0;
       while (depth > 0 && !r.atEnd()) {
@@ -278,6 +279,8 @@ bool parseFods(const QByteArray &xml, OutsideSheet *sheet) {
           }
           if (r.namespaceUri() == textNs && r.name() == QLatin1String("s"))
             text += QString(qMax(1, r.attributes().value(textNs, "c").toInt()), ' ');
+          if (r.namespaceUri() == textNs && r.name() == QLatin1String("tab")) text += '\t';
+          if (r.namespaceUri() == textNs && r.name() == QLatin1String("line-break")) text += '\n';
         } else if (r.isEndElement()) {
           --depth;
           if (paragraph) --inParagraph;

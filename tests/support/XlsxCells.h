@@ -94,6 +94,10 @@ inline XlsxCells readXlsxCells(const QString &path) {
         cells.values[ref] = v;
         cells.numbers << ref;
       }
+    } else if (x.isStartElement() && x.name() == QLatin1String("t") &&
+               kind == QLatin1String("inlineStr")) {
+      // A text kept in its cell (a streamed sheet) rather than in the shared-text table.
+      cells.values[ref] += x.readElementText();
     }
   }
   cells.ok = !sheet.isEmpty();

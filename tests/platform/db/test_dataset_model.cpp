@@ -90,6 +90,37 @@ TEST_F(Model, FollowsTheDatasetThroughItsLife) {
   EXPECT_EQ(model.columnCount(), 0);
 }
 
+// Reopened on fewer rows while its controls are disabled, with a change of its fields' layout
+// meanwhile: the enabled controls learn of the layout change only, and the rows follow too. (A
+// model of its own: the tester's questions would make the model read its rows again.)
+TEST_F(Model, ReopenedWithItsControlsDisabledItShowsTheRowsItHoldsThen) {
+  TDataSetModel grid;
+  grid.setDataSource(&source);
+  auto fetchAll = [&grid] {
+    while (grid.canFetchMore({})) grid.fetchMore({});
+  };
+  ds.fill(2);
+  ds.Open();
+  fetchAll();
+  ASSERT_EQ(grid.rowCount(), 2);
+  ds.DisableControls();
+  ds.Close();
+  ds.fill(0);
+  ds.Open();
+  ds.FieldByName("NAME")->SetDisplayWidth(12);
+  ds.EnableControls();
+  EXPECT_EQ(grid.rowCount(), 0);
+  ds.DisableControls();
+  ds.Close();
+  ds.fill(3);
+  ds.Open();
+  ds.FieldByName("NAME")->SetDisplayLabel("名称");
+  ds.EnableControls();
+  fetchAll();
+  EXPECT_EQ(grid.rowCount(), 3);
+  EXPECT_EQ(grid.data(grid.index(2, 1)).toString(), "n3");
+}
+
 class ModelOnQuery : public qz::test::DbTest {};
 
 // A row deleted elsewhere before the grid read it is dropped once it is found gone.
