@@ -3,6 +3,7 @@
 // pickers of the search dialogs, and the renamable module titles in SYS_PROGRAM_TABLE. Every
 // statement runs on the program's database; every value enters SQL as a quoted literal.
 #include <QString>
+#include <functional>
 
 class TSelectArchivesTypeForm;
 
@@ -77,6 +78,11 @@ void PickTextField12Value(QString &value, QString &id, const QString &caption);
 // null for any other column.
 using TTextSlotPicker = void (*)(QString &value, QString &id, const QString &caption);
 TTextSlotPicker TextSlotPickerOf(const QString &column);
+// The archive search dialogs' pick of a field's value: the category picker (made only then by
+// `typeForm`) for ARCHIVE_TYPE_NAME, the pick list of a master text slot under the slot's
+// caption; any other field has none.
+void PickArchiveSearchValue(const std::function<TSelectArchivesTypeForm *()> &typeForm,
+                            QString &value, QString &id, const QString &fieldName);
 
 // --- pictures -------------------------------------------------------------------------------
 // Shows the picture file in the viewer under `caption`, read by the kind the extension of

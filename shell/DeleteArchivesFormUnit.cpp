@@ -242,16 +242,7 @@ TSelectArchivesTypeForm *TDeleteArchivesForm::ArchiveTypeForm() {
 
 void TDeleteArchivesForm::FindFormDialogPopupWindow(QString &value, QString &id,
                                                     const QString &fieldName) {
-  if (fieldName == QLatin1String("ARCHIVE_TYPE_NAME")) {
-    PickArchiveType(ArchiveTypeForm(), value, id);
-    return;
-  }
-  // The pick list of a master text slot, under the slot's caption.
-  if (!fieldName.startsWith(QLatin1String("TEXT_FIELD"))) return;
-  if (TTextSlotPicker pick = TextSlotPickerOf(fieldName)) {
-    const int caption = MasterCaptionIndex(fieldName);
-    pick(value, id, caption >= 0 ? MasterFieldCaptions[caption] : QString());
-  }
+  PickArchiveSearchValue([this] { return ArchiveTypeForm(); }, value, id, fieldName);
 }
 
 void TDeleteArchivesForm::QueryBeforeDelete(TDataSet *dataSet) {
