@@ -123,10 +123,7 @@ TSelectArchivesDetailForm::TSelectArchivesDetailForm(QWidget *owner)
   Button_AllDelete = button("Button_AllDelete", "批量删除");
   button_File = button("button_File", "电子文档");
   button_Picture = button("button_Picture", "图片资料");
-  button1_first = button("button1_first", "首条");
-  button1_prior = button("button1_prior", "前条");
-  button1_next = button("button1_next", "下条");
-  button1_last = button("button1_last", "末条");
+  qz::sublists::makeOwnerButtons(this, Panel2);
   button_find->setText(QStringLiteral("导入Excel"));
   button_Ok->setText(QStringLiteral("设置"));
   delete Panel2->layout();
@@ -201,10 +198,6 @@ TSelectArchivesDetailForm::TSelectArchivesDetailForm(QWidget *owner)
   qz::bindClick(Button_AllDelete, this, &TSelectArchivesDetailForm::Button_AllDeleteClick);
   qz::bindClick(button_File, this, &TSelectArchivesDetailForm::button_FileClick);
   qz::bindClick(button_Picture, this, &TSelectArchivesDetailForm::button_PictureClick);
-  qz::bindClick(button1_first, this, &TSelectArchivesDetailForm::button1_firstClick);
-  qz::bindClick(button1_prior, this, &TSelectArchivesDetailForm::button1_priorClick);
-  qz::bindClick(button1_next, this, &TSelectArchivesDetailForm::button1_nextClick);
-  qz::bindClick(button1_last, this, &TSelectArchivesDetailForm::button1_lastClick);
 }
 
 TSelectArchivesDetailForm::~TSelectArchivesDetailForm() {

@@ -94,14 +94,7 @@ TSelectArchivesLendForm::TSelectArchivesLendForm(QWidget *owner)
   };
 
   // --- the buttons: the commands in one row, the navigation below them; no search and no OK.
-  button1_first = new TBitBtn(QStringLiteral("首条"), Panel2);
-  button1_first->setObjectName(QStringLiteral("button1_first"));
-  button1_prior = new TBitBtn(QStringLiteral("前条"), Panel2);
-  button1_prior->setObjectName(QStringLiteral("button1_prior"));
-  button1_next = new TBitBtn(QStringLiteral("下条"), Panel2);
-  button1_next->setObjectName(QStringLiteral("button1_next"));
-  button1_last = new TBitBtn(QStringLiteral("末条"), Panel2);
-  button1_last->setObjectName(QStringLiteral("button1_last"));
+  qz::sublists::makeOwnerButtons(this, Panel2);
   delete Panel2->layout();
   Panel2->setFixedHeight(64);
   const struct {
@@ -132,10 +125,6 @@ TSelectArchivesLendForm::TSelectArchivesLendForm(QWidget *owner)
   qz::bindClick(button_add, this, &TSelectArchivesLendForm::button_addClick);
   qz::bindClick(button_edit, this, &TSelectArchivesLendForm::button_editClick);
   qz::bindClick(Button_Print, this, &TSelectArchivesLendForm::Button_PrintClick);
-  qz::bindClick(button1_first, this, &TSelectArchivesLendForm::button1_firstClick);
-  qz::bindClick(button1_prior, this, &TSelectArchivesLendForm::button1_priorClick);
-  qz::bindClick(button1_next, this, &TSelectArchivesLendForm::button1_nextClick);
-  qz::bindClick(button1_last, this, &TSelectArchivesLendForm::button1_lastClick);
 }
 
 TSelectArchivesLendForm::~TSelectArchivesLendForm() = default;

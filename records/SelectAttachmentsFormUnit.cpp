@@ -138,14 +138,7 @@ TSelectAttachmentsForm::TSelectAttachmentsForm(const Design &design, QWidget *ow
   button_save->setText(QStringLiteral("批处理"));
   button_find->setText(words.BrowseButton);
   button_Ok->setText(QStringLiteral("设置"));
-  button1_first = new TBitBtn(QStringLiteral("首条"), Panel2);
-  button1_first->setObjectName(QStringLiteral("button1_first"));
-  button1_prior = new TBitBtn(QStringLiteral("前条"), Panel2);
-  button1_prior->setObjectName(QStringLiteral("button1_prior"));
-  button1_next = new TBitBtn(QStringLiteral("下条"), Panel2);
-  button1_next->setObjectName(QStringLiteral("button1_next"));
-  button1_last = new TBitBtn(QStringLiteral("末条"), Panel2);
-  button1_last->setObjectName(QStringLiteral("button1_last"));
+  qz::sublists::makeOwnerButtons(this, Panel2);
   delete Panel2->layout();
   Panel2->setFixedHeight(kButtonPanel);
   const struct {
@@ -187,10 +180,6 @@ TSelectAttachmentsForm::TSelectAttachmentsForm(const Design &design, QWidget *ow
   qz::bindClick(button_delete, this, &TSelectAttachmentsForm::button_deleteClick);
   qz::bindClick(button_save, this, &TSelectAttachmentsForm::button_saveClick);
   qz::bindClick(button_find, this, &TSelectAttachmentsForm::button_findClick);
-  qz::bindClick(button1_first, this, &TSelectAttachmentsForm::button1_firstClick);
-  qz::bindClick(button1_prior, this, &TSelectAttachmentsForm::button1_priorClick);
-  qz::bindClick(button1_next, this, &TSelectAttachmentsForm::button1_nextClick);
-  qz::bindClick(button1_last, this, &TSelectAttachmentsForm::button1_lastClick);
 }
 
 TSelectAttachmentsForm::~TSelectAttachmentsForm() = default;

@@ -29,6 +29,12 @@ bool moveOwner(TDataSet *owners, OwnerMove move) {
   return true;
 }
 
+TBitBtn *ownerButton(QWidget *panel, const char *name, const char *caption) {
+  auto *button = new TBitBtn(QString::fromUtf8(caption), panel);
+  button->setObjectName(QString::fromLatin1(name));
+  return button;
+}
+
 bool takeGridMouse(const QEvent *event, QObject *grid, const std::function<void()> &rightPress,
                    const std::function<void()> &doubleClick) {
   const QEvent::Type type = event->type();

@@ -6,6 +6,8 @@
 #include <QScopeGuard>
 #include <functional>
 
+#include "platform/ui/Buttons.h"
+
 class QEvent;
 class QObject;
 class TDataSet;
@@ -25,6 +27,21 @@ bool moveOwner(TDataSet *owners, OwnerMove move);
 // without an action goes on.
 bool takeGridMouse(const QEvent *event, QObject *grid, const std::function<void()> &rightPress,
                    const std::function<void()> &doubleClick = {});
+
+// The four buttons that step over the owners ("首条", "前条", "下条", "末条"), made on `panel` in
+// this order under their names and bound to the form's handlers of the same names.
+TBitBtn *ownerButton(QWidget *panel, const char *name, const char *caption);
+template <class Form>
+void makeOwnerButtons(Form *form, QWidget *panel) {
+  form->button1_first = ownerButton(panel, "button1_first", "首条");
+  form->button1_prior = ownerButton(panel, "button1_prior", "前条");
+  form->button1_next = ownerButton(panel, "button1_next", "下条");
+  form->button1_last = ownerButton(panel, "button1_last", "末条");
+  qz::bindClick(form->button1_first, form, &Form::button1_firstClick);
+  qz::bindClick(form->button1_prior, form, &Form::button1_priorClick);
+  qz::bindClick(form->button1_next, form, &Form::button1_nextClick);
+  qz::bindClick(form->button1_last, form, &Form::button1_lastClick);
+}
 
 // While a sub-window is open its button is off, also when opening fails.
 template <class Action>
