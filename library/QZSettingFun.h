@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+class QTreeWidgetItem;
+class TQZTreeView;
 class TSelectArchivesTypeForm;
 
 // --- named settings -------------------------------------------------------------------------
@@ -29,6 +31,10 @@ QString GetTopLevelTypeId(const QString &typeId);
 // The names from the first level down to the category, joined by one blank. A parent chain that
 // loops or runs deeper than five levels ends there.
 QString GetArchiveTypePath(const QString &typeId);
+
+// The look-ups of an opening node of a category tree: its children in `order` (those of the
+// root "G001" under the root) and, for each child, the count of its own children.
+void SetCategoryChildrenSql(TQZTreeView *tree, QTreeWidgetItem *node, const QString &order);
 
 // --- pickers of the search dialogs ----------------------------------------------------------
 // Shows the caller's category picker; on OK `id` becomes the chosen category's condition and

@@ -43,11 +43,6 @@ const QString kRootName = QStringLiteral("档案类别");
 const QString kConditionHead = QStringLiteral("查找条件：");
 const QString kNoArchivesShown = QStringLiteral("查找条件：不显示资料");
 const QString kListHead = QStringLiteral("SELECT * FROM QZ_ARCHIVE_MASTER_TABLE ");
-const QString kChildrenHead = QStringLiteral(
-    "SELECT ARCHIVE_TYPE_ID,ARCHIVE_TYPE_NAME,ORDER_ID FROM QZ_ARCHIVE_TYPE_TABLE WHERE "
-    "PRIOR_ID = ");
-const QString kCountHead =
-    QStringLiteral("SELECT Count(ARCHIVE_TYPE_ID) FROM QZ_ARCHIVE_TYPE_TABLE WHERE PRIOR_ID = ");
 const QString kChildOrder = QStringLiteral(" ORDER BY ORDER_ID");
 const QString kEmptyTree =
     QStringLiteral("必须先关闭这个窗口，然后打开“档案类别录入编辑”窗口输入档案类别资料");
@@ -422,13 +417,7 @@ void TArchiveForm::BuildMasterCheckArray() {
 // --- the tree ----------------------------------------------------------------------------------
 
 void TArchiveForm::QZTreeViewExpanding(TQZTreeView *tree, QTreeWidgetItem *node, bool &) {
-  tree->SetLevelSql(0, QString(), QString(), QString(), QString(), 0);
-  tree->SetLevelSql(1, QString(), QString(), QString(), QString(), 0);
-  if (TQZTreeView::Level(node) == 0)
-    tree->SetLevelSql(0, kChildrenHead + QuotedStr(kRootId), kChildOrder, QString(), QString(), 0);
-  else
-    tree->SetLevelSql(0, kChildrenHead, kChildOrder, QStringLiteral("C"), QString(), 0);
-  tree->SetLevelSql(1, kCountHead, QString(), QStringLiteral("C"), QString(), 0);
+  SetCategoryChildrenSql(tree, node, kChildOrder);
 }
 
 void TArchiveForm::QZTreeViewChange(TQZTreeView *tree, QTreeWidgetItem *node) {
