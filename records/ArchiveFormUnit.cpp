@@ -298,9 +298,7 @@ void TArchiveForm::FormCreate() {
   PresetConditionCaption = kConditionHead;
   // 6.
   FindFormDialog->Caption = QStringLiteral("档案");
-  FindFormDialog->ColorOnFocus = FocusColor;
-  FindFormDialog->ColorNotOnFocus = EditColor;
-  FindFormDialog->Color = EditColor;
+  FindFormDialog->SetColours(FocusColor, EditColor);
   FindFormDialog->AllDataSql = ar::MasterTable;
   AutoArchiveId = IsSettingOn(QStringLiteral("档案编号"));
   // 7. The tree; its first selection opens no list.

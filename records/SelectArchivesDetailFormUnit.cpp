@@ -239,9 +239,7 @@ void TSelectArchivesDetailForm::FormCreate() {
   // 6.
   SortCaptions.clear();
   SortFields.clear();
-  FindFormDialog->ColorOnFocus = FocusColor;
-  FindFormDialog->ColorNotOnFocus = EditColor;
-  FindFormDialog->Color = EditColor;
+  FindFormDialog->SetColours(FocusColor, EditColor);
   FindFormDialog->AllDataSql = QStringLiteral("ARCHIVE_RECORD_TABLE");
   // 7.
   AutoDetailArchiveId = IsSettingOn(QStringLiteral("档案明细编号"));

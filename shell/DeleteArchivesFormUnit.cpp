@@ -126,9 +126,7 @@ void TDeleteArchivesForm::FormCreate() {
   FindFormDialog->Caption = QStringLiteral("档案");
   FindFormDialog->SqlType = urStandard;
   FindFormDialog->AllDataSql = QStringLiteral("ARCHIVE_RECORD_TABLE");
-  FindFormDialog->ColorOnFocus = FocusColor;
-  FindFormDialog->ColorNotOnFocus = EditColor;
-  FindFormDialog->Color = EditColor;
+  FindFormDialog->SetColours(FocusColor, EditColor);
   FindFormDialog->PopupWindow = [this](QString &value, QString &id, const QString &fieldName) {
     FindFormDialogPopupWindow(value, id, fieldName);
   };
