@@ -23,6 +23,12 @@ class FindDialogComponent : public QObject {
   TColor ColorNotOnFocus = qz::colors::clWindow;
   TColor ColorOnFocus = 0xFFFF00;  // clAqua
   TColor Color = qz::colors::clWindow;
+  // A window's own colours: `focus` on the focused box, `edit` on the others and the window.
+  void SetColours(TColor focus, TColor edit) {
+    ColorOnFocus = focus;
+    ColorNotOnFocus = edit;
+    Color = edit;
+  }
   // The single-condition window's font: GB 宋体 9 points, BIG5 新細明體 11 points; the
   // multi-condition dialog keeps it unused.
   TLanguage Language = GB;

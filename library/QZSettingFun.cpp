@@ -7,6 +7,7 @@
 #include "library/QZEditUnit.h"
 #include "library/QZFun.h"
 #include "library/QZGlobals.h"
+#include "library/QZTreeViewUnit.h"
 #include "library/SelectArchivesTypeFormUnit.h"
 #include "library/ShowPictureFormUnit.h"
 #include "platform/core/Rounding.h"
@@ -91,6 +92,21 @@ QString GetArchiveTypePath(const QString &typeId) {
     id = prior;
   }
   return names.join(' ');
+}
+
+void SetCategoryChildrenSql(TQZTreeView *tree, QTreeWidgetItem *node, const QString &order) {
+  static const QString childrenHead = QStringLiteral(
+      "SELECT ARCHIVE_TYPE_ID,ARCHIVE_TYPE_NAME,ORDER_ID FROM QZ_ARCHIVE_TYPE_TABLE WHERE "
+      "PRIOR_ID = ");
+  static const QString countHead =
+      QStringLiteral("SELECT Count(ARCHIVE_TYPE_ID) FROM QZ_ARCHIVE_TYPE_TABLE WHERE PRIOR_ID = ");
+  tree->SetLevelSql(0, QString(), QString(), QString(), QString(), 0);
+  tree->SetLevelSql(1, QString(), QString(), QString(), QString(), 0);
+  if (TQZTreeView::Level(node) == 0)
+    tree->SetLevelSql(0, childrenHead + QStringLiteral("'G001'"), order, QString(), QString(), 0);
+  else
+    tree->SetLevelSql(0, childrenHead, order, QStringLiteral("C"), QString(), 0);
+  tree->SetLevelSql(1, countHead, QString(), QStringLiteral("C"), QString(), 0);
 }
 
 bool PickArchiveType(TSelectArchivesTypeForm *form, QString &value, QString &id,

@@ -3,7 +3,10 @@
 // pickers of the search dialogs, and the renamable module titles in SYS_PROGRAM_TABLE. Every
 // statement runs on the program's database; every value enters SQL as a quoted literal.
 #include <QString>
+#include <functional>
 
+class QTreeWidgetItem;
+class TQZTreeView;
 class TSelectArchivesTypeForm;
 
 // --- named settings -------------------------------------------------------------------------
@@ -28,6 +31,10 @@ QString GetTopLevelTypeId(const QString &typeId);
 // The names from the first level down to the category, joined by one blank. A parent chain that
 // loops or runs deeper than five levels ends there.
 QString GetArchiveTypePath(const QString &typeId);
+
+// The look-ups of an opening node of a category tree: its children in `order` (those of the
+// root "G001" under the root) and, for each child, the count of its own children.
+void SetCategoryChildrenSql(TQZTreeView *tree, QTreeWidgetItem *node, const QString &order);
 
 // --- pickers of the search dialogs ----------------------------------------------------------
 // Shows the caller's category picker; on OK `id` becomes the chosen category's condition and
@@ -77,6 +84,11 @@ void PickTextField12Value(QString &value, QString &id, const QString &caption);
 // null for any other column.
 using TTextSlotPicker = void (*)(QString &value, QString &id, const QString &caption);
 TTextSlotPicker TextSlotPickerOf(const QString &column);
+// The archive search dialogs' pick of a field's value: the category picker (made only then by
+// `typeForm`) for ARCHIVE_TYPE_NAME, the pick list of a master text slot under the slot's
+// caption; any other field has none.
+void PickArchiveSearchValue(const std::function<TSelectArchivesTypeForm *()> &typeForm,
+                            QString &value, QString &id, const QString &fieldName);
 
 // --- pictures -------------------------------------------------------------------------------
 // Shows the picture file in the viewer under `caption`, read by the kind the extension of

@@ -90,3 +90,16 @@ TTextSlotPicker TextSlotPickerOf(const QString &column) {
   if (!ok || n < 1 || n > 12 || digits != QString::number(n)) return nullptr;
   return isDetail ? detail[n - 1] : master[n - 1];
 }
+
+void PickArchiveSearchValue(const std::function<TSelectArchivesTypeForm *()> &typeForm,
+                            QString &value, QString &id, const QString &fieldName) {
+  if (fieldName == QLatin1String("ARCHIVE_TYPE_NAME")) {
+    PickArchiveType(typeForm(), value, id);
+    return;
+  }
+  if (!fieldName.startsWith(QLatin1String("TEXT_FIELD"))) return;
+  if (TTextSlotPicker pick = TextSlotPickerOf(fieldName)) {
+    const int caption = MasterCaptionIndex(fieldName);
+    pick(value, id, caption >= 0 ? MasterFieldCaptions[caption] : QString());
+  }
+}

@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QStackedLayout>
@@ -29,6 +28,7 @@
 #include "records/SelectArchivesDetailFormUnit.h"
 #include "records/SelectArchivesLendFormUnit.h"
 #include "records/SelectAttachmentsFormUnit.h"
+#include "records/SubListCommands.h"
 #include "shell/MainFormUnit.h"
 #include "shell/QZ3DLABELUnit.h"
 
@@ -43,11 +43,6 @@ const QString kRootName = QStringLiteral("档案类别");
 const QString kConditionHead = QStringLiteral("查找条件：");
 const QString kNoArchivesShown = QStringLiteral("查找条件：不显示资料");
 const QString kListHead = QStringLiteral("SELECT * FROM QZ_ARCHIVE_MASTER_TABLE ");
-const QString kChildrenHead = QStringLiteral(
-    "SELECT ARCHIVE_TYPE_ID,ARCHIVE_TYPE_NAME,ORDER_ID FROM QZ_ARCHIVE_TYPE_TABLE WHERE "
-    "PRIOR_ID = ");
-const QString kCountHead =
-    QStringLiteral("SELECT Count(ARCHIVE_TYPE_ID) FROM QZ_ARCHIVE_TYPE_TABLE WHERE PRIOR_ID = ");
 const QString kChildOrder = QStringLiteral(" ORDER BY ORDER_ID");
 const QString kEmptyTree =
     QStringLiteral("必须先关闭这个窗口，然后打开“档案类别录入编辑”窗口输入档案类别资料");
@@ -57,11 +52,6 @@ const QString kBackupQuestion = QStringLiteral(
     "请在批处理前做个数据备份，以便批处理过程中发生错误时用数据备份恢复数据，是否已经备份过数据");
 constexpr int kBarHeight = 22;
 constexpr int kListButtonWidth = 137;
-
-bool editingOrInserting(const TDataSet *dataSet) {
-  const TDataSetState state = dataSet->State();
-  return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
-}
 
 QFrame *panel(QWidget *parent, const char *name) {
   auto *frame = new QFrame(parent);
@@ -308,9 +298,7 @@ void TArchiveForm::FormCreate() {
   PresetConditionCaption = kConditionHead;
   // 6.
   FindFormDialog->Caption = QStringLiteral("档案");
-  FindFormDialog->ColorOnFocus = FocusColor;
-  FindFormDialog->ColorNotOnFocus = EditColor;
-  FindFormDialog->Color = EditColor;
+  FindFormDialog->SetColours(FocusColor, EditColor);
   FindFormDialog->AllDataSql = ar::MasterTable;
   AutoArchiveId = IsSettingOn(QStringLiteral("档案编号"));
   // 7. The tree; its first selection opens no list.
@@ -427,13 +415,7 @@ void TArchiveForm::BuildMasterCheckArray() {
 // --- the tree ----------------------------------------------------------------------------------
 
 void TArchiveForm::QZTreeViewExpanding(TQZTreeView *tree, QTreeWidgetItem *node, bool &) {
-  tree->SetLevelSql(0, QString(), QString(), QString(), QString(), 0);
-  tree->SetLevelSql(1, QString(), QString(), QString(), QString(), 0);
-  if (TQZTreeView::Level(node) == 0)
-    tree->SetLevelSql(0, kChildrenHead + QuotedStr(kRootId), kChildOrder, QString(), QString(), 0);
-  else
-    tree->SetLevelSql(0, kChildrenHead, kChildOrder, QStringLiteral("C"), QString(), 0);
-  tree->SetLevelSql(1, kCountHead, QString(), QStringLiteral("C"), QString(), 0);
+  SetCategoryChildrenSql(tree, node, kChildOrder);
 }
 
 void TArchiveForm::QZTreeViewChange(TQZTreeView *tree, QTreeWidgetItem *node) {
@@ -529,16 +511,9 @@ bool TArchiveForm::eventFilter(QObject *watched, QEvent *event) {
     if (batchRunning_ &&
         (event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseButtonPress))
       return true;
-    if (event->type() == QEvent::MouseButtonDblClick &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-      qz::app::guarded(DBGrid1, [this] { DBGrid1DblClick(); });
+    if (qz::sublists::takeGridMouse(
+            event, DBGrid1, [this] { DBGrid1MouseRightDown(); }, [this] { DBGrid1DblClick(); }))
       return true;
-    }
-    if (event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-      qz::app::guarded(DBGrid1, [this] { DBGrid1MouseRightDown(); });
-      return true;
-    }
   }
   return TQZDForm::eventFilter(watched, event);
 }
@@ -560,16 +535,7 @@ void TArchiveForm::button_findClick(QObject *) {
 
 void TArchiveForm::FindFormDialogPopupWindow(QString &value, QString &id,
                                              const QString &fieldName) {
-  if (fieldName == QLatin1String("ARCHIVE_TYPE_NAME")) {
-    PickArchiveType(TypeChooser(), value, id);
-    return;
-  }
-  // The pick list of a master text slot, under the slot's display name.
-  if (!fieldName.startsWith(QLatin1String("TEXT_FIELD"))) return;
-  if (TTextSlotPicker pick = TextSlotPickerOf(fieldName)) {
-    const int caption = MasterCaptionIndex(fieldName);
-    pick(value, id, caption >= 0 ? MasterFieldCaptions[caption] : QString());
-  }
+  PickArchiveSearchValue([this] { return TypeChooser(); }, value, id, fieldName);
 }
 
 void TArchiveForm::DBGrid1MouseRightDown() { DBGrid1->RestoreDefaultLayout(); }
@@ -612,7 +578,7 @@ void TArchiveForm::FormKeyDown(int &key, Qt::KeyboardModifiers shift) {
 }
 
 void TArchiveForm::DSStateChange(QObject *) {
-  if (!editingOrInserting(Query)) {
+  if (!qz::db::isEditing(Query->State())) {
     SpeedButton2->setEnabled(Rights.Currency);
     SpeedButton4->setEnabled(Rights.Currency);
   }
@@ -713,21 +679,9 @@ void TArchiveForm::FormCloseQuery(bool &canClose) {
 
 void TArchiveForm::Button_MoveClick(QObject *) { Close(); }
 
-namespace {
-
-// While a list is open its button is off, also when opening fails.
-template <class Action>
-void withButtonOff(QAbstractButton *button, Action action) {
-  button->setEnabled(false);
-  const auto back = qScopeGuard([button] { button->setEnabled(true); });
-  action();
-}
-
-}  // namespace
-
 void TArchiveForm::SpeedButton1Click(QObject *) {
   if (!mayOpenList(QStringLiteral("没有档案记录不能有档案的") + DetailKindName)) return;
-  withButtonOff(SpeedButton1, [this] {
+  qz::sublists::withButtonOff(SpeedButton1, [this] {
     std::unique_ptr<TSelectArchivesDetailForm> items(
         TForm::Create<TSelectArchivesDetailForm>(nullptr));
     items->MasterDataSet = Query;
@@ -741,7 +695,7 @@ void TArchiveForm::SpeedButton1Click(QObject *) {
 
 void TArchiveForm::SpeedButton2Click(QObject *) {
   if (!mayOpenList(QStringLiteral("没有档案资料,不能有档案借阅记录"))) return;
-  withButtonOff(SpeedButton2, [this] {
+  qz::sublists::withButtonOff(SpeedButton2, [this] {
     std::unique_ptr<TSelectArchivesLendForm> loans(TForm::Create<TSelectArchivesLendForm>(nullptr));
     loans->MasterDataSet = Query;
     loans->ArchivePrintFields = &DetailPrintFields;
@@ -767,14 +721,15 @@ void showAttachments(TDataSet *archives, bool addRight) {
 
 void TArchiveForm::SpeedButton3Click(QObject *) {
   if (!mayOpenList(QStringLiteral("没有档案资料,不能有档案电子文档"))) return;
-  withButtonOff(SpeedButton3,
-                [this] { showAttachments<TSelectArchivesMasterFileForm>(Query, Rights.Add); });
+  qz::sublists::withButtonOff(
+      SpeedButton3, [this] { showAttachments<TSelectArchivesMasterFileForm>(Query, Rights.Add); });
 }
 
 void TArchiveForm::SpeedButton4Click(QObject *) {
   if (!mayOpenList(QStringLiteral("没有档案资料,不能有档案图片资料"))) return;
-  withButtonOff(SpeedButton4,
-                [this] { showAttachments<TSelectArchiveMasterPictureForm>(Query, Rights.Add); });
+  qz::sublists::withButtonOff(SpeedButton4, [this] {
+    showAttachments<TSelectArchiveMasterPictureForm>(Query, Rights.Add);
+  });
 }
 
 // Compiled with this unit, so that its meta-object code links only with it.

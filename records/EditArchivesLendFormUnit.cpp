@@ -19,11 +19,6 @@ constexpr int kBoxHeight = 20;
 constexpr int kRowTops[] = {14, 46};
 constexpr TColor kAutoNumberColor = 16711680;  // blue
 
-bool editingOrInserting(const TDataSet *dataSet) {
-  const TDataSetState state = dataSet->State();
-  return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
-}
-
 }  // namespace
 
 TEditArchivesLendForm::TEditArchivesLendForm(QWidget *owner) : TQZBasePopEditShowForm(owner) {
@@ -134,7 +129,7 @@ void TEditArchivesLendForm::setMoveOrder() {
 }
 
 bool TEditArchivesLendForm::editing() const {
-  return EditDataSet && editingOrInserting(EditDataSet);
+  return EditDataSet && qz::db::isEditing(EditDataSet->State());
 }
 
 void TEditArchivesLendForm::FormShow() {

@@ -26,11 +26,6 @@ constexpr int kFirstBoxTop = 8;
 constexpr int kBoxPitch = 20;
 constexpr TColor kTitleColor = 16711680;  // blue
 
-bool editingOrInserting(const TDataSet *dataSet) {
-  const TDataSetState state = dataSet->State();
-  return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
-}
-
 }  // namespace
 
 TEditAttachmentForm::TEditAttachmentForm(bool pictures, QWidget *owner)
@@ -134,7 +129,9 @@ void TEditAttachmentForm::placeBoxes() {
   }
 }
 
-bool TEditAttachmentForm::editing() const { return EditDataSet && editingOrInserting(EditDataSet); }
+bool TEditAttachmentForm::editing() const {
+  return EditDataSet && qz::db::isEditing(EditDataSet->State());
+}
 
 void TEditAttachmentForm::FormShow() {
   // 1.

@@ -88,9 +88,7 @@ void TRecordEditorForm::FormCreate() {
 }
 
 bool TRecordEditorForm::editingOrInserting() const {
-  if (!EditDataSet) return false;
-  const TDataSetState state = EditDataSet->State();
-  return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
+  return EditDataSet && qz::db::isEditing(EditDataSet->State());
 }
 
 QString TRecordEditorForm::FieldCaption(const QString &column, const QString &fallback) const {

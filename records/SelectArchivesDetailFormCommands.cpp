@@ -16,6 +16,7 @@
 #include "platform/ui/Messages.h"
 #include "records/SelectArchivesDetailFormUnit.h"
 #include "records/SelectAttachmentsFormUnit.h"
+#include "records/SubListCommands.h"
 #include "shell/MainFormUnit.h"
 #include "structure/SetArchiveDetailFieldFormUnit.h"
 
@@ -29,14 +30,6 @@ const QString kDb = QString::fromLatin1(qz::db::MainDatabaseName);
 constexpr int kPrintedItemFields = 49;
 // The batch delete reads the list again after so many deletions.
 constexpr int kDeletionsPerReopen = 51;
-
-// While a sub-window is open its button is off, also when opening fails.
-template <class Action>
-void withButtonOff(QAbstractButton *button, Action action) {
-  button->setEnabled(false);
-  const auto back = qScopeGuard([button] { button->setEnabled(true); });
-  action();
-}
 
 // The documents or pictures of the current item, 460 high; of the list's rights only Add is
 // the item list's.
@@ -158,13 +151,14 @@ bool TSelectArchivesDetailForm::mayOpenAttachments(const QString &kind) {
 
 void TSelectArchivesDetailForm::button_FileClick(QObject *) {
   if (!mayOpenAttachments(QStringLiteral("电子文档"))) return;
-  withButtonOff(button_File,
-                [this] { showItemAttachments<TSelectArchivesDetailFileForm>(Query, Rights.Add); });
+  qz::sublists::withButtonOff(button_File, [this] {
+    showItemAttachments<TSelectArchivesDetailFileForm>(Query, Rights.Add);
+  });
 }
 
 void TSelectArchivesDetailForm::button_PictureClick(QObject *) {
   if (!mayOpenAttachments(QStringLiteral("图片资料"))) return;
-  withButtonOff(button_Picture, [this] {
+  qz::sublists::withButtonOff(button_Picture, [this] {
     showItemAttachments<TSelectArchiveDetailPictureForm>(Query, Rights.Add);
   });
 }

@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
-#include <QMouseEvent>
 #include <QScopeGuard>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -22,8 +21,10 @@
 #include "platform/db/Field.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Messages.h"
 #include "records/EditArchivesDetailFormUnit.h"
+#include "records/SubListCommands.h"
 #include "shell/QZ3DLABELUnit.h"
 
 namespace {
@@ -122,10 +123,7 @@ TSelectArchivesDetailForm::TSelectArchivesDetailForm(QWidget *owner)
   Button_AllDelete = button("Button_AllDelete", "批量删除");
   button_File = button("button_File", "电子文档");
   button_Picture = button("button_Picture", "图片资料");
-  button1_first = button("button1_first", "首条");
-  button1_prior = button("button1_prior", "前条");
-  button1_next = button("button1_next", "下条");
-  button1_last = button("button1_last", "末条");
+  qz::sublists::makeOwnerButtons(this, Panel2);
   button_find->setText(QStringLiteral("导入Excel"));
   button_Ok->setText(QStringLiteral("设置"));
   delete Panel2->layout();
@@ -191,22 +189,15 @@ TSelectArchivesDetailForm::TSelectArchivesDetailForm(QWidget *owner)
   FindFormDialog->Caption = QStringLiteral("档案明细");
   FindFormDialog->SqlType = urStandard;
 
-  auto bind = [this](TBitBtn *b, void (TSelectArchivesDetailForm::*handler)(QObject *)) {
-    b->OnClick = [this, handler](QObject *sender) { (this->*handler)(sender); };
-  };
-  bind(button_add, &TSelectArchivesDetailForm::button_addClick);
-  bind(button_edit, &TSelectArchivesDetailForm::button_editClick);
-  bind(button_delete, &TSelectArchivesDetailForm::button_deleteClick);
-  bind(button_Ok, &TSelectArchivesDetailForm::button_OkClick);
-  bind(button_find, &TSelectArchivesDetailForm::button_findClick);
-  bind(Button_Print, &TSelectArchivesDetailForm::Button_PrintClick);
-  bind(Button_AllDelete, &TSelectArchivesDetailForm::Button_AllDeleteClick);
-  bind(button_File, &TSelectArchivesDetailForm::button_FileClick);
-  bind(button_Picture, &TSelectArchivesDetailForm::button_PictureClick);
-  bind(button1_first, &TSelectArchivesDetailForm::button1_firstClick);
-  bind(button1_prior, &TSelectArchivesDetailForm::button1_priorClick);
-  bind(button1_next, &TSelectArchivesDetailForm::button1_nextClick);
-  bind(button1_last, &TSelectArchivesDetailForm::button1_lastClick);
+  qz::bindClick(button_add, this, &TSelectArchivesDetailForm::button_addClick);
+  qz::bindClick(button_edit, this, &TSelectArchivesDetailForm::button_editClick);
+  qz::bindClick(button_delete, this, &TSelectArchivesDetailForm::button_deleteClick);
+  qz::bindClick(button_Ok, this, &TSelectArchivesDetailForm::button_OkClick);
+  qz::bindClick(button_find, this, &TSelectArchivesDetailForm::button_findClick);
+  qz::bindClick(Button_Print, this, &TSelectArchivesDetailForm::Button_PrintClick);
+  qz::bindClick(Button_AllDelete, this, &TSelectArchivesDetailForm::Button_AllDeleteClick);
+  qz::bindClick(button_File, this, &TSelectArchivesDetailForm::button_FileClick);
+  qz::bindClick(button_Picture, this, &TSelectArchivesDetailForm::button_PictureClick);
 }
 
 TSelectArchivesDetailForm::~TSelectArchivesDetailForm() {
@@ -248,9 +239,7 @@ void TSelectArchivesDetailForm::FormCreate() {
   // 6.
   SortCaptions.clear();
   SortFields.clear();
-  FindFormDialog->ColorOnFocus = FocusColor;
-  FindFormDialog->ColorNotOnFocus = EditColor;
-  FindFormDialog->Color = EditColor;
+  FindFormDialog->SetColours(FocusColor, EditColor);
   FindFormDialog->AllDataSql = QStringLiteral("ARCHIVE_RECORD_TABLE");
   // 7.
   AutoDetailArchiveId = IsSettingOn(QStringLiteral("档案明细编号"));
@@ -430,18 +419,12 @@ void TSelectArchivesDetailForm::showBusy(bool busy) {
 
 bool TSelectArchivesDetailForm::eventFilter(QObject *watched, QEvent *event) {
   if (watched == Panel3 && event->type() == QEvent::Resize) placeCaption();
-  if (watched == DBGrid->viewport()) {
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
-      qz::app::guarded(DBGrid, [this] { DBGridMouseDown(Qt::RightButton); });
-      return true;
-    }
-    // Anywhere in the grid, also below the last row: the editor opens browsing.
-    if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
-      qz::app::guarded(DBGrid, [this] { DBGridDblClick(DBGrid); });
-      return true;
-    }
-  }
+  // A double click anywhere in the grid, also below the last row: the editor opens browsing.
+  if (watched == DBGrid->viewport() &&
+      qz::sublists::takeGridMouse(
+          event, DBGrid, [this] { DBGridMouseDown(Qt::RightButton); },
+          [this] { DBGridDblClick(DBGrid); }))
+    return true;
   return TQZAppPopForm::eventFilter(watched, event);
 }
 
@@ -450,8 +433,7 @@ void TSelectArchivesDetailForm::DBGridMouseDown(Qt::MouseButton button) {
 }
 
 void TSelectArchivesDetailForm::DSStateChange(QObject *) {
-  const TDataSetState state = Query->State();
-  if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert) {
+  if (!qz::db::isEditing(Query->State())) {
     button_File->setEnabled(Rights.Currency);
     button_Picture->setEnabled(Rights.Currency);
   }
@@ -491,33 +473,24 @@ void TSelectArchivesDetailForm::DBGridDblClick(QObject *) { openEditor(EditorSta
 
 // --- navigation over the opener's archives -------------------------------------------------------
 
-template <class Move>
-void TSelectArchivesDetailForm::navigate(Move move) {
-  if (!MasterDataSet || !MasterDataSet->Active() || MasterDataSet->IsEmpty()) return;
-  move(*MasterDataSet);
-  ReloadDetailsOfMaster();
-}
-
 void TSelectArchivesDetailForm::button1_firstClick(QObject *) {
-  navigate([](TDataSet &master) { master.First(); });
+  if (qz::sublists::moveOwner(MasterDataSet, qz::sublists::OwnerMove::First))
+    ReloadDetailsOfMaster();
 }
 
 void TSelectArchivesDetailForm::button1_priorClick(QObject *) {
-  navigate([](TDataSet &master) {
-    master.Prior();
-    if (master.Bof()) ShowPromptMessage(QStringLiteral("已到第一个纪录"));
-  });
+  if (qz::sublists::moveOwner(MasterDataSet, qz::sublists::OwnerMove::Prior))
+    ReloadDetailsOfMaster();
 }
 
 void TSelectArchivesDetailForm::button1_nextClick(QObject *) {
-  navigate([](TDataSet &master) {
-    master.Next();
-    if (master.Eof()) ShowPromptMessage(QStringLiteral("已到最后一个纪录"));
-  });
+  if (qz::sublists::moveOwner(MasterDataSet, qz::sublists::OwnerMove::Next))
+    ReloadDetailsOfMaster();
 }
 
 void TSelectArchivesDetailForm::button1_lastClick(QObject *) {
-  navigate([](TDataSet &master) { master.Last(); });
+  if (qz::sublists::moveOwner(MasterDataSet, qz::sublists::OwnerMove::Last))
+    ReloadDetailsOfMaster();
 }
 
 // Compiled with this unit, so that its meta-object code links only with it.

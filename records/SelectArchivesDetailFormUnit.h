@@ -125,8 +125,6 @@ class TSelectArchivesDetailForm : public TQZAppPopForm {
   void loadFieldDefinitions();
   // The refusal of a document or picture button on an empty list; true when it may go on.
   bool mayOpenAttachments(const QString &kind);
-  template <class Move>
-  void navigate(Move move);
 
   TPrintFieldsArray ownPrintFields_;
   // Stored files of the attachments the item being deleted takes along.

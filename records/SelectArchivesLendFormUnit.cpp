@@ -2,7 +2,6 @@
 
 #include <QHeaderView>
 #include <QLayout>
-#include <QMouseEvent>
 #include <QScopeGuard>
 #include <memory>
 
@@ -13,7 +12,9 @@
 #include "platform/core/DateFormats.h"
 #include "platform/db/Aliases.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
 #include "records/EditArchivesLendFormUnit.h"
+#include "records/SubListCommands.h"
 #include "shell/MainFormUnit.h"
 #include "shell/QZ3DLABELUnit.h"
 
@@ -93,14 +94,7 @@ TSelectArchivesLendForm::TSelectArchivesLendForm(QWidget *owner)
   };
 
   // --- the buttons: the commands in one row, the navigation below them; no search and no OK.
-  button1_first = new TBitBtn(QStringLiteral("首条"), Panel2);
-  button1_first->setObjectName(QStringLiteral("button1_first"));
-  button1_prior = new TBitBtn(QStringLiteral("前条"), Panel2);
-  button1_prior->setObjectName(QStringLiteral("button1_prior"));
-  button1_next = new TBitBtn(QStringLiteral("下条"), Panel2);
-  button1_next->setObjectName(QStringLiteral("button1_next"));
-  button1_last = new TBitBtn(QStringLiteral("末条"), Panel2);
-  button1_last->setObjectName(QStringLiteral("button1_last"));
+  qz::sublists::makeOwnerButtons(this, Panel2);
   delete Panel2->layout();
   Panel2->setFixedHeight(64);
   const struct {
@@ -128,16 +122,9 @@ TSelectArchivesLendForm::TSelectArchivesLendForm(QWidget *owner)
   Query->SetTableName(ar::LendTable);
   ar::setRecordUpdateTexts(*UpdateSQL1, ar::LendTable);
 
-  auto bind = [this](TBitBtn *b, void (TSelectArchivesLendForm::*handler)(QObject *)) {
-    b->OnClick = [this, handler](QObject *sender) { (this->*handler)(sender); };
-  };
-  bind(button_add, &TSelectArchivesLendForm::button_addClick);
-  bind(button_edit, &TSelectArchivesLendForm::button_editClick);
-  bind(Button_Print, &TSelectArchivesLendForm::Button_PrintClick);
-  bind(button1_first, &TSelectArchivesLendForm::button1_firstClick);
-  bind(button1_prior, &TSelectArchivesLendForm::button1_priorClick);
-  bind(button1_next, &TSelectArchivesLendForm::button1_nextClick);
-  bind(button1_last, &TSelectArchivesLendForm::button1_lastClick);
+  qz::bindClick(button_add, this, &TSelectArchivesLendForm::button_addClick);
+  qz::bindClick(button_edit, this, &TSelectArchivesLendForm::button_editClick);
+  qz::bindClick(Button_Print, this, &TSelectArchivesLendForm::Button_PrintClick);
 }
 
 TSelectArchivesLendForm::~TSelectArchivesLendForm() = default;
@@ -243,18 +230,12 @@ void TSelectArchivesLendForm::placeCaption() {
 
 bool TSelectArchivesLendForm::eventFilter(QObject *watched, QEvent *event) {
   if (watched == Panel3 && event->type() == QEvent::Resize) placeCaption();
-  if (watched == DBGrid->viewport()) {
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
-      qz::app::guarded(DBGrid, [this] { DBGridMouseDown(Qt::RightButton); });
-      return true;
-    }
-    // Anywhere in the grid, as the grid's own double click; the view's signal does not follow.
-    if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
-      qz::app::guarded(DBGrid, [this] { DBGridDblClick(DBGrid); });
-      return true;
-    }
-  }
+  // A double click anywhere in the grid, as the grid's own; the view's signal does not follow.
+  if (watched == DBGrid->viewport() &&
+      qz::sublists::takeGridMouse(
+          event, DBGrid, [this] { DBGridMouseDown(Qt::RightButton); },
+          [this] { DBGridDblClick(DBGrid); }))
+    return true;
   return TQZAppPopForm::eventFilter(watched, event);
 }
 
@@ -347,33 +328,20 @@ void TSelectArchivesLendForm::DBGridDblClick(QObject *) {
 
 // --- navigation over the browser's archives ------------------------------------------------------
 
-template <class Move>
-void TSelectArchivesLendForm::navigate(Move move) {
-  if (!MasterDataSet || !MasterDataSet->Active() || MasterDataSet->IsEmpty()) return;
-  move(*MasterDataSet);
-  LoadLendRecords();
-}
-
 void TSelectArchivesLendForm::button1_firstClick(QObject *) {
-  navigate([](TDataSet &master) { master.First(); });
+  if (qz::sublists::moveOwner(MasterDataSet, qz::sublists::OwnerMove::First)) LoadLendRecords();
 }
 
 void TSelectArchivesLendForm::button1_priorClick(QObject *) {
-  navigate([](TDataSet &master) {
-    master.Prior();
-    if (master.Bof()) ShowPromptMessage(QStringLiteral("已到第一个纪录"));
-  });
+  if (qz::sublists::moveOwner(MasterDataSet, qz::sublists::OwnerMove::Prior)) LoadLendRecords();
 }
 
 void TSelectArchivesLendForm::button1_nextClick(QObject *) {
-  navigate([](TDataSet &master) {
-    master.Next();
-    if (master.Eof()) ShowPromptMessage(QStringLiteral("已到最后一个纪录"));
-  });
+  if (qz::sublists::moveOwner(MasterDataSet, qz::sublists::OwnerMove::Next)) LoadLendRecords();
 }
 
 void TSelectArchivesLendForm::button1_lastClick(QObject *) {
-  navigate([](TDataSet &master) { master.Last(); });
+  if (qz::sublists::moveOwner(MasterDataSet, qz::sublists::OwnerMove::Last)) LoadLendRecords();
 }
 
 // --- print and export ----------------------------------------------------------------------------

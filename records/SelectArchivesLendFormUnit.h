@@ -78,9 +78,6 @@ class TSelectArchivesLendForm : public TQZAppPopForm {
   QString masterValue(const QString &fieldName) const;
   QString masterCaption(const QString &fieldName) const;
   void placeCaption();
-  // Moves the browser's list, then reads the loans of the archive reached.
-  template <class Move>
-  void navigate(Move move);
 
   TPrintFieldsArray ownPrintFields_;
 };

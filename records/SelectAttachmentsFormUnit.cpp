@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLayout>
-#include <QMouseEvent>
 #include <QScopeGuard>
 #include <memory>
 #include <utility>
@@ -19,9 +18,11 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/Aliases.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/DesktopOpen.h"
 #include "records/AttachmentWording.h"
 #include "records/EditAttachmentFormUnit.h"
+#include "records/SubListCommands.h"
 #include "shell/QZ3DLABELUnit.h"
 
 namespace {
@@ -37,11 +38,6 @@ constexpr int kCaptionBand = 30;
 constexpr int kButtonPanel = 62;
 constexpr int kTitleDisplayWidth = 36;
 constexpr int kNoteDisplayWidth = 30;
-
-bool editingOrInserting(const TDataSet *dataSet) {
-  const TDataSetState state = dataSet->State();
-  return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
-}
 
 TFieldsData column(const QString &field, const QString &caption, const QString &kind,
                    bool required = false, bool shown = true) {
@@ -142,14 +138,7 @@ TSelectAttachmentsForm::TSelectAttachmentsForm(const Design &design, QWidget *ow
   button_save->setText(QStringLiteral("批处理"));
   button_find->setText(words.BrowseButton);
   button_Ok->setText(QStringLiteral("设置"));
-  button1_first = new TBitBtn(QStringLiteral("首条"), Panel2);
-  button1_first->setObjectName(QStringLiteral("button1_first"));
-  button1_prior = new TBitBtn(QStringLiteral("前条"), Panel2);
-  button1_prior->setObjectName(QStringLiteral("button1_prior"));
-  button1_next = new TBitBtn(QStringLiteral("下条"), Panel2);
-  button1_next->setObjectName(QStringLiteral("button1_next"));
-  button1_last = new TBitBtn(QStringLiteral("末条"), Panel2);
-  button1_last->setObjectName(QStringLiteral("button1_last"));
+  qz::sublists::makeOwnerButtons(this, Panel2);
   delete Panel2->layout();
   Panel2->setFixedHeight(kButtonPanel);
   const struct {
@@ -186,18 +175,11 @@ TSelectAttachmentsForm::TSelectAttachmentsForm(const Design &design, QWidget *ow
   Query->BeforeDelete = [this](TDataSet *dataSet) { QueryBeforeDelete(dataSet); };
   Query->AfterDelete = [this](TDataSet *dataSet) { QueryAfterDelete(dataSet); };
 
-  auto bind = [this](TBitBtn *b, void (TSelectAttachmentsForm::*handler)(QObject *)) {
-    b->OnClick = [this, handler](QObject *sender) { (this->*handler)(sender); };
-  };
-  bind(button_add, &TSelectAttachmentsForm::button_addClick);
-  bind(button_edit, &TSelectAttachmentsForm::button_editClick);
-  bind(button_delete, &TSelectAttachmentsForm::button_deleteClick);
-  bind(button_save, &TSelectAttachmentsForm::button_saveClick);
-  bind(button_find, &TSelectAttachmentsForm::button_findClick);
-  bind(button1_first, &TSelectAttachmentsForm::button1_firstClick);
-  bind(button1_prior, &TSelectAttachmentsForm::button1_priorClick);
-  bind(button1_next, &TSelectAttachmentsForm::button1_nextClick);
-  bind(button1_last, &TSelectAttachmentsForm::button1_lastClick);
+  qz::bindClick(button_add, this, &TSelectAttachmentsForm::button_addClick);
+  qz::bindClick(button_edit, this, &TSelectAttachmentsForm::button_editClick);
+  qz::bindClick(button_delete, this, &TSelectAttachmentsForm::button_deleteClick);
+  qz::bindClick(button_save, this, &TSelectAttachmentsForm::button_saveClick);
+  qz::bindClick(button_find, this, &TSelectAttachmentsForm::button_findClick);
 }
 
 TSelectAttachmentsForm::~TSelectAttachmentsForm() = default;
@@ -315,11 +297,12 @@ void TSelectAttachmentsForm::syncBatchButton() {
 
 bool TSelectAttachmentsForm::eventFilter(QObject *watched, QEvent *event) {
   if (watched == Panel3 && event->type() == QEvent::Resize) placeCaption();
-  if (watched == DBGrid->viewport() && event->type() == QEvent::MouseButtonPress &&
-      static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-    if (!batchRunning_) qz::app::guarded(DBGrid, [this] { DBGridMouseDown(Qt::RightButton); });
+  // While a batch runs the press is taken and the layout stays.
+  const auto restoreLayout = [this] {
+    if (!batchRunning_) DBGridMouseDown(Qt::RightButton);
+  };
+  if (watched == DBGrid->viewport() && qz::sublists::takeGridMouse(event, DBGrid, restoreLayout))
     return true;
-  }
   return TQZAppPopForm::eventFilter(watched, event);
 }
 
@@ -518,7 +501,7 @@ void TSelectAttachmentsForm::BatchAdd() {
     // 5.
     const auto end = qScopeGuard([this] {
       QZThread->Finish();
-      if (editingOrInserting(Query)) Query->CancelRecord();
+      if (qz::db::isEditing(Query->State())) Query->CancelRecord();
       Query->EnableControls();
     });
     // 4.
@@ -636,33 +619,20 @@ void TSelectAttachmentsForm::BatchDelete() {
 // --- moving the owner
 // -----------------------------------------------------------------------------
 
-template <class Move>
-void TSelectAttachmentsForm::navigate(Move move) {
-  if (!OwnerDataSet || !OwnerDataSet->Active() || OwnerDataSet->IsEmpty()) return;
-  move(*OwnerDataSet);
-  LoadAttachments();
-}
-
 void TSelectAttachmentsForm::button1_firstClick(QObject *) {
-  navigate([](TDataSet &owner) { owner.First(); });
+  if (qz::sublists::moveOwner(OwnerDataSet, qz::sublists::OwnerMove::First)) LoadAttachments();
 }
 
 void TSelectAttachmentsForm::button1_priorClick(QObject *) {
-  navigate([](TDataSet &owner) {
-    owner.Prior();
-    if (owner.Bof()) ShowPromptMessage(QStringLiteral("已到第一个纪录"));
-  });
+  if (qz::sublists::moveOwner(OwnerDataSet, qz::sublists::OwnerMove::Prior)) LoadAttachments();
 }
 
 void TSelectAttachmentsForm::button1_nextClick(QObject *) {
-  navigate([](TDataSet &owner) {
-    owner.Next();
-    if (owner.Eof()) ShowPromptMessage(QStringLiteral("已到最后一个纪录"));
-  });
+  if (qz::sublists::moveOwner(OwnerDataSet, qz::sublists::OwnerMove::Next)) LoadAttachments();
 }
 
 void TSelectAttachmentsForm::button1_lastClick(QObject *) {
-  navigate([](TDataSet &owner) { owner.Last(); });
+  if (qz::sublists::moveOwner(OwnerDataSet, qz::sublists::OwnerMove::Last)) LoadAttachments();
 }
 
 // Compiled with this unit, so that its meta-object code links only with it.

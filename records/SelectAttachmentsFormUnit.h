@@ -101,8 +101,6 @@ class TSelectAttachmentsForm : public TQZAppPopForm {
   QString ownerCaption(const QString &fieldName) const;
   void placeCaption();
   void syncBatchButton();
-  template <class Move>
-  void navigate(Move move);
   void openEditor(bool adding);
   // Opening: the stored file copied into the user's own temporary folder under its title.
   bool copyForOpening(const QString &recordId, const QString &title, QString &copy);

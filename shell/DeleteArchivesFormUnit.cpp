@@ -126,9 +126,7 @@ void TDeleteArchivesForm::FormCreate() {
   FindFormDialog->Caption = QStringLiteral("档案");
   FindFormDialog->SqlType = urStandard;
   FindFormDialog->AllDataSql = QStringLiteral("ARCHIVE_RECORD_TABLE");
-  FindFormDialog->ColorOnFocus = FocusColor;
-  FindFormDialog->ColorNotOnFocus = EditColor;
-  FindFormDialog->Color = EditColor;
+  FindFormDialog->SetColours(FocusColor, EditColor);
   FindFormDialog->PopupWindow = [this](QString &value, QString &id, const QString &fieldName) {
     FindFormDialogPopupWindow(value, id, fieldName);
   };
@@ -242,16 +240,7 @@ TSelectArchivesTypeForm *TDeleteArchivesForm::ArchiveTypeForm() {
 
 void TDeleteArchivesForm::FindFormDialogPopupWindow(QString &value, QString &id,
                                                     const QString &fieldName) {
-  if (fieldName == QLatin1String("ARCHIVE_TYPE_NAME")) {
-    PickArchiveType(ArchiveTypeForm(), value, id);
-    return;
-  }
-  // The pick list of a master text slot, under the slot's caption.
-  if (!fieldName.startsWith(QLatin1String("TEXT_FIELD"))) return;
-  if (TTextSlotPicker pick = TextSlotPickerOf(fieldName)) {
-    const int caption = MasterCaptionIndex(fieldName);
-    pick(value, id, caption >= 0 ? MasterFieldCaptions[caption] : QString());
-  }
+  PickArchiveSearchValue([this] { return ArchiveTypeForm(); }, value, id, fieldName);
 }
 
 void TDeleteArchivesForm::QueryBeforeDelete(TDataSet *dataSet) {

@@ -379,9 +379,7 @@ void TUserForm::FormCreate() {
 
 void TUserForm::FormShow() {
   TQZDForm::FormShow();
-  FindSimpleFormDialog->ColorOnFocus = FocusColor;
-  FindSimpleFormDialog->ColorNotOnFocus = EditColor;
-  FindSimpleFormDialog->Color = EditColor;
+  FindSimpleFormDialog->SetColours(FocusColor, EditColor);
   // Only administrators reach this window: every right on it.
   Rights.Add = Rights.Edit = Rights.Delete = Rights.Browse = Rights.Print = true;
   DS->RightAdd = DS->RightEdit = DS->RightDelete = DS->RightPrint = true;

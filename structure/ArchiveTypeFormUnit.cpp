@@ -10,6 +10,7 @@
 #include "library/QZChoiceFun.h"
 #include "library/QZEditUnit.h"
 #include "library/QZFun.h"
+#include "library/QZSettingFun.h"
 #include "library/QZTreeViewUnit.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Field.h"
@@ -22,11 +23,6 @@ const QString TArchiveTypeForm::RootName = QStringLiteral("档案类别");
 namespace {
 
 const QString kTable = QStringLiteral("QZ_ARCHIVE_TYPE_TABLE");
-const QString kChildrenHead = QStringLiteral(
-    "SELECT ARCHIVE_TYPE_ID,ARCHIVE_TYPE_NAME,ORDER_ID FROM QZ_ARCHIVE_TYPE_TABLE WHERE "
-    "PRIOR_ID = ");
-const QString kCountHead =
-    QStringLiteral("SELECT Count(ARCHIVE_TYPE_ID) FROM QZ_ARCHIVE_TYPE_TABLE WHERE PRIOR_ID = ");
 const QString kReportTitle = QStringLiteral("档案类别列表");
 // The deepest level a category may have: codes of at most 15 characters.
 constexpr int kMaxLevel = 5;
@@ -289,14 +285,7 @@ void TArchiveTypeForm::FormActivate() { ActiveWindowId = 7; }
 // --- the tree ----------------------------------------------------------------------------------
 
 void TArchiveTypeForm::QZTreeViewExpanding(TQZTreeView *tree, QTreeWidgetItem *node, bool &) {
-  tree->SetLevelSql(0, QString(), QString(), QString(), QString(), 0);
-  tree->SetLevelSql(1, QString(), QString(), QString(), QString(), 0);
-  if (TQZTreeView::Level(node) == 0)
-    tree->SetLevelSql(0, kChildrenHead + QStringLiteral("'G001'"), OrderByText, QString(),
-                      QString(), 0);
-  else
-    tree->SetLevelSql(0, kChildrenHead, OrderByText, QStringLiteral("C"), QString(), 0);
-  tree->SetLevelSql(1, kCountHead, QString(), QStringLiteral("C"), QString(), 0);
+  SetCategoryChildrenSql(tree, node, OrderByText);
 }
 
 void TArchiveTypeForm::QZTreeViewChange(TQZTreeView *tree, QTreeWidgetItem *node) {
