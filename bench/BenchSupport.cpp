@@ -128,31 +128,38 @@ void bindText(sqlite3_stmt *st, int index, const QString &value) {
   sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-void insertArchives(sqlite3 *h, int n, double (*amount)(int), const QString &typeId) {
+void insertRows(sqlite3 *h, const char *sql, int rows,
+                const std::function<void(sqlite3_stmt *, int)> &bindRow) {
   sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt *st = nullptr;
-  sqlite3_prepare_v2(h,
-                     "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, "
-                     "ARCHIVE_ID, ARCHIVE_NAME, DATE_FIELD1, TEXT_FIELD2, NUMBER_FIELD1, "
-                     "CREATE_NAME, CREATE_DATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                     -1, &st, nullptr);
-  const QString creator = QStringLiteral("张三"), created = QStringLiteral("2024-03-05");
-  for (int i = 0; i < n; ++i) {
-    const ArchiveRow r = archiveRow(i);
+  sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+  for (int i = 0; i < rows; ++i) {
     sqlite3_reset(st);
-    bindText(st, 1, r.recordId);
-    bindText(st, 2, typeId.isEmpty() ? r.typeId : typeId);
-    bindText(st, 3, r.archiveId);
-    bindText(st, 4, r.name);
-    bindText(st, 5, r.date);
-    bindText(st, 6, r.place);
-    sqlite3_bind_double(st, 7, amount(i));
-    bindText(st, 8, creator);
-    bindText(st, 9, created);
+    bindRow(st, i);
     sqlite3_step(st);
   }
   sqlite3_finalize(st);
   sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void insertArchives(sqlite3 *h, int n, double (*amount)(int), const QString &typeId) {
+  const QString creator = QStringLiteral("张三"), created = QStringLiteral("2024-03-05");
+  insertRows(h,
+             "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, "
+             "ARCHIVE_ID, ARCHIVE_NAME, DATE_FIELD1, TEXT_FIELD2, NUMBER_FIELD1, CREATE_NAME, "
+             "CREATE_DATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             n, [&](sqlite3_stmt *st, int i) {
+               const ArchiveRow r = archiveRow(i);
+               bindText(st, 1, r.recordId);
+               bindText(st, 2, typeId.isEmpty() ? r.typeId : typeId);
+               bindText(st, 3, r.archiveId);
+               bindText(st, 4, r.name);
+               bindText(st, 5, r.date);
+               bindText(st, 6, r.place);
+               sqlite3_bind_double(st, 7, amount(i));
+               bindText(st, 8, creator);
+               bindText(st, 9, created);
+             });
 }
 
 double readFirstRows(const QString &sql, int rows) {

@@ -90,6 +90,11 @@ ArchiveRow archiveRow(int i);
 
 void bindText(sqlite3_stmt *st, int index, const QString &value);
 
+// `sql` prepared once and run for each i below `rows` after `bindRow(st, i)`, all in one
+// transaction.
+void insertRows(sqlite3 *h, const char *sql, int rows,
+                const std::function<void(sqlite3_stmt *, int)> &bindRow);
+
 // `n` archives of archiveRow in one transaction on one prepared statement, with
 // NUMBER_FIELD1 = amount(i), created by 张三 on 2024-03-05; `typeId`, when given, for all.
 void insertArchives(sqlite3 *h, int n, double (*amount)(int), const QString &typeId = {});

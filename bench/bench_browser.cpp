@@ -33,52 +33,43 @@ QString code(int n) { return QString("%1").arg(n, 3, 10, QChar('0')); }
 // The categories, the archives (10,000 in each subcategory), the user's right and layout.
 void fill(TDatabase &db) {
   sqlite3 *h = db.handle();
-  sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt *st = nullptr;
-  auto text = [&](int index, const QString &value) { bench::bindText(st, index, value); };
-  sqlite3_prepare_v2(h,
-                     "INSERT INTO QZ_ARCHIVE_TYPE_TABLE (ARCHIVE_TYPE_ID, ARCHIVE_TYPE_NAME, "
-                     "PRIOR_ID, ORDER_ID) VALUES (?, ?, ?, ?)",
-                     -1, &st, nullptr);
-  for (int first = 1; first <= 10; ++first) {
-    for (int second = 0; second <= 10; ++second) {
-      const QString id = second == 0 ? code(first) : code(first) + code(second);
-      sqlite3_reset(st);
-      text(1, id);
-      text(2, QStringLiteral("类别") + id);
-      text(3, second == 0 ? QStringLiteral("G001") : code(first));
-      sqlite3_bind_int(st, 4, second == 0 ? first : second);
-      sqlite3_step(st);
-    }
-  }
-  sqlite3_finalize(st);
-  sqlite3_prepare_v2(h,
-                     "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, "
-                     "ARCHIVE_ID, ARCHIVE_NAME, DATE_FIELD1, TEXT_FIELD1, TEXT_FIELD2, TEXT_NOTE, "
-                     "CREATE_NAME, CREATE_DATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                     -1, &st, nullptr);
-  for (int i = 0; i < Archives; ++i) {
-    sqlite3_reset(st);
-    const bench::ArchiveRow r = bench::archiveRow(i);
-    text(1, r.recordId);
-    text(2, code(1 + i % 10) + code(1 + (i / 10) % 10));
-    text(3, r.archiveId);
-    text(4, r.name);
-    text(5, r.date);
-    text(6, i % 3 ? QStringLiteral("秘密") : QStringLiteral("公开"));
-    text(7, QStringLiteral("库房%1架").arg(i % 50));
-    text(8, QStringLiteral("第%1卷备注").arg(i % 997));
-    text(9, QStringLiteral("张三"));
-    text(10, QStringLiteral("2024-03-05"));
-    sqlite3_step(st);
-  }
-  sqlite3_finalize(st);
+  // Row i: first-level category i / 11 + 1 itself (i % 11 == 0) or its subcategory i % 11.
+  bench::insertRows(h,
+                    "INSERT INTO QZ_ARCHIVE_TYPE_TABLE (ARCHIVE_TYPE_ID, ARCHIVE_TYPE_NAME, "
+                    "PRIOR_ID, ORDER_ID) VALUES (?, ?, ?, ?)",
+                    10 * 11, [](sqlite3_stmt *st, int i) {
+                      const int first = 1 + i / 11, second = i % 11;
+                      const QString id = second == 0 ? code(first) : code(first) + code(second);
+                      bench::bindText(st, 1, id);
+                      bench::bindText(st, 2, QStringLiteral("类别") + id);
+                      bench::bindText(st, 3, second == 0 ? QStringLiteral("G001") : code(first));
+                      sqlite3_bind_int(st, 4, second == 0 ? first : second);
+                    });
+  bench::insertRows(h,
+                    "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, "
+                    "ARCHIVE_ID, ARCHIVE_NAME, DATE_FIELD1, TEXT_FIELD1, TEXT_FIELD2, TEXT_NOTE, "
+                    "CREATE_NAME, CREATE_DATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    Archives, [](sqlite3_stmt *st, int i) {
+                      auto text = [&](int index, const QString &value) {
+                        bench::bindText(st, index, value);
+                      };
+                      const bench::ArchiveRow r = bench::archiveRow(i);
+                      text(1, r.recordId);
+                      text(2, code(1 + i % 10) + code(1 + (i / 10) % 10));
+                      text(3, r.archiveId);
+                      text(4, r.name);
+                      text(5, r.date);
+                      text(6, i % 3 ? QStringLiteral("秘密") : QStringLiteral("公开"));
+                      text(7, r.place);
+                      text(8, QStringLiteral("第%1卷备注").arg(i % 997));
+                      text(9, QStringLiteral("张三"));
+                      text(10, QStringLiteral("2024-03-05"));
+                    });
   sqlite3_exec(h,
                "INSERT INTO SYS_RIGHT_TABLE (USE_ID, COMPOSE_ID, PROGRAM_ID, ADD_RIGHT, "
                "BROWSE_RIGHT, PRINT_RIGHT, CURRENCY_RIGHT) VALUES ('0001', 1, 2, '是', '是', '是', "
                "'是')",
                nullptr, nullptr, nullptr);
-  sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 // The user's widths and order of the list's columns, as the grid stores them.

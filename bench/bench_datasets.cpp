@@ -55,30 +55,22 @@ void fill(const QString &dir, int n) {
     db.AliasName = qz::db::MainAlias;
     db.DatabaseName = "fill";
     db.Open();  // creates the tables
-    sqlite3 *h = db.handle();
-    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(h,
-                       "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, "
-                       "ARCHIVE_ID, ARCHIVE_NAME, DATE_FIELD1, TEXT_FIELD1, TEXT_FIELD2, "
-                       "NUMBER_FIELD1, CREATE_NAME, CREATE_DATE) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '张三', '2024-03-05')",
-                       -1, &st, nullptr);
-    for (int i = 0; i < n; ++i) {
-      const bench::ArchiveRow r = bench::archiveRow(i);
-      bench::bindText(st, 1, r.recordId);
-      bench::bindText(st, 2, r.typeId);
-      bench::bindText(st, 3, r.archiveId);
-      bench::bindText(st, 4, r.name);
-      bench::bindText(st, 5, r.date);
-      bench::bindText(st, 6, QStringLiteral("保管期限永久"));
-      bench::bindText(st, 7, r.place);
-      sqlite3_bind_double(st, 8, i % 1000);
-      sqlite3_step(st);
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    bench::insertRows(db.handle(),
+                      "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, "
+                      "ARCHIVE_ID, ARCHIVE_NAME, DATE_FIELD1, TEXT_FIELD1, TEXT_FIELD2, "
+                      "NUMBER_FIELD1, CREATE_NAME, CREATE_DATE) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '张三', '2024-03-05')",
+                      n, [](sqlite3_stmt *st, int i) {
+                        const bench::ArchiveRow r = bench::archiveRow(i);
+                        bench::bindText(st, 1, r.recordId);
+                        bench::bindText(st, 2, r.typeId);
+                        bench::bindText(st, 3, r.archiveId);
+                        bench::bindText(st, 4, r.name);
+                        bench::bindText(st, 5, r.date);
+                        bench::bindText(st, 6, QStringLiteral("保管期限永久"));
+                        bench::bindText(st, 7, r.place);
+                        sqlite3_bind_double(st, 8, i % 1000);
+                      });
   }
 }
 

@@ -52,38 +52,31 @@ const TExcelFieldArray Columns = {
 };
 
 void fill(TDatabase &db) {
-  sqlite3 *h = db.handle();
-  sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt *st = nullptr;
-  sqlite3_prepare_v2(h,
-                     "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, "
-                     "ARCHIVE_ID, ARCHIVE_NAME, TEXT_FIELD1, TEXT_FIELD2, CREATE_NAME, TEXT_NOTE, "
-                     "NUMBER_FIELD3, NUMBER_FIELD4, NUMBER_FIELD1, NUMBER_FIELD2, DATE_FIELD1, "
-                     "DATE_FIELD2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                     -1, &st, nullptr);
-  auto text = [&](int index, const QString &value) { bench::bindText(st, index, value); };
-  for (int i = 0; i < Rows; ++i) {
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    const bench::ArchiveRow r = bench::archiveRow(i);
-    text(1, r.recordId);
-    text(2, QString("%1").arg(1 + i % 10, 3, 10, QChar('0')));
-    text(3, QString("2024-%1").arg(i, 6, 10, QChar('0')));
-    text(4, QStringLiteral("会计凭证第%1号（二〇二四年）").arg(i));
-    text(5, QStringLiteral("库房%1架%2层").arg(i % 50).arg(i % 7));
-    if (i % 3 != 0) text(6, i % 2 ? QStringLiteral("永久") : QStringLiteral("30年"));
-    text(7, QStringLiteral("张三"));
-    if (i % 4 == 0) text(8, QStringLiteral("原件完好，已扫描"));
-    sqlite3_bind_double(st, 9, 1 + i % 400);
-    sqlite3_bind_double(st, 10, 123456789 + i);  // nine digits: the workbook's text rule
-    sqlite3_bind_double(st, 11, (i % 100000) / 100.0);
-    if (i % 5 != 0) sqlite3_bind_double(st, 12, 0.25 * (i % 37));
-    text(13, r.date);
-    if (i % 10 == 0) text(14, QStringLiteral("2054-12-31"));
-    sqlite3_step(st);
-  }
-  sqlite3_finalize(st);
-  sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+  bench::insertRows(
+      db.handle(),
+      "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, ARCHIVE_ID, "
+      "ARCHIVE_NAME, TEXT_FIELD1, TEXT_FIELD2, CREATE_NAME, TEXT_NOTE, NUMBER_FIELD3, "
+      "NUMBER_FIELD4, NUMBER_FIELD1, NUMBER_FIELD2, DATE_FIELD1, DATE_FIELD2) VALUES (?, ?, ?, ?, "
+      "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      Rows, [](sqlite3_stmt *st, int i) {
+        auto text = [&](int index, const QString &value) { bench::bindText(st, index, value); };
+        sqlite3_clear_bindings(st);
+        const bench::ArchiveRow r = bench::archiveRow(i);
+        text(1, r.recordId);
+        text(2, QString("%1").arg(1 + i % 10, 3, 10, QChar('0')));
+        text(3, QString("2024-%1").arg(i, 6, 10, QChar('0')));
+        text(4, QStringLiteral("会计凭证第%1号（二〇二四年）").arg(i));
+        text(5, QStringLiteral("库房%1架%2层").arg(i % 50).arg(i % 7));
+        if (i % 3 != 0) text(6, i % 2 ? QStringLiteral("永久") : QStringLiteral("30年"));
+        text(7, QStringLiteral("张三"));
+        if (i % 4 == 0) text(8, QStringLiteral("原件完好，已扫描"));
+        sqlite3_bind_double(st, 9, 1 + i % 400);
+        sqlite3_bind_double(st, 10, 123456789 + i);  // nine digits: the workbook's text rule
+        sqlite3_bind_double(st, 11, (i % 100000) / 100.0);
+        if (i % 5 != 0) sqlite3_bind_double(st, 12, 0.25 * (i % 37));
+        text(13, r.date);
+        if (i % 10 == 0) text(14, QStringLiteral("2054-12-31"));
+      });
 }
 
 // The same cells straight from SQLite into libxlsxwriter: the title row, then per row a text,
