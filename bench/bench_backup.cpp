@@ -19,21 +19,15 @@
 #include <cstring>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "shell/QZbackupUnit.h"
 
 namespace {
 
-// xorshift: fast enough to make a gigabyte in a few seconds, and the same every run.
-struct Rng {
-  quint64 s = 0x9E3779B97F4A7C15ull;
-  quint64 next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-  }
-  int below(int n) { return int(next() % quint64(n)); }
-};
+using bench::line;
+using bench::peakMb;
+using bench::Rng;
+using bench::timeShell;
 
 // Titles, names and remarks: a vocabulary of a few thousand words of common characters, so
 // that texts repeat as they do in an archive's tables.
@@ -114,31 +108,6 @@ void makeData(const QString &folder, qint64 bytes) {
   }
 }
 
-qint64 folderSize(const QString &folder) {
-  qint64 total = 0;
-  for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files)) total += info.size();
-  return total;
-}
-
-// Runs `shell` and returns its wall time in ms, or -1 when it failed.
-double timeShell(const QString &shell) {
-  QElapsedTimer timer;
-  timer.start();
-  const int rc = QProcess::execute("sh", {"-c", shell});
-  return rc == 0 ? double(timer.nsecsElapsed()) / 1e6 : -1;
-}
-
-double peakMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_maxrss) / 1024.0;
-}
-
-void line(const char *kind, const char *name, double value) {
-  std::printf("%s %s %.3f\n", kind, name, value);
-  std::fflush(stdout);
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -153,7 +122,7 @@ int main(int argc, char **argv) {
               qPrintable(tmp.path()));
   makeData(data, size);
   const QString db = data + "/qzveltrumdatabase.sqlite";
-  const double mb = double(folderSize(data)) / 1048576.0;
+  const double mb = double(bench::folderSize(data)) / 1048576.0;
   timeShell(QString("cat '%1'/* > /dev/null").arg(data));  // all runs read from the cache
   const QString pigz = QStandardPaths::findExecutable("pigz");
   if (pigz.isEmpty())
@@ -163,15 +132,12 @@ int main(int argc, char **argv) {
   // The host may be shared: each of our runs and pigz's take turns, and the best of three
   // counts for both. gzip runs on one core and once.
   const int rounds = 3;
-  const auto best = [](double a, double b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); };
+  using bench::best;
   const QString backupFile = tmp.path() + "/backup";
   const auto pack = [&](TCompressionLevel level) {
     TQZBackupFile backup;
     backup.SetCompressionLevel(level);
-    QElapsedTimer timer;
-    timer.start();
-    if (!backup.Backup(data, backupFile, true)) return -1.0;
-    return double(timer.nsecsElapsed()) / 1e6;
+    return bench::timedIfDone([&] { return backup.Backup(data, backupFile, true); });
   };
 
   // The data directory packed into one backup file, as the main window does.

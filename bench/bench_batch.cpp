@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "library/ArchiveCascade.h"
 #include "library/QZGlobals.h"
 #include "library/QZTreeViewUnit.h"
@@ -38,23 +39,11 @@
 namespace {
 
 namespace ac = qz::archivecascade;
+using bench::median;
+using bench::timed;
 
 constexpr int Archives = 10000;
-const int Rounds = qEnvironmentVariableIsSet("QZ_BENCH_ROUNDS")
-                       ? std::max(1, qEnvironmentVariableIntValue("QZ_BENCH_ROUNDS"))
-                       : 3;
-
-double timed(const std::function<void()> &f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+const int Rounds = bench::roundsFromEnvironment(3);
 
 void exec(sqlite3 *h, const char *sql) {
   char *error = nullptr;
@@ -276,18 +265,11 @@ int main(int argc, char **argv) {
   const QString dir = root + "/data";
   const QString store = root + "/DataFile";
   QDir().mkpath(dir);
-  qz::db::setAliasPath(qz::db::MainAlias, dir);
   TDatabase db;
-  db.AliasName = qz::db::MainAlias;
-  db.DatabaseName = qz::db::MainDatabaseName;
-  db.Open();
+  bench::openMainDatabase(db, dir);
   sqlite3 *h = db.handle();
 
-  ResetSessionGlobals();
-  CurrentUserId = QStringLiteral("0001");
-  CurrentUserName = QStringLiteral("张三");
-  DetailKindName = QStringLiteral("档案明细资料");
-  DatabaseDir = dir;
+  bench::signInBenchUser(dir);
   DataRootDir = root;
   Answers answers;
   qz::setModalResponder(&answers);
@@ -341,11 +323,8 @@ int main(int argc, char **argv) {
     moveReference.push_back(reference);
     moveRows.push_back(rows);
   }
-  std::printf(
-      "MS batch_move %.1f\nMS batch_move_reference %.1f\nRATIO batch_move %.3f\n"
-      "MS batch_move_rows_loop %.1f\n",
-      median(moveOurs), median(moveReference), median(moveOurs) / median(moveReference),
-      median(moveRows));
+  bench::report("batch_move", median(moveOurs), median(moveReference));
+  std::printf("MS batch_move_rows_loop %.1f\n", median(moveRows));
   std::fflush(stdout);
 
   // QZ_BENCH_MOVE_ONLY leaves the long delete out (for profiling the move).
@@ -376,11 +355,8 @@ int main(int argc, char **argv) {
     std::printf("# delete round %d: %.1f / %.1f\n", round + 1, ours, reference);
     std::fflush(stdout);
   }
-  std::printf(
-      "MS batch_delete %.1f\nMS batch_delete_reference %.1f\nRATIO batch_delete %.3f\n"
-      "MS batch_delete_rows_loop %.1f\n",
-      median(deleteOurs), median(deleteReference), median(deleteOurs) / median(deleteReference),
-      median(deleteRows));
+  bench::report("batch_delete", median(deleteOurs), median(deleteReference));
+  std::printf("MS batch_delete_rows_loop %.1f\n", median(deleteRows));
   std::fflush(stdout);
   delete form;
   qz::setModalResponder(nullptr);

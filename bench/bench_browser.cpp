@@ -7,17 +7,12 @@
 #include <sqlite3.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTreeWidgetItemIterator>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "library/QZGlobals.h"
 #include "library/QZNDBGridUnit.h"
 #include "library/QZTreeViewUnit.h"
@@ -27,83 +22,54 @@
 
 namespace {
 
+using bench::median;
+using bench::timed;
+
 constexpr int Archives = 1000000;
-const int Rounds = qEnvironmentVariableIsSet("QZ_BENCH_ROUNDS")
-                       ? qEnvironmentVariableIntValue("QZ_BENCH_ROUNDS")
-                       : 5;
-
-double msSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-double timed(const std::function<void()> &f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return msSince(start);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+const int Rounds = bench::roundsFromEnvironment(5);
 
 QString code(int n) { return QString("%1").arg(n, 3, 10, QChar('0')); }
 
 // The categories, the archives (10,000 in each subcategory), the user's right and layout.
 void fill(TDatabase &db) {
   sqlite3 *h = db.handle();
-  sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt *st = nullptr;
-  auto text = [&](int index, const QString &value) {
-    const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-  };
-  sqlite3_prepare_v2(h,
-                     "INSERT INTO QZ_ARCHIVE_TYPE_TABLE (ARCHIVE_TYPE_ID, ARCHIVE_TYPE_NAME, "
-                     "PRIOR_ID, ORDER_ID) VALUES (?, ?, ?, ?)",
-                     -1, &st, nullptr);
-  for (int first = 1; first <= 10; ++first) {
-    for (int second = 0; second <= 10; ++second) {
-      const QString id = second == 0 ? code(first) : code(first) + code(second);
-      sqlite3_reset(st);
-      text(1, id);
-      text(2, QStringLiteral("类别") + id);
-      text(3, second == 0 ? QStringLiteral("G001") : code(first));
-      sqlite3_bind_int(st, 4, second == 0 ? first : second);
-      sqlite3_step(st);
-    }
-  }
-  sqlite3_finalize(st);
-  sqlite3_prepare_v2(h,
-                     "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, "
-                     "ARCHIVE_ID, ARCHIVE_NAME, DATE_FIELD1, TEXT_FIELD1, TEXT_FIELD2, TEXT_NOTE, "
-                     "CREATE_NAME, CREATE_DATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                     -1, &st, nullptr);
-  for (int i = 0; i < Archives; ++i) {
-    sqlite3_reset(st);
-    text(1, QString("A%1").arg(i, 12, 10, QChar('0')));
-    text(2, code(1 + i % 10) + code(1 + (i / 10) % 10));
-    text(3, QString("2024%1").arg(i, 6, 10, QChar('0')));
-    text(4, QStringLiteral("档案资料第%1号文件").arg(i));
-    text(5, QString("20%1-%2-%3")
-                .arg(10 + i % 14)
-                .arg(1 + i % 12, 2, 10, QChar('0'))
-                .arg(1 + i % 28, 2, 10, QChar('0')));
-    text(6, i % 3 ? QStringLiteral("秘密") : QStringLiteral("公开"));
-    text(7, QStringLiteral("库房%1架").arg(i % 50));
-    text(8, QStringLiteral("第%1卷备注").arg(i % 997));
-    text(9, QStringLiteral("张三"));
-    text(10, QStringLiteral("2024-03-05"));
-    sqlite3_step(st);
-  }
-  sqlite3_finalize(st);
+  // Row i: first-level category i / 11 + 1 itself (i % 11 == 0) or its subcategory i % 11.
+  bench::insertRows(h,
+                    "INSERT INTO QZ_ARCHIVE_TYPE_TABLE (ARCHIVE_TYPE_ID, ARCHIVE_TYPE_NAME, "
+                    "PRIOR_ID, ORDER_ID) VALUES (?, ?, ?, ?)",
+                    10 * 11, [](sqlite3_stmt *st, int i) {
+                      const int first = 1 + i / 11, second = i % 11;
+                      const QString id = second == 0 ? code(first) : code(first) + code(second);
+                      bench::bindText(st, 1, id);
+                      bench::bindText(st, 2, QStringLiteral("类别") + id);
+                      bench::bindText(st, 3, second == 0 ? QStringLiteral("G001") : code(first));
+                      sqlite3_bind_int(st, 4, second == 0 ? first : second);
+                    });
+  bench::insertRows(h,
+                    "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, "
+                    "ARCHIVE_ID, ARCHIVE_NAME, DATE_FIELD1, TEXT_FIELD1, TEXT_FIELD2, TEXT_NOTE, "
+                    "CREATE_NAME, CREATE_DATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    Archives, [](sqlite3_stmt *st, int i) {
+                      auto text = [&](int index, const QString &value) {
+                        bench::bindText(st, index, value);
+                      };
+                      const bench::ArchiveRow r = bench::archiveRow(i);
+                      text(1, r.recordId);
+                      text(2, code(1 + i % 10) + code(1 + (i / 10) % 10));
+                      text(3, r.archiveId);
+                      text(4, r.name);
+                      text(5, r.date);
+                      text(6, i % 3 ? QStringLiteral("秘密") : QStringLiteral("公开"));
+                      text(7, r.place);
+                      text(8, QStringLiteral("第%1卷备注").arg(i % 997));
+                      text(9, QStringLiteral("张三"));
+                      text(10, QStringLiteral("2024-03-05"));
+                    });
   sqlite3_exec(h,
                "INSERT INTO SYS_RIGHT_TABLE (USE_ID, COMPOSE_ID, PROGRAM_ID, ADD_RIGHT, "
                "BROWSE_RIGHT, PRINT_RIGHT, CURRENCY_RIGHT) VALUES ('0001', 1, 2, '是', '是', '是', "
                "'是')",
                nullptr, nullptr, nullptr);
-  sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 // The user's widths and order of the list's columns, as the grid stores them.
@@ -134,46 +100,20 @@ QTreeWidgetItem *nodeOf(TQZTreeView *tree, const QString &id) {
   return nullptr;
 }
 
-// The dataset layer alone: the statement opened and the rows of one screen read.
-double readScreen(const QString &sql, int rows) {
-  return timed([&] {
-    TQuery q;
-    q.DatabaseName = qz::db::MainDatabaseName;
-    q.SetSQLText(sql);
-    q.SetCachedUpdates(true);
-    q.Open();
-    long long chars = 0;
-    for (int r = 0; r < rows && !q.Eof(); ++r, q.Next())
-      for (TField *f : q.FieldList()) chars += f->DisplayText().size();
-    if (chars == 0) std::printf("# no rows\n");
-  });
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  // QZ_BENCH_DIR keeps the filled data directory between runs.
-  QTemporaryDir temporary;
-  const QString kept = qEnvironmentVariable("QZ_BENCH_DIR");
-  const QString dir = kept.isEmpty() ? temporary.path() : kept;
-  QDir().mkpath(dir);
-  const bool filled = !kept.isEmpty() && QFileInfo::exists(dir + "/" + qz::db::DatabaseFileName);
-  qz::db::setAliasPath(qz::db::MainAlias, dir);
+  bench::DataDirectory data;
+  const QString dir = data.path;
   TDatabase db;
-  db.AliasName = qz::db::MainAlias;
-  db.DatabaseName = qz::db::MainDatabaseName;
-  db.Open();
-  if (!filled) std::printf("MS fill %.0f\n", timed([&] { fill(db); }));
+  bench::openMainDatabase(db, dir);
+  if (!data.filled) std::printf("MS fill %.0f\n", timed([&] { fill(db); }));
   storeLayout(db);
   std::fflush(stdout);
 
-  ResetSessionGlobals();
-  CurrentUserId = QStringLiteral("0001");
-  CurrentUserName = QStringLiteral("张三");
-  DetailKindName = QStringLiteral("档案明细资料");
-  DatabaseDir = dir;
+  bench::signInBenchUser(dir);
 
   // The browser as the date reminder opens it, without a search, ordered by the archive
   // number; its first list (the root) is not timed.
@@ -207,7 +147,7 @@ int main(int argc, char **argv) {
       });
       if (form->CurrentTypeId != id || !form->Query->Active())
         std::printf("# %s was not listed\n", qPrintable(id));
-      const double reference = readScreen(form->Query->SQLText(), screenRows);
+      const double reference = bench::readFirstRows(form->Query->SQLText(), screenRows);
       // The count under the archive number needs every row of the category.
       const double count = timed([&] { QApplication::processEvents(); });
       const QString counted = form->DBGrid1->footerText(
@@ -221,14 +161,8 @@ int main(int argc, char **argv) {
       if (id.size() == 3) footer.push_back(count);
     }
   }
-  std::printf(
-      "MS browser_first_level %.1f\nMS browser_first_level_reference %.1f\n"
-      "RATIO browser_first_level %.3f\n",
-      median(firstOurs), median(firstReference), median(firstOurs) / median(firstReference));
-  std::printf(
-      "MS browser_second_level %.1f\nMS browser_second_level_reference %.1f\n"
-      "RATIO browser_second_level %.3f\n",
-      median(secondOurs), median(secondReference), median(secondOurs) / median(secondReference));
+  bench::report("browser_first_level", median(firstOurs), median(firstReference));
+  bench::report("browser_second_level", median(secondOurs), median(secondReference));
   std::printf("MS browser_footer_count_first_level %.1f\n", median(footer));
   std::fflush(stdout);
   delete form;

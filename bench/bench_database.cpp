@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/core/GbkTables.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Database.h"
@@ -24,33 +25,10 @@
 
 namespace {
 
+using bench::median;
+using bench::msSince;
+
 constexpr int Archives = 1000000;
-
-double msSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-// The values of archive i: 200 second-level categories, a year-numbered archive id, a name
-// with Chinese text and the running number, a date.
-struct Row {
-  QString recordId, typeId, archiveId, name, date, place;
-};
-
-Row archive(int i) {
-  Row r;
-  r.recordId = QString("A%1").arg(i, 12, 10, QChar('0'));
-  r.typeId =
-      QString("%1%2").arg(1 + i % 10, 3, 10, QChar('0')).arg(1 + (i / 10) % 20, 3, 10, QChar('0'));
-  r.archiveId = QString("2024%1").arg(i, 6, 10, QChar('0'));
-  r.name = QStringLiteral("档案资料第%1号文件").arg(i);
-  r.date = QString("20%1-%2-%3")
-               .arg(10 + i % 14)
-               .arg(1 + i % 12, 2, 10, QChar('0'))
-               .arg(1 + i % 28, 2, 10, QChar('0'));
-  r.place = QStringLiteral("库房%1架").arg(i % 50);
-  return r;
-}
 
 const char *const InsertSql =
     "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, ARCHIVE_ID, "
@@ -69,7 +47,7 @@ double fillThroughLayer(TDatabase &db) {
   const auto start = std::chrono::steady_clock::now();
   db.StartTransaction();
   for (int i = 0; i < Archives; ++i) {
-    const Row r = archive(i);
+    const bench::ArchiveRow r = bench::archiveRow(i);
     db.Execute(sql, {{recordId, r.recordId},
                      {typeId, r.typeId},
                      {archiveId, r.archiveId},
@@ -100,33 +78,7 @@ double fillStraight(const QString &path) {
     sqlite3_exec(db, qz::db::createTableSql(t).toUtf8().constData(), nullptr, nullptr, nullptr);
   }
   const auto start = std::chrono::steady_clock::now();
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt *st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, "
-                     "ARCHIVE_ID, ARCHIVE_NAME, DATE_FIELD1, TEXT_FIELD2, NUMBER_FIELD1, "
-                     "CREATE_NAME, CREATE_DATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                     -1, &st, nullptr);
-  auto text = [&](int index, const QString &value) {
-    const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-  };
-  for (int i = 0; i < Archives; ++i) {
-    const Row r = archive(i);
-    sqlite3_reset(st);
-    text(1, r.recordId);
-    text(2, r.typeId);
-    text(3, r.archiveId);
-    text(4, r.name);
-    text(5, r.date);
-    text(6, r.place);
-    sqlite3_bind_double(st, 7, double(i % 1000));
-    text(8, QStringLiteral("张三"));
-    text(9, QStringLiteral("2024-03-05"));
-    sqlite3_step(st);
-  }
-  sqlite3_finalize(st);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  bench::insertArchives(db, Archives, [](int i) { return double(i % 1000); });
   const double ms = msSince(start);
   sqlite3_close(db);
   return ms;
@@ -176,12 +128,6 @@ long long straight(sqlite3 *db, const QByteArray &sql) {
   }
   sqlite3_finalize(st);
   return sum;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The fastest run of each of two sides, after one warm-up each, in rounds that alternate which

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
@@ -23,13 +24,10 @@
 
 namespace {
 
+using bench::msSince;
+
 const char *const Select = "SELECT * FROM QZ_ARCHIVE_MASTER_TABLE";
 constexpr int Screen = 50;
-
-double msSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
 
 // The best of `runs` runs, in milliseconds.
 double best(int runs, const std::function<void()> &f) {
@@ -49,13 +47,6 @@ double bestTimed(int runs, const std::function<double()> &f) {
   return result;
 }
 
-double residentMb() {
-  QFile statm("/proc/self/statm");
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> parts = statm.readAll().split(' ');
-  return parts.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // A data directory with `n` archives, written straight through SQLite in one transaction.
 void fill(const QString &dir, int n) {
   qz::db::setAliasPath(qz::db::MainAlias, dir);
@@ -64,52 +55,28 @@ void fill(const QString &dir, int n) {
     db.AliasName = qz::db::MainAlias;
     db.DatabaseName = "fill";
     db.Open();  // creates the tables
-    sqlite3 *h = db.handle();
-    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(h,
-                       "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, "
-                       "ARCHIVE_ID, ARCHIVE_NAME, DATE_FIELD1, TEXT_FIELD1, TEXT_FIELD2, "
-                       "NUMBER_FIELD1, CREATE_NAME, CREATE_DATE) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '张三', '2024-03-05')",
-                       -1, &st, nullptr);
-    for (int i = 0; i < n; ++i) {
-      const QByteArray id = QString("A%1").arg(i, 12, 10, QChar('0')).toUtf8();
-      const QByteArray type = QString("%1%2")
-                                  .arg(1 + i % 10, 3, 10, QChar('0'))
-                                  .arg(1 + (i / 10) % 20, 3, 10, QChar('0'))
-                                  .toUtf8();
-      const QByteArray number = QString("2024%1").arg(i, 6, 10, QChar('0')).toUtf8();
-      const QByteArray name = QStringLiteral("档案资料第%1号文件").arg(i).toUtf8();
-      const QByteArray date = QString("20%1-%2-%3")
-                                  .arg(10 + i % 14)
-                                  .arg(1 + i % 12, 2, 10, QChar('0'))
-                                  .arg(1 + i % 28, 2, 10, QChar('0'))
-                                  .toUtf8();
-      const QByteArray place = QStringLiteral("库房%1架").arg(i % 50).toUtf8();
-      const QByteArray note = QStringLiteral("保管期限永久").toUtf8();
-      sqlite3_bind_text(st, 1, id.constData(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 2, type.constData(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 3, number.constData(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 4, name.constData(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 5, date.constData(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 6, note.constData(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 7, place.constData(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_double(st, 8, i % 1000);
-      sqlite3_step(st);
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    bench::insertRows(db.handle(),
+                      "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, "
+                      "ARCHIVE_ID, ARCHIVE_NAME, DATE_FIELD1, TEXT_FIELD1, TEXT_FIELD2, "
+                      "NUMBER_FIELD1, CREATE_NAME, CREATE_DATE) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '张三', '2024-03-05')",
+                      n, [](sqlite3_stmt *st, int i) {
+                        const bench::ArchiveRow r = bench::archiveRow(i);
+                        bench::bindText(st, 1, r.recordId);
+                        bench::bindText(st, 2, r.typeId);
+                        bench::bindText(st, 3, r.archiveId);
+                        bench::bindText(st, 4, r.name);
+                        bench::bindText(st, 5, r.date);
+                        bench::bindText(st, 6, QStringLiteral("保管期限永久"));
+                        bench::bindText(st, 7, r.place);
+                        sqlite3_bind_double(st, 8, i % 1000);
+                      });
   }
 }
 
 std::unique_ptr<TDatabase> openDatabase(const QString &dir) {
-  qz::db::setAliasPath(qz::db::MainAlias, dir);
   auto db = std::make_unique<TDatabase>();
-  db->AliasName = qz::db::MainAlias;
-  db->DatabaseName = qz::db::MainDatabaseName;
-  db->Open();
+  bench::openMainDatabase(*db, dir);
   return db;
 }
 
@@ -216,7 +183,7 @@ double firstScreenMemory(const QString &dir) {
     for (int r = 0; r < Screen; ++r)
       for (int c = 0; c < model.columnCount(); ++c)
         sink = sink + std::size_t(model.data(model.index(r, c)).toString().size());
-    const double mb = residentMb();
+    const double mb = bench::residentMb();
     if (write(pipeFd[1], &mb, sizeof mb) != sizeof mb) _exit(1);
     _exit(0);
   }

@@ -7,17 +7,12 @@
 #include <sqlite3.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QTableView>
-#include <QTemporaryDir>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "library/QZNDBGridUnit.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSetModel.h"
@@ -27,63 +22,18 @@
 
 namespace {
 
+using bench::median;
+using bench::report;
+using bench::timed;
+
 constexpr int Archives = 1000000;
-const int Rounds = qEnvironmentVariableIsSet("QZ_BENCH_ROUNDS")
-                       ? qEnvironmentVariableIntValue("QZ_BENCH_ROUNDS")
-                       : 7;
+const int Rounds = bench::roundsFromEnvironment(7);
 const char *const ListSql = "SELECT * FROM QZ_ARCHIVE_MASTER_TABLE";
 
-double msSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double timed(const std::function<void()> &f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return msSince(start);
-}
+double amountOf(int i) { return (i % 100000) / 100.0; }
 
 // Archives with a money amount (two decimals), a Chinese name and a date.
-void fill(TDatabase &db) {
-  sqlite3 *h = db.handle();
-  sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt *st = nullptr;
-  sqlite3_prepare_v2(h,
-                     "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, "
-                     "ARCHIVE_ID, ARCHIVE_NAME, DATE_FIELD1, TEXT_FIELD2, NUMBER_FIELD1, "
-                     "CREATE_NAME, CREATE_DATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                     -1, &st, nullptr);
-  auto text = [&](int index, const QString &value) {
-    const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-  };
-  for (int i = 0; i < Archives; ++i) {
-    sqlite3_reset(st);
-    text(1, QString("A%1").arg(i, 12, 10, QChar('0')));
-    text(2, QString("%1%2")
-                .arg(1 + i % 10, 3, 10, QChar('0'))
-                .arg(1 + (i / 10) % 20, 3, 10, QChar('0')));
-    text(3, QString("2024%1").arg(i, 6, 10, QChar('0')));
-    text(4, QStringLiteral("档案资料第%1号文件").arg(i));
-    text(5, QString("20%1-%2-%3")
-                .arg(10 + i % 14)
-                .arg(1 + i % 12, 2, 10, QChar('0'))
-                .arg(1 + i % 28, 2, 10, QChar('0')));
-    text(6, QStringLiteral("库房%1架").arg(i % 50));
-    sqlite3_bind_double(st, 7, (i % 100000) / 100.0);
-    text(8, QStringLiteral("张三"));
-    text(9, QStringLiteral("2024-03-05"));
-    sqlite3_step(st);
-  }
-  sqlite3_finalize(st);
-  sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-}
+void fill(TDatabase &db) { bench::insertArchives(db.handle(), Archives, amountOf); }
 
 double sumOnCApi(TDatabase &db, double &sum, const char *sql) {
   return timed([&] {
@@ -116,29 +66,44 @@ TFieldsDataArray listFields(bool withCount = true) {
   return fields;
 }
 
-void report(const char *name, double ours, double reference) {
-  std::printf("MS %s %.1f\nMS %s_reference %.1f\nRATIO %s %.3f\n", name, ours, name, reference,
-              name, ours / reference);
-  std::fflush(stdout);
-}
+// The list's query, its data source and a window to show it in.
+struct ListWindow {
+  TQuery q;
+  TDataSource source;
+  QWidget window;
+  ListWindow() {
+    q.DatabaseName = qz::db::MainDatabaseName;
+    q.SetSQLText(ListSql);
+    q.SetCachedUpdates(true);
+    source.SetDataSet(&q);
+    window.resize(1000, 600);
+  }
+};
+
+// The same with the list grid over the whole window.
+struct GridWindow : ListWindow {
+  TQZNDBGrid grid{&window};
+  TFieldsDataArray fields;
+  GridWindow(bool withCount, bool showEmptyRows) {
+    grid.setObjectName("DBGrid");
+    grid.setGeometry(0, 0, 1000, 600);
+    grid.SetFooterRowCount(1);
+    if (showEmptyRows) grid.SetShowEmptyRows(true);
+    fields = listFields(withCount);
+    grid.SetFieldsData(fields);
+    grid.SetDataSource(&source);
+  }
+};
 
 }  // namespace
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  // QZ_BENCH_DIR keeps the filled data directory between runs (for profiling).
-  QTemporaryDir temporary;
-  const QString kept = qEnvironmentVariable("QZ_BENCH_DIR");
-  const QString dir = kept.isEmpty() ? temporary.path() : kept;
-  QDir().mkpath(dir);
-  const bool filled = !kept.isEmpty() && QFileInfo::exists(dir + "/" + qz::db::DatabaseFileName);
-  qz::db::setAliasPath(qz::db::MainAlias, dir);
+  bench::DataDirectory data;
   TDatabase db;
-  db.AliasName = qz::db::MainAlias;
-  db.DatabaseName = qz::db::MainDatabaseName;
-  db.Open();
-  if (!filled) std::printf("MS fill %.0f\n", timed([&] { fill(db); }));
+  bench::openMainDatabase(db, data.path);
+  if (!data.filled) std::printf("MS fill %.0f\n", timed([&] { fill(db); }));
   std::fflush(stdout);
 
   // The rows a screen of the grid shows.
@@ -151,38 +116,22 @@ int main(int argc, char **argv) {
   std::vector<double> datasetScreen, viewScreen, gridScreen;
   // Round 0 warms both up (pages read, fonts and glyphs loaded) and is not counted.
   for (int round = 0; round <= Rounds; ++round) {
-    datasetScreen.push_back(timed([&] {
-      TQuery q;
-      q.DatabaseName = qz::db::MainDatabaseName;
-      q.SetSQLText(ListSql);
-      q.SetCachedUpdates(true);
-      q.Open();
-      long long chars = 0;
-      for (int r = 0; r < screenRows && !q.Eof(); ++r, q.Next())
-        for (TField *f : q.FieldList()) chars += f->DisplayText().size();
-      if (chars == 0) std::printf("# no rows\n");
-    }));
+    datasetScreen.push_back(bench::readFirstRows(ListSql, screenRows));
     {
       // The dataset's table model in a plain table view: its rows fetched for the screen, then
       // painted.
-      TQuery q;
-      q.DatabaseName = qz::db::MainDatabaseName;
-      q.SetSQLText(ListSql);
-      q.SetCachedUpdates(true);
-      TDataSource source;
-      source.SetDataSet(&q);
-      QWidget window;
-      window.resize(1000, 600);
+      ListWindow list;
+      QWidget &window = list.window;
       QTableView view(&window);
       view.setGeometry(0, 0, 1000, 600);
       TDataSetModel model;
-      model.setDataSource(&source);
+      model.setDataSource(&list.source);
       view.setModel(&model);
       window.show();
       QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
       window.render(&image);
       viewScreen.push_back(timed([&] {
-        q.Open();
+        list.q.Open();
         while (model.rowCount() < screenRows && model.canFetchMore({})) model.fetchMore({});
         window.render(&image);
       }));
@@ -190,27 +139,14 @@ int main(int argc, char **argv) {
     {
       // The window and its grid exist (and were shown empty) before the list opens: the time is
       // the opening of the list and the painting of its first screen.
-      TQuery q;
-      q.DatabaseName = qz::db::MainDatabaseName;
-      q.SetSQLText(ListSql);
-      q.SetCachedUpdates(true);
-      TDataSource source;
-      source.SetDataSet(&q);
-      QWidget window;
-      window.resize(1000, 600);
-      TQZNDBGrid grid(&window);
-      grid.setObjectName("DBGrid");
-      grid.setGeometry(0, 0, 1000, 600);
-      grid.SetFooterRowCount(1);
-      grid.SetShowEmptyRows(true);
-      TFieldsDataArray fields = listFields();
-      grid.SetFieldsData(fields);
-      grid.SetDataSource(&source);
+      GridWindow list(true, true);
+      QWidget &window = list.window;
+      TQZNDBGrid &grid = list.grid;
       window.show();
       QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
       window.render(&image);
       gridScreen.push_back(timed([&] {
-        q.Open();
+        list.q.Open();
         grid.LayoutApplied = false;
         grid.ApplyLayout();
         window.render(&image);
@@ -230,24 +166,12 @@ int main(int argc, char **argv) {
   // Footer sums over all rows: the sum alone against the SUM query, the sum with a count
   // against the query of both.
   for (const bool withCount : {false, true}) {
-    TQuery q;
-    q.DatabaseName = qz::db::MainDatabaseName;
-    q.SetSQLText(ListSql);
-    q.SetCachedUpdates(true);
-    TDataSource source;
-    source.SetDataSet(&q);
-    QWidget window;
-    window.resize(1000, 600);
-    TQZNDBGrid grid(&window);
-    grid.setObjectName("DBGrid");
-    grid.setGeometry(0, 0, 1000, 600);
-    grid.SetFooterRowCount(1);
-    TFieldsDataArray fields = listFields(withCount);
-    grid.SetFieldsData(fields);
-    grid.SetDataSource(&source);
+    GridWindow list(withCount, false);
+    TQuery &q = list.q;
+    TQZNDBGrid &grid = list.grid;
     q.Open();
     grid.ApplyLayout();
-    window.show();
+    list.window.show();
     QApplication::processEvents();
     TGridColumn *amount = grid.ColumnOfField(q.FieldByName("NUMBER_FIELD1"));
     const char *reference = withCount ? CountAndSumSql : SumSql;

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/office/WorkbookReader.h"
 
 namespace {
@@ -28,16 +29,7 @@ namespace {
 using qz::office::WorkbookReader;
 using qz::office::WorkbookStatus;
 
-struct Rng {
-  quint64 s = 0x9E3779B97F4A7C15ull;
-  quint64 next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-  }
-  int below(int n) { return int(next() % quint64(n)); }
-};
+using bench::Rng;
 
 // A vocabulary of common characters, so that texts repeat as they do in an archive's lists.
 std::vector<std::string> makeWords(Rng &rng) {

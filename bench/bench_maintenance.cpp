@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
@@ -23,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "BenchSupport.h"
 #include "library/QZChoiceFun.h"
 #include "library/QZGlobals.h"
 #include "platform/db/Aliases.h"
@@ -34,6 +34,12 @@
 #include "shell/QZbackupUnit.h"
 
 namespace {
+
+using bench::best;
+using bench::folderSize;
+using bench::line;
+using bench::timedIfDone;
+using bench::timeShell;
 
 constexpr int Archives = 1000000;
 constexpr int Deleted = 100000;
@@ -70,17 +76,13 @@ void fill(TDatabase &db) {
       ":TEXT_FIELD2, :NUMBER_FIELD1, :CREATE_NAME, :CREATE_DATE)");
   for (int i = 0; i < Archives; ++i) {
     st->reset();
-    st->bind("ARCHIVE_RECORD_ID", QString("A%1").arg(i, 12, 10, QChar('0')));
-    st->bind("ARCHIVE_TYPE_ID", QString("%1%2")
-                                    .arg(1 + i % 10, 3, 10, QChar('0'))
-                                    .arg(1 + (i / 10) % 20, 3, 10, QChar('0')));
-    st->bind("ARCHIVE_ID", QString("2024%1").arg(i, 6, 10, QChar('0')));
-    st->bind("ARCHIVE_NAME", QStringLiteral("档案资料第%1号文件").arg(i));
-    st->bind("DATE_FIELD1", QString("20%1-%2-%3")
-                                .arg(10 + i % 14)
-                                .arg(1 + i % 12, 2, 10, QChar('0'))
-                                .arg(1 + i % 28, 2, 10, QChar('0')));
-    st->bind("TEXT_FIELD2", QStringLiteral("库房%1架").arg(i % 50));
+    const bench::ArchiveRow r = bench::archiveRow(i);
+    st->bind("ARCHIVE_RECORD_ID", r.recordId);
+    st->bind("ARCHIVE_TYPE_ID", r.typeId);
+    st->bind("ARCHIVE_ID", r.archiveId);
+    st->bind("ARCHIVE_NAME", r.name);
+    st->bind("DATE_FIELD1", r.date);
+    st->bind("TEXT_FIELD2", r.place);
     st->bind("NUMBER_FIELD1", i % 1000);
     st->bind("CREATE_NAME", QStringLiteral("张三"));
     st->bind("CREATE_DATE", QStringLiteral("2024-03-05"));
@@ -88,31 +90,6 @@ void fill(TDatabase &db) {
   }
   st.reset();
   db.Commit();
-}
-
-double timeMs(const std::function<bool()> &work, bool *ok = nullptr) {
-  QElapsedTimer timer;
-  timer.start();
-  const bool done = work();
-  if (ok) *ok = done;
-  return done ? double(timer.nsecsElapsed()) / 1e6 : -1;
-}
-
-double timeShell(const QString &shell) {
-  return timeMs([&] { return QProcess::execute("sh", {"-c", shell}) == 0; });
-}
-
-double best(double a, double b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
-
-void line(const char *kind, const QString &name, double value) {
-  std::printf("%s %s %.3f\n", kind, qPrintable(name), value);
-  std::fflush(stdout);
-}
-
-qint64 folderSize(const QString &folder) {
-  qint64 total = 0;
-  for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files)) total += info.size();
-  return total;
 }
 
 int archiveCount(TDatabase &db) {
@@ -158,13 +135,13 @@ void measure(const Run &r, const QString &suffix, int expectedArchives) {
   for (int round = 0; round < 3; ++round) {
     // The backup file alone, of the closed database.
     prepare();
-    write = best(write, timeMs([&] {
+    write = best(write, timedIfDone([&] {
                    TQZBackupFile component;
                    return component.Backup(r.data + "/", r.tmp + "/component备份文件", true);
                  }));
     // The pack that the backup runs after writing the file, alone.
     prepare();
-    pack = best(pack, timeMs([&] {
+    pack = best(pack, timedIfDone([&] {
                   r.maintenance.QZPackTable->PackAllWhenPagesFree();
                   r.db.Close();
                   return true;
@@ -179,23 +156,23 @@ void measure(const Run &r, const QString &suffix, int expectedArchives) {
       QFile::remove(r.backups + "/" + f);
     sizeBefore = QFileInfo(dbFile).size();
     bool ok = false;
-    backup = best(backup, timeMs([&] { return r.maintenance.backupDatabase(); }, &ok));
+    backup = best(backup, timedIfDone([&] { return r.maintenance.backupDatabase(); }, &ok));
     if (!ok) std::printf("# backup failed: %s\n", qPrintable(r.answers.last));
     sizeAfter = QFileInfo(dbFile).size();
     backupFile = r.backups + "/" + QDir(r.backups).entryList(QDir::Files).value(0);
 
     // The whole restore of that backup.
     r.answers.file = backupFile;
-    restore = best(restore, timeMs([&] { return r.maintenance.restoreDatabase(); }, &ok));
+    restore = best(restore, timedIfDone([&] { return r.maintenance.restoreDatabase(); }, &ok));
     if (!ok) std::printf("# restore failed: %s\n", qPrintable(r.answers.last));
     QDir(r.unpacked).removeRecursively();
     QDir().mkpath(r.unpacked);
-    unpack = best(unpack, timeMs([&] {
+    unpack = best(unpack, timedIfDone([&] {
                     TQZBackupFile component;
                     return component.Restore(backupFile, r.unpacked + "/");
                   }));
     // The integrity check that the restore runs before it replaces any file, alone.
-    check = best(check, timeMs([&] {
+    check = best(check, timedIfDone([&] {
                    return qz::db::checkDatabaseFile(r.unpacked + "/qzveltrumdatabase.sqlite").ok;
                  }));
     if (!r.reference.unpackCommand.isEmpty()) {

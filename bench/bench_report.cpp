@@ -24,6 +24,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
@@ -37,89 +38,18 @@
 
 namespace {
 
+using bench::line;
+using bench::median;
+using bench::peakMb;
+using bench::timed;
+
 constexpr int Archives = 10000;
-const int Rounds = qEnvironmentVariableIsSet("QZ_BENCH_ROUNDS")
-                       ? qEnvironmentVariableIntValue("QZ_BENCH_ROUNDS")
-                       : 3;
+const int Rounds = bench::roundsFromEnvironment(3);
 
-double timed(const std::function<void()> &f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double peakMb(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return double(usage.ru_maxrss) / 1024.0;
-}
-
-double currentMb() {
-  QFile statm("/proc/self/statm");
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
-}
-
-void line(const char *kind, const char *name, double value) {
-  std::printf("%s %s %.3f\n", kind, name, value);
-  std::fflush(stdout);
-}
-
-struct Row {
-  QString id, name, date, place;
-  double amount;
-  QString creator, created;
-};
-
-Row rowOf(int i) {
-  return {QString("2024%1").arg(i, 6, 10, QChar('0')),
-          QStringLiteral("档案资料第%1号文件").arg(i),
-          QString("20%1-%2-%3")
-              .arg(10 + i % 14)
-              .arg(1 + i % 12, 2, 10, QChar('0'))
-              .arg(1 + i % 28, 2, 10, QChar('0')),
-          QStringLiteral("库房%1架").arg(i % 50),
-          (i % 100000) / 100.0,
-          QStringLiteral("张三"),
-          QStringLiteral("2024-03-05")};
-}
+double amountOf(int i) { return (i % 100000) / 100.0; }
 
 void fill(TDatabase &db) {
-  sqlite3 *h = db.handle();
-  sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt *st = nullptr;
-  sqlite3_prepare_v2(h,
-                     "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, "
-                     "ARCHIVE_ID, ARCHIVE_NAME, DATE_FIELD1, TEXT_FIELD2, NUMBER_FIELD1, "
-                     "CREATE_NAME, CREATE_DATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                     -1, &st, nullptr);
-  auto text = [&](int index, const QString &value) {
-    const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-  };
-  for (int i = 0; i < Archives; ++i) {
-    const Row r = rowOf(i);
-    sqlite3_reset(st);
-    text(1, QString("A%1").arg(i, 12, 10, QChar('0')));
-    text(2, QStringLiteral("001001"));
-    text(3, r.id);
-    text(4, r.name);
-    text(5, r.date);
-    text(6, r.place);
-    sqlite3_bind_double(st, 7, r.amount);
-    text(8, r.creator);
-    text(9, r.created);
-    sqlite3_step(st);
-  }
-  sqlite3_finalize(st);
-  sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+  bench::insertArchives(db.handle(), Archives, amountOf, QStringLiteral("001001"));
 }
 
 const QStringList Titles{"序号", "档案编号", "档案名称", "日期",
@@ -195,16 +125,16 @@ void writeWorkbook(const QString &path) {
   for (int c = 0; c < Titles.size(); ++c)
     worksheet_write_string(sheet, 0, lxw_col_t(c), Titles[c].toUtf8().constData(), nullptr);
   for (int i = 0; i < Archives; ++i) {
-    const Row r = rowOf(i);
+    const bench::ArchiveRow r = bench::archiveRow(i);
     const lxw_row_t row = lxw_row_t(i + 1);
     worksheet_write_number(sheet, row, 0, i + 1, nullptr);
-    worksheet_write_string(sheet, row, 1, r.id.toUtf8().constData(), nullptr);
+    worksheet_write_string(sheet, row, 1, r.archiveId.toUtf8().constData(), nullptr);
     worksheet_write_string(sheet, row, 2, r.name.toUtf8().constData(), nullptr);
     worksheet_write_string(sheet, row, 3, r.date.toUtf8().constData(), nullptr);
     worksheet_write_string(sheet, row, 4, r.place.toUtf8().constData(), nullptr);
-    worksheet_write_number(sheet, row, 5, r.amount, money);
-    worksheet_write_string(sheet, row, 6, r.creator.toUtf8().constData(), nullptr);
-    worksheet_write_string(sheet, row, 7, r.created.toUtf8().constData(), nullptr);
+    worksheet_write_number(sheet, row, 5, amountOf(i), money);
+    worksheet_write_string(sheet, row, 6, "张三", nullptr);
+    worksheet_write_string(sheet, row, 7, "2024-03-05", nullptr);
   }
   const lxw_row_t last = lxw_row_t(Archives + 1);
   worksheet_write_string(sheet, last, 0, "合计", nullptr);
@@ -255,7 +185,7 @@ class PreviewTimer : public qz::ModalResponder {
     pages = int(rt->PageStreams().size());
     templateLines = rt->Template().LineCount();
     runTimeLines = rt->PageLines().LineCount();
-    rssMb = currentMb();
+    rssMb = bench::residentMb();
     form->close();
     return qz::mrCancel;
   }
@@ -269,11 +199,8 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   QTemporaryDir temporary;
   const QString dir = temporary.path();
-  qz::db::setAliasPath(qz::db::MainAlias, dir);
   TDatabase db;
-  db.AliasName = qz::db::MainAlias;
-  db.DatabaseName = qz::db::MainDatabaseName;
-  db.Open();
+  bench::openMainDatabase(db, dir);
   fill(db);
 
   const QString pdf = dir + "/report.pdf";

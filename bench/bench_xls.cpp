@@ -11,12 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "library/QZGlobals.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/DataSet.h"
@@ -28,10 +27,12 @@
 
 namespace {
 
+using bench::best;
+using bench::report;
+using bench::timed;
+
 constexpr int Rows = 65535;
-const int Rounds = qEnvironmentVariableIsSet("QZ_BENCH_ROUNDS")
-                       ? qEnvironmentVariableIntValue("QZ_BENCH_ROUNDS")
-                       : 7;
+const int Rounds = bench::roundsFromEnvironment(7);
 
 // Twelve columns: texts (some Chinese, some null), two integers, two floats (one with nulls),
 // two dates (one mostly null).
@@ -50,58 +51,32 @@ const TExcelFieldArray Columns = {
     {"DATE_FIELD1", "", "归档日期"}, {"DATE_FIELD2", "", "销毁日期"},
 };
 
-double msSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-double timed(const std::function<void()> &f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return msSince(start);
-}
-
-// The best round: on a shared machine the other rounds measure the other programs too.
-double best(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
-
 void fill(TDatabase &db) {
-  sqlite3 *h = db.handle();
-  sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt *st = nullptr;
-  sqlite3_prepare_v2(h,
-                     "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, "
-                     "ARCHIVE_ID, ARCHIVE_NAME, TEXT_FIELD1, TEXT_FIELD2, CREATE_NAME, TEXT_NOTE, "
-                     "NUMBER_FIELD3, NUMBER_FIELD4, NUMBER_FIELD1, NUMBER_FIELD2, DATE_FIELD1, "
-                     "DATE_FIELD2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                     -1, &st, nullptr);
-  auto text = [&](int index, const QString &value) {
-    const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-  };
-  for (int i = 0; i < Rows; ++i) {
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    text(1, QString("A%1").arg(i, 12, 10, QChar('0')));
-    text(2, QString("%1").arg(1 + i % 10, 3, 10, QChar('0')));
-    text(3, QString("2024-%1").arg(i, 6, 10, QChar('0')));
-    text(4, QStringLiteral("会计凭证第%1号（二〇二四年）").arg(i));
-    text(5, QStringLiteral("库房%1架%2层").arg(i % 50).arg(i % 7));
-    if (i % 3 != 0) text(6, i % 2 ? QStringLiteral("永久") : QStringLiteral("30年"));
-    text(7, QStringLiteral("张三"));
-    if (i % 4 == 0) text(8, QStringLiteral("原件完好，已扫描"));
-    sqlite3_bind_double(st, 9, 1 + i % 400);
-    sqlite3_bind_double(st, 10, 123456789 + i);  // nine digits: the workbook's text rule
-    sqlite3_bind_double(st, 11, (i % 100000) / 100.0);
-    if (i % 5 != 0) sqlite3_bind_double(st, 12, 0.25 * (i % 37));
-    text(13, QString("20%1-%2-%3")
-                 .arg(10 + i % 14)
-                 .arg(1 + i % 12, 2, 10, QChar('0'))
-                 .arg(1 + i % 28, 2, 10, QChar('0')));
-    if (i % 10 == 0) text(14, QStringLiteral("2054-12-31"));
-    sqlite3_step(st);
-  }
-  sqlite3_finalize(st);
-  sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+  bench::insertRows(
+      db.handle(),
+      "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, ARCHIVE_ID, "
+      "ARCHIVE_NAME, TEXT_FIELD1, TEXT_FIELD2, CREATE_NAME, TEXT_NOTE, NUMBER_FIELD3, "
+      "NUMBER_FIELD4, NUMBER_FIELD1, NUMBER_FIELD2, DATE_FIELD1, DATE_FIELD2) VALUES (?, ?, ?, ?, "
+      "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      Rows, [](sqlite3_stmt *st, int i) {
+        auto text = [&](int index, const QString &value) { bench::bindText(st, index, value); };
+        sqlite3_clear_bindings(st);
+        const bench::ArchiveRow r = bench::archiveRow(i);
+        text(1, r.recordId);
+        text(2, QString("%1").arg(1 + i % 10, 3, 10, QChar('0')));
+        text(3, QString("2024-%1").arg(i, 6, 10, QChar('0')));
+        text(4, QStringLiteral("会计凭证第%1号（二〇二四年）").arg(i));
+        text(5, QStringLiteral("库房%1架%2层").arg(i % 50).arg(i % 7));
+        if (i % 3 != 0) text(6, i % 2 ? QStringLiteral("永久") : QStringLiteral("30年"));
+        text(7, QStringLiteral("张三"));
+        if (i % 4 == 0) text(8, QStringLiteral("原件完好，已扫描"));
+        sqlite3_bind_double(st, 9, 1 + i % 400);
+        sqlite3_bind_double(st, 10, 123456789 + i);  // nine digits: the workbook's text rule
+        sqlite3_bind_double(st, 11, (i % 100000) / 100.0);
+        if (i % 5 != 0) sqlite3_bind_double(st, 12, 0.25 * (i % 37));
+        text(13, r.date);
+        if (i % 10 == 0) text(14, QStringLiteral("2054-12-31"));
+      });
 }
 
 // The same cells straight from SQLite into libxlsxwriter: the title row, then per row a text,
@@ -159,12 +134,6 @@ class AnswerOk : public qz::ModalResponder {
   QString last;
 };
 
-void report(const char *name, double ours, double reference) {
-  std::printf("MS %s %.1f\nMS %s_reference %.1f\nRATIO %s %.3f\n", name, ours, name, reference,
-              name, ours / reference);
-  std::fflush(stdout);
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -172,13 +141,10 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   QTemporaryDir temporary;
   const QString dir = temporary.path();
-  qz::db::setAliasPath(qz::db::MainAlias, dir + "/data");
   QDir().mkpath(dir + "/data");
   QDir().mkpath(dir + "/out");
   TDatabase db;
-  db.AliasName = qz::db::MainAlias;
-  db.DatabaseName = qz::db::MainDatabaseName;
-  db.Open();
+  bench::openMainDatabase(db, dir + "/data");
   std::printf("MS fill %.0f\n", timed([&] { fill(db); }));
   std::fflush(stdout);
 
