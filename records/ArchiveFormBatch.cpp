@@ -43,13 +43,13 @@ TDatabase &databaseOf(TQZQuery *query) {
 }
 
 // The record ids of the listed archives, first row to last, read without moving through the
-// list.
+// list (only that column of each row).
 QStringList listedArchives(TQZQuery *query) {
-  const int rows = query->RecordCount();
   TField *field = query->FieldByName(kRecordId);
+  const QVariantList values = query->ColumnValues(field->Index());
   QStringList ids;
-  ids.reserve(rows);
-  for (int row = 0; row < rows; ++row) ids << field->textOf(query->RowValue(row, field->Index()));
+  ids.reserve(values.size());
+  for (const QVariant &value : values) ids << field->textOf(value);
   return ids;
 }
 

@@ -326,6 +326,11 @@ void TDataSet::readRows(const std::vector<qint64> &identities, std::vector<QVari
   for (size_t i = 0; i < identities.size(); ++i) found[i] = readRow(identities[i], rows[i]);
 }
 
+bool TDataSet::readColumn(const std::vector<qint64> &, int, std::vector<QVariant> &,
+                          std::vector<bool> &) {
+  return false;
+}
+
 void TDataSet::applyChange(TUpdateKind, const QVariantList &, const QVariantList &, qint64 &) {
   d_->fail(QStringLiteral("Cannot modify a read-only dataset"));
 }

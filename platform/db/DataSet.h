@@ -156,6 +156,10 @@ class TDataSet : public QObject {
   void FetchMore(int rows);
   QVariant RowValue(int row, int fieldIndex);
   int CurrentRow() const;  // 0-based, -1 when empty or closed
+  // The values of one field in every row, first to last, as the dataset shows them (pending
+  // changes and the row being edited included), fetching the rest of the result; without
+  // moving. Rows kept only as identities give just that column, read in one pass.
+  QVariantList ColumnValues(int fieldIndex);
   void SetCurrentRow(int row);
   // While a grid paints row `row` (0-based, fetched), the fields show that row's values, so that
   // cell-drawing handlers read the row being drawn; nothing moves and no event is sent. -1 (and
@@ -220,6 +224,11 @@ class TDataSet : public QObject {
   // identities[i], found[i] false when that row no longer exists. By default one by one.
   virtual void readRows(const std::vector<qint64> &identities, std::vector<QVariantList> &rows,
                         std::vector<bool> &found);
+  // Reads one column of several rows again: values[i] for identities[i], found[i] false when
+  // that row no longer exists (or was not read). False when the dataset cannot; ColumnValues
+  // then reads the whole rows.
+  virtual bool readColumn(const std::vector<qint64> &identities, int column,
+                          std::vector<QVariant> &values, std::vector<bool> &found);
   // ScanRows inside the engine: visits the values at `columns` (positions in the row) of every
   // row of the result as the table holds it, except rows whose identity `keep` refuses (every
   // row when `keep` is empty); for columns marked in `nullness` only null or 1. False when the
@@ -324,6 +333,8 @@ class TQuery : public TDataSet {
   bool readRow(qint64 identity, QVariantList &row) override;
   void readRows(const std::vector<qint64> &identities, std::vector<QVariantList> &rows,
                 std::vector<bool> &found) override;
+  bool readColumn(const std::vector<qint64> &identities, int column, std::vector<QVariant> &values,
+                  std::vector<bool> &found) override;
   void applyChange(TUpdateKind kind, const QVariantList &newRow, const QVariantList &oldRow,
                    qint64 &identity) override;
   bool scanStored(const std::vector<int> &columns, const std::vector<bool> &nullness,

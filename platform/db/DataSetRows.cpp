@@ -251,6 +251,44 @@ QVariant TDataSet::RowValue(int row, int fieldIndex) {
 
 int TDataSet::CurrentRow() const { return Active() ? d_->cur : -1; }
 
+QVariantList TDataSet::ColumnValues(int fieldIndex) {
+  Impl &d = *d_;
+  TField *f = d.fields.value(fieldIndex);
+  QVariantList out;
+  if (!Active() || !f) return out;
+  d.fetchAll();
+  const int count = int(d.rows.size());
+  out.reserve(count);
+  if (f->FieldKind == TFieldKind::fkLookup || !d.identities) {
+    for (int row = 0; row < count; ++row) out << RowValue(row, fieldIndex);
+    return out;
+  }
+  // Rows whose values are in memory give them; the others are read by identity, one column.
+  const int column = f->column_;
+  const int edited = editing(d.state) ? d.cur : -1;
+  std::vector<qint64> ids;
+  std::vector<int> at;
+  for (int row = 0; row < count; ++row) {
+    const Impl::Entry &e = d.rows[size_t(row)];
+    const bool inMemory = row == edited || e.key >= kInsertedKeyBase || d.changes.contains(e.key) ||
+                          d.cache.contains(e.key) || d.vanished.contains(e.key);
+    out << (inMemory ? d.rowValues(row).value(column) : QVariant());
+    if (!inMemory) {
+      ids.push_back(e.ident);
+      at.push_back(row);
+    }
+  }
+  if (ids.empty()) return out;
+  std::vector<QVariant> values(ids.size());
+  std::vector<bool> found(ids.size(), false);
+  const bool read = readColumn(ids, column, values, found);
+  for (size_t k = 0; k < ids.size(); ++k) {
+    // A row not read this way (or gone meanwhile) goes the usual way.
+    out[at[k]] = read && found[k] ? values[k] : d.rowValues(at[k]).value(column);
+  }
+  return out;
+}
+
 namespace {
 
 // A set of rowids: a bitmap when they lie close together (the usual case), else a hash.

@@ -706,6 +706,7 @@ void TDatabase::Open() {
         }
         break;
     }
+    if (state.kind != DatabaseFileKind::New) createLookupIndexes(db);
     exec(db, "PRAGMA journal_mode = DELETE");
     exec(db, "PRAGMA case_sensitive_like = ON");
   } catch (...) {

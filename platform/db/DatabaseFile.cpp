@@ -41,6 +41,7 @@ QList<QVariant> values(sqlite3 *db, const char *sql) {
 
 void createTable(sqlite3 *db, const TableDef &t) {
   exec(db, createTableSql(t).toUtf8());
+  for (const QString &index : createIndexSql(t)) exec(db, index.toUtf8());
   if (t.seedRows.isEmpty()) return;
   QStringList marks;
   for (int i = 0; i < t.columns.size(); ++i) marks << "?";
@@ -189,6 +190,28 @@ QStringList createMissingTables(sqlite3 *db) {
     for (const QString &name : state.missingTables) createTable(db, *findTable(name));
   });
   return state.missingTables;
+}
+
+void createLookupIndexes(sqlite3 *db) {
+  QSet<QString> tables, indexes;
+  for (const QVariant &name : values(db, "SELECT name FROM sqlite_master WHERE type = 'table'"))
+    tables.insert(name.toString().toUpper());
+  for (const QVariant &name : values(db, "SELECT name FROM sqlite_master WHERE type = 'index'"))
+    indexes.insert(name.toString().toUpper());
+  QStringList missing;
+  for (const TableDef &t : schemaTables()) {
+    if (!tables.contains(t.name.toUpper())) continue;
+    for (const QString &column : t.lookupColumns) {
+      if (!indexes.contains(lookupIndexName(t, column).toUpper())) {
+        missing << createIndexSql(t);
+        break;
+      }
+    }
+  }
+  if (missing.isEmpty()) return;  // nothing written to a file that has them all
+  inTransaction(db, [&] {
+    for (const QString &index : missing) exec(db, index.toUtf8());
+  });
 }
 
 EDatabaseFileError::EDatabaseFileError(Reason reason, QString path, QStringList tables)

@@ -55,6 +55,9 @@ void setUpDatabaseFile(sqlite3 *db);
 void markDatabaseFile(sqlite3 *db);
 // Creates the program's tables that the file lacks, empty (the repair); the names made.
 QStringList createMissingTables(sqlite3 *db);
+// Gives the program's tables present in the file the lookup indexes they lack (a file made
+// before they existed, or a table rebuilt); writes nothing when none is lacking.
+void createLookupIndexes(sqlite3 *db);
 
 // A database file the program will not use as it is: another program's, the program's own with
 // tables missing, or a file that is no database (anymore). It carries the "cannot open" engine

@@ -3,6 +3,7 @@
 // reads a row again by its rowid when it is needed, and can write rows back (RequestLive).
 #include <sqlite3.h>
 
+#include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
 #include <algorithm>
@@ -398,6 +399,42 @@ void TQuery::readRows(const std::vector<qint64> &identities, std::vector<QVarian
     }
   }
   st.reset();
+}
+
+bool TQuery::readColumn(const std::vector<qint64> &identities, int column,
+                        std::vector<QVariant> &values, std::vector<bool> &found) {
+  QueryImpl &d = *q_;
+  if (!d.identities || !d.database || identities.empty()) return false;
+  if (column < 0 || column >= d.originColumns.size() || d.originColumns.at(column).isEmpty())
+    return false;
+  // The table's own column over the rowids the rows lie between, in one pass.
+  const auto [low, high] = std::minmax_element(identities.begin(), identities.end());
+  QHash<qint64, size_t> wanted;
+  wanted.reserve(qsizetype(identities.size()));
+  for (size_t i = 0; i < identities.size(); ++i) wanted.insert(identities[i], i);
+  QString name = d.originColumns.at(column);
+  name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  const QString rowid = d.shape.qualifier + QStringLiteral("._ROWID_");
+  std::unique_ptr<Statement> st;
+  try {
+    st = d.database->Prepare(QStringLiteral("SELECT ") + rowid + QStringLiteral(", ") +
+                             d.shape.qualifier + QStringLiteral(".\"") + name +
+                             QStringLiteral("\" FROM ") + d.shape.fromClause +
+                             QStringLiteral(" WHERE ") + rowid + QStringLiteral(" >= :") +
+                             QLatin1String(qz::db::RowidLow) + QStringLiteral(" AND ") + rowid +
+                             QStringLiteral(" <= :") + QLatin1String(qz::db::RowidHigh));
+  } catch (const EDatabaseError &) {
+    return false;
+  }
+  st->bind(QLatin1String(qz::db::RowidLow), qlonglong(*low));
+  st->bind(QLatin1String(qz::db::RowidHigh), qlonglong(*high));
+  while (st->step()) {
+    const auto it = wanted.constFind(st->value(0).toLongLong());
+    if (it == wanted.constEnd()) continue;
+    values[*it] = st->value(1);
+    found[*it] = true;
+  }
+  return true;
 }
 
 void TQuery::applyChange(TUpdateKind kind, const QVariantList &newRow, const QVariantList &oldRow,

@@ -40,16 +40,21 @@ TableDef table(const QString &name, QList<ColumnDef> columns, QStringList key = 
   return t;
 }
 
+TableDef lookedUpBy(TableDef t, const QString &owner) {
+  t.lookupColumns << owner;
+  return t;
+}
+
 TableDef fileTable(const QString &name, const QString &owner) {
   QList<ColumnDef> c{S("FILE_RECORD_ID", 16), S(owner, 16), S("FILE_TITLE_NAME", 255),
                      I("FILE_ORDER"), S("NOTE", 255)};
-  return table(name, c + editThenCreate(), {"FILE_RECORD_ID"});
+  return lookedUpBy(table(name, c + editThenCreate(), {"FILE_RECORD_ID"}), owner);
 }
 
 TableDef pictureTable(const QString &name, const QString &owner) {
   QList<ColumnDef> c{S(owner, 16), S("PICTURE_RECORD_ID", 16), S("PICTURE_TITLE_NAME", 255),
                      I("PICTURE_ORDER"), S("NOTE", 255)};
-  return table(name, c + editThenCreate(), {"PICTURE_RECORD_ID"});
+  return lookedUpBy(table(name, c + editThenCreate(), {"PICTURE_RECORD_ID"}), owner);
 }
 
 TableDef pickTable(const QString &name, const QString &valueColumn, int width) {
@@ -86,17 +91,19 @@ QList<TableDef> buildTables() {
                               S("ARCHIVE_ID", 80), S("ARCHIVE_NAME", 180)} +
                  slotColumns("") + editThenCreate(),
              {"ARCHIVE_RECORD_ID"});
-  t << table("QZ_ARCHIVE_DETAIL_TABLE",
-             QList<ColumnDef>{S("ARCHIVE_RECORD_ID", 16), S("DETAIL_ARCHIVE_ID", 80),
-                              S("DETAIL_RECORD_ID", 16), S("DETAIL_ARCHIVE_NAME", 180)} +
-                 slotColumns("DETAIL_") + editThenCreate(),
-             {"DETAIL_RECORD_ID"});
-  t << table(
-      "QZ_ARCHIVE_LEND_TABLE",
-      QList<ColumnDef>{S("LEND_ID", 16), S("ARCHIVE_RECORD_ID", 16), S("LEND_NAME", 20),
-                       D("LEND_DATE"), D("RETURN_LIMIT_DATE"), D("RETURN_DATE"), S("NOTE", 160)} +
-          editThenCreate(),
-      {"LEND_ID"});
+  t << lookedUpBy(table("QZ_ARCHIVE_DETAIL_TABLE",
+                        QList<ColumnDef>{S("ARCHIVE_RECORD_ID", 16), S("DETAIL_ARCHIVE_ID", 80),
+                                         S("DETAIL_RECORD_ID", 16), S("DETAIL_ARCHIVE_NAME", 180)} +
+                            slotColumns("DETAIL_") + editThenCreate(),
+                        {"DETAIL_RECORD_ID"}),
+                  "ARCHIVE_RECORD_ID");
+  t << lookedUpBy(table("QZ_ARCHIVE_LEND_TABLE",
+                        QList<ColumnDef>{S("LEND_ID", 16), S("ARCHIVE_RECORD_ID", 16),
+                                         S("LEND_NAME", 20), D("LEND_DATE"), D("RETURN_LIMIT_DATE"),
+                                         D("RETURN_DATE"), S("NOTE", 160)} +
+                            editThenCreate(),
+                        {"LEND_ID"}),
+                  "ARCHIVE_RECORD_ID");
   t << fileTable("QZ_MARCHIVE_MASTER_FILE_TABLE", "ARCHIVE_RECORD_ID");
   t << pictureTable("QZ_MARCHIVE_MASTER_PICTURE_TABLE", "ARCHIVE_RECORD_ID");
   t << fileTable("QZ_DARCHIVE_MASTER_FILE_TABLE", "DETAIL_RECORD_ID");
@@ -293,6 +300,19 @@ QString createTableSql(const TableDef &table) {
     parts << "UNIQUE (" + unique.join(", ") + ")";
   }
   return "CREATE TABLE " + table.name + " (" + parts.join(", ") + ")";
+}
+
+QString lookupIndexName(const TableDef &table, const QString &column) {
+  return table.name + "_BY_" + column;
+}
+
+QStringList createIndexSql(const TableDef &table) {
+  QStringList out;
+  for (const QString &column : table.lookupColumns) {
+    out << "CREATE INDEX IF NOT EXISTS " + lookupIndexName(table, column) + " ON " + table.name +
+               " (" + column + ")";
+  }
+  return out;
 }
 
 }  // namespace qz::db

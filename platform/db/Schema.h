@@ -23,6 +23,9 @@ struct TableDef {
   QStringList primaryKey;         // empty: no key declared
   QList<QStringList> uniqueKeys;  // further unique column sets
   QList<QVariantList> seedRows;   // rows a new database ships with, in column order
+  // Owner columns the program finds rows by (an archive's items, loans, attachments): each
+  // gets a secondary index, so that reading or deleting one owner's rows does not scan them all.
+  QStringList lookupColumns;
   // Readers rely on the order the keyed table returned its rows in (its key order): the
   // translation orders plain SELECTs of it by the key, after any ORDER BY of their own.
   bool keyOrdered = false;
@@ -44,5 +47,10 @@ QString declaredType(ColumnType type);
 // The CREATE TABLE text of a table: columns in order, text columns with the GBK collation,
 // key columns NOT NULL.
 QString createTableSql(const TableDef &table);
+// The CREATE INDEX IF NOT EXISTS texts of a table's lookup columns (an index takes the column's
+// collation).
+QStringList createIndexSql(const TableDef &table);
+// The name of the index of a table's lookup column.
+QString lookupIndexName(const TableDef &table, const QString &column);
 
 }  // namespace qz::db

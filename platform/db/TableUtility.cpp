@@ -257,6 +257,9 @@ bool rebuildRows(sqlite3 *db, const QString &table, bool damaged, bool &complete
       exec(db, "DROP TABLE main." + quotedName(table));
     }
     exec(db, "ALTER TABLE main." + quotedName(fresh) + " RENAME TO " + quotedName(table));
+    // The old table's indexes went with it.
+    if (const TableDef *known = findTable(table))
+      for (const QString &index : createIndexSql(*known)) exec(db, index);
     exec(db, "COMMIT");
     return damaged;
   } catch (...) {
@@ -316,6 +319,7 @@ bool rebuildTable(TDatabase &database, const QString &tableName, bool *everyRowK
     const TableDef *known = findTable(tableName);
     if (!known) return false;
     exec(db, createTableSql(*known));
+    for (const QString &index : createIndexSql(*known)) exec(db, index);
     return verifyTable(database, known->name).ok;
   }
   // Keys that a damaged index let through, or pages that cannot be read: copy the rows.

@@ -3,6 +3,7 @@
 // and pictures of other archives' vanished items with it; an untitled document's file is never
 // looked for. The cascade and the archive row commit together: whichever statement fails, the
 // archive, its rows and its files are exactly as before.
+#include "library/ArchiveCascade.h"
 #include "tests/records/CascadeTest.h"
 
 namespace {
@@ -177,6 +178,24 @@ TEST_F(ArchiveCascade, TheEditorsDeleteRunsTheSameCascade) {
   EXPECT_TRUE(orphans().isEmpty());
   EXPECT_EQ(storedFiles(), QStringList({"A5U", "A6U"}));
   EXPECT_EQ(listed(), QStringList({"A4", "A2", "A3", "A1"}));
+}
+
+// The batch delete runs its statements once per archive: each finds the archive's rows
+// through an index, never by reading a whole table.
+TEST_F(ArchiveCascade, EachBatchDeletionStepFindsTheArchivesRowsThroughAnIndex) {
+  for (const qz::archivecascade::DeletionStep &step :
+       qz::archivecascade::batchDeletionSteps(DetailKindName)) {
+    for (const QString &sql : {step.LookUpSql, step.DeleteSql}) {
+      if (sql.isEmpty()) continue;
+      SCOPED_TRACE(sql.toStdString());
+      const QList<QVariantList> plan =
+          rows("EXPLAIN QUERY PLAN " + sql, {{"ARCHIVE_RECORD_ID", "A5"}});
+      ASSERT_FALSE(plan.isEmpty());
+      for (const QVariantList &line : plan)
+        EXPECT_FALSE(line.value(3).toString().startsWith("SCAN"))
+            << line.value(3).toString().toStdString();
+    }
+  }
 }
 
 }  // namespace

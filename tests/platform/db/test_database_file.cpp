@@ -123,6 +123,52 @@ TEST_F(DatabaseFileTest, AFileMadeBeforeTheMarkIsMarkedAndKeepsItsRows) {
   EXPECT_EQ(rawNumber(file(), "PRAGMA user_version"), 7);
 }
 
+// An archive's items, loans and attachments are found through an index on their owner column,
+// ordered as the column is; a file made before the indexes gets them when it is opened.
+TEST_F(DatabaseFileTest, OwnedRowsAreFoundThroughAnIndexOfTheirOwner) {
+  QStringList indexes;
+  for (const TableDef &t : schemaTables())
+    for (const QString &c : t.lookupColumns) indexes << lookupIndexName(t, c);
+  ASSERT_EQ(indexes.size(), 8);
+  auto indexColumns = [&] {
+    QStringList found;
+    for (const QString &index : indexes) {
+      for (const QVariantList &r :
+           rows("SELECT name, coll FROM pragma_index_xinfo('" + index + "') WHERE key = 1"))
+        found << r.value(0).toString() + " " + r.value(1).toString();
+    }
+    return found;
+  };
+  const QStringList expected{"ARCHIVE_RECORD_ID GBK", "ARCHIVE_RECORD_ID GBK",
+                             "ARCHIVE_RECORD_ID GBK", "ARCHIVE_RECORD_ID GBK",
+                             "DETAIL_RECORD_ID GBK",  "DETAIL_RECORD_ID GBK",
+                             "DETAIL_RECORD_ID GBK",  "DETAIL_RECORD_ID GBK"};
+  EXPECT_EQ(indexColumns(), expected);
+  const QString plan =
+      rows("EXPLAIN QUERY PLAN DELETE FROM QZ_ARCHIVE_DETAIL_TABLE WHERE ARCHIVE_RECORD_ID = 'R1'")
+          .value(0)
+          .value(3)
+          .toString();
+  EXPECT_TRUE(plan.contains("QZ_ARCHIVE_DETAIL_TABLE_BY_ARCHIVE_RECORD_ID")) << plan.toStdString();
+
+  // A file without them, with rows: they come back at the open, over the rows already there.
+  db().Execute(
+      "INSERT INTO QZ_ARCHIVE_LEND_TABLE (LEND_ID, ARCHIVE_RECORD_ID) VALUES ('L1', 'R1'), ('L2', "
+      "'R2')");
+  makeProgramDatabase();
+  for (const QString &index : indexes) rawExec(file(), "DROP INDEX " + index);
+  EXPECT_EQ(column("SELECT LEND_ID FROM QZ_ARCHIVE_LEND_TABLE WHERE ARCHIVE_RECORD_ID = 'R2'"),
+            QStringList{"L2"});
+  EXPECT_EQ(indexColumns(), expected);
+  EXPECT_EQ(column("PRAGMA integrity_check"), QStringList{"ok"});
+  closeDb();
+  // A file that has them all is not written to at the open.
+  const QByteArray before = sha256(file());
+  db();
+  closeDb();
+  EXPECT_EQ(sha256(file()), before);
+}
+
 TEST_F(DatabaseFileTest, EveryOtherFileIsRefusedUnchanged) {
   using Reason = EDatabaseFileError::Reason;
   const struct {

@@ -243,4 +243,60 @@ TEST_F(Scanning, APaintRowShowsThatRowsValuesWithoutMoving) {
   EXPECT_EQ(q.PaintRow(), -1);
 }
 
+// One field of every row in the list's order (ColumnValues): what scrolling the rows would
+// show, with cached changes, the row being edited, rows gone elsewhere and columns that are
+// not the table's own.
+TEST_F(Scanning, ColumnValuesGiveOneFieldOfEveryRowInTheListsOrder) {
+  fill(3000);
+  auto scrolled = [](TDataSet &ds, const QString &field) {
+    QVariantList out;
+    TField *f = ds.FieldByName(field);
+    for (ds.First(); !ds.Eof(); ds.Next()) out << f->Value();
+    return out;
+  };
+  for (const char *sql :
+       {"SELECT * FROM QZ_ARCHIVE_MASTER_TABLE WHERE ARCHIVE_TYPE_ID = '001' ORDER BY "
+        "ARCHIVE_NAME DESC",
+        "SELECT ARCHIVE_RECORD_ID, NUMBER_FIELD1 * 2 AS NUMBER_FIELD1 FROM "
+        "QZ_ARCHIVE_MASTER_TABLE WHERE ARCHIVE_TYPE_ID = '001' ORDER BY ARCHIVE_NAME DESC",
+        "SELECT DISTINCT ARCHIVE_RECORD_ID, NUMBER_FIELD1 FROM QZ_ARCHIVE_MASTER_TABLE WHERE "
+        "ARCHIVE_TYPE_ID = '001' ORDER BY ARCHIVE_RECORD_ID DESC"}) {
+    SCOPED_TRACE(sql);
+    TQuery q;
+    open(q, sql);
+    TField *number = q.FieldByName("NUMBER_FIELD1");
+    // Only some rows fetched, the current one past the first.
+    q.MoveBy(5);
+    const int current = q.CurrentRow();
+    const QVariantList values = q.ColumnValues(number->Index());
+    EXPECT_EQ(q.CurrentRow(), current);
+    EXPECT_EQ(values.size(), 1500);
+    EXPECT_EQ(values, scrolled(q, "NUMBER_FIELD1"));
+    EXPECT_EQ(q.ColumnValues(q.FieldByName("ARCHIVE_RECORD_ID")->Index()),
+              scrolled(q, "ARCHIVE_RECORD_ID"));
+    if (!q.CanModify()) continue;
+    // A cached edit, a cached delete, a cached insert, the row being edited.
+    q.First();
+    q.MoveBy(1);
+    q.Edit();
+    number->SetAsFloat(0.25);
+    q.Post();
+    q.MoveBy(1);
+    q.Delete();
+    q.Append();
+    q.FieldByName("ARCHIVE_RECORD_ID")->SetAsString("NEW");
+    number->SetAsFloat(7);
+    q.Post();
+    QVariantList expected = scrolled(q, "NUMBER_FIELD1");
+    EXPECT_EQ(expected.value(1).toDouble(), 0.25);
+    EXPECT_EQ(expected.last().toDouble(), 7.0);
+    q.First();
+    q.Edit();
+    number->SetAsFloat(-1.5);
+    expected[0] = -1.5;
+    EXPECT_EQ(q.ColumnValues(number->Index()), expected);
+    q.Cancel();
+  }
+}
+
 }  // namespace

@@ -169,6 +169,10 @@ TEST_F(TableUtilityTest, RebuildSalvagesTheRowsAroundADamagedPage) {
       0);
   // The whole file is sound again: the damaged pages were given back.
   EXPECT_EQ(column("PRAGMA integrity_check"), QStringList{"ok"});
+  // The loans are found by their archive through an index again.
+  EXPECT_EQ(column("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND "
+                   "tbl_name = 'QZ_ARCHIVE_LEND_TABLE'"),
+            QStringList{"QZ_ARCHIVE_LEND_TABLE_BY_ARCHIVE_RECORD_ID"});
 }
 
 TEST_F(TableUtilityTest, LostTableIsReportedAndMadeAgain) {
