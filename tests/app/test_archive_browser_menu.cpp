@@ -58,6 +58,22 @@ class ArchiveBrowserMenuTest : public MainFormTest {
   TArchiveForm *browser() {
     return qobject_cast<TArchiveForm *>(main_->FormVariable("ArchiveForm"));
   }
+  // Opens the browser from its menu item with a search of all data in archive-number order.
+  TArchiveForm *openFromMenu() {
+    qz::test::scriptSearchAllData(responder());
+    qz::test::scriptSortChoice(responder(), 1);
+    main_->N13->trigger();
+    processEvents();
+    responder().verifyAllUsed();
+    return browser();
+  }
+  // Closes the browser with F12 and lets it be freed.
+  void closeWithF12(TArchiveForm *form) {
+    QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, Qt::Key_F12);
+    processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    processEvents();
+  }
   QStringList listed() {
     QStringList out;
     TDataSet *q = browser()->Query;
@@ -76,12 +92,7 @@ TEST_F(ArchiveBrowserMenuTest, OpensFromItsMenuItemToolButtonAndPictureAndLocksT
   EXPECT_EQ(browser(), nullptr);
 
   grantBrowse(1, 2);
-  qz::test::scriptSearchAllData(responder());
-  qz::test::scriptSortChoice(responder(), 1);
-  main_->N13->trigger();
-  processEvents();
-  responder().verifyAllUsed();
-  TArchiveForm *form = browser();
+  TArchiveForm *form = openFromMenu();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(listed(), QStringList({"A5", "A6", "A2", "A3", "A1"}));
@@ -107,10 +118,7 @@ TEST_F(ArchiveBrowserMenuTest, OpensFromItsMenuItemToolButtonAndPictureAndLocksT
   EXPECT_EQ(openWindowEntries(), QStringList({"档案资料录入编辑管理"}));
   // Closed with F12: the item is back, and the tool button opens it again.
   QPointer<TArchiveForm> closing(form);
-  QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, Qt::Key_F12);
-  processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  processEvents();
+  closeWithF12(form);
   EXPECT_TRUE(closing.isNull());
   EXPECT_TRUE(main_->N13->isEnabled());
   EXPECT_TRUE(openWindowEntries().isEmpty());
@@ -127,12 +135,7 @@ TEST_F(ArchiveBrowserMenuTest, OpensFromItsMenuItemToolButtonAndPictureAndLocksT
 TEST_F(ArchiveBrowserMenuTest, F5F6AndADoubleClickOpenTheEditorInTheirModes) {
   grantBrowse(1, 2);
   createAndShow();
-  qz::test::scriptSearchAllData(responder());
-  qz::test::scriptSortChoice(responder(), 1);
-  main_->N13->trigger();
-  processEvents();
-  responder().verifyAllUsed();
-  TArchiveForm *form = browser();
+  TArchiveForm *form = openFromMenu();
   ASSERT_NE(form, nullptr);
   form->QZTreeView->setCurrentItem(form->QZTreeView->topLevelItem(0)->child(0));
   processEvents();
@@ -224,12 +227,7 @@ TEST_F(ArchiveBrowserMenuTest, F7OfTheListAndOfTheEditorDeleteTheArchiveWithWhat
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("scan");
   }
-  qz::test::scriptSearchAllData(responder());
-  qz::test::scriptSortChoice(responder(), 1);
-  main_->N13->trigger();
-  processEvents();
-  responder().verifyAllUsed();
-  TArchiveForm *form = browser();
+  TArchiveForm *form = openFromMenu();
   ASSERT_NE(form, nullptr);
   auto owned = [this](const QString &r) {
     TDatabase *db = dm_->MainDatabase;
@@ -315,12 +313,7 @@ TEST_F(ArchiveBrowserMenuTest, BothPathsOfTheSettingsRunInTheBrowserTheMenuOpene
   grantBrowse(1, 2);
   IsSystemAdmin = true;
   createAndShow();
-  qz::test::scriptSearchAllData(responder());
-  qz::test::scriptSortChoice(responder(), 1);
-  main_->N13->trigger();
-  processEvents();
-  responder().verifyAllUsed();
-  TArchiveForm *form = browser();
+  TArchiveForm *form = openFromMenu();
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(form->Button_Other->isVisible());
   auto titles = [form] {
@@ -406,12 +399,7 @@ TEST_F(ArchiveBrowserMenuTest, TheLoanButtonOpensTheLoansOfTheCurrentArchiveUnde
   run("INSERT INTO QZ_ARCHIVE_LEND_TABLE (LEND_ID, ARCHIVE_RECORD_ID, LEND_NAME, LEND_DATE) "
       "VALUES ('J1', 'A5', '李四', '2024-03-01'), ('J2', 'A2', '王五', '2024-03-02')");
   createAndShow();
-  qz::test::scriptSearchAllData(responder());
-  qz::test::scriptSortChoice(responder(), 1);
-  main_->N13->trigger();
-  processEvents();
-  responder().verifyAllUsed();
-  TArchiveForm *form = browser();
+  TArchiveForm *form = openFromMenu();
   ASSERT_NE(form, nullptr);
   ASSERT_EQ(form->Query->FieldByName("ARCHIVE_RECORD_ID")->AsString(), QString("A5"));
   ASSERT_TRUE(form->SpeedButton2->isEnabled());
@@ -432,17 +420,10 @@ TEST_F(ArchiveBrowserMenuTest, TheLoanButtonOpensTheLoansOfTheCurrentArchiveUnde
   EXPECT_TRUE(form->SpeedButton2->isEnabled());
 
   // Without the currency right the button stays disabled.
-  QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, Qt::Key_F12);
-  processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  processEvents();
+  closeWithF12(form);
   ASSERT_EQ(browser(), nullptr);
   run("UPDATE SYS_RIGHT_TABLE SET CURRENCY_RIGHT = '否' WHERE PROGRAM_ID = 2");
-  qz::test::scriptSearchAllData(responder());
-  qz::test::scriptSortChoice(responder(), 1);
-  main_->N13->trigger();
-  processEvents();
-  responder().verifyAllUsed();
+  openFromMenu();
   ASSERT_NE(browser(), nullptr);
   EXPECT_FALSE(browser()->SpeedButton2->isEnabled());
   browser()->SpeedButton2->click();
@@ -459,12 +440,7 @@ TEST_F(ArchiveBrowserMenuTest, TheFourWaysToDocumentsAndPicturesOpenTheirListsOn
   run("INSERT INTO QZ_MARCHIVE_MASTER_PICTURE_TABLE (ARCHIVE_RECORD_ID, PICTURE_RECORD_ID, "
       "PICTURE_TITLE_NAME, PICTURE_ORDER) VALUES ('A5', 'B9', '封面.jpg', 1)");
   createAndShow();
-  qz::test::scriptSearchAllData(responder());
-  qz::test::scriptSortChoice(responder(), 1);
-  main_->N13->trigger();
-  processEvents();
-  responder().verifyAllUsed();
-  TArchiveForm *form = browser();
+  TArchiveForm *form = openFromMenu();
   ASSERT_NE(form, nullptr);
   ASSERT_EQ(form->Query->FieldByName("ARCHIVE_RECORD_ID")->AsString(), QString("A5"));
   const struct {
@@ -535,17 +511,10 @@ TEST_F(ArchiveBrowserMenuTest, TheFourWaysToDocumentsAndPicturesOpenTheirListsOn
             QStringList({"SelectArchivesDetailFileForm:C9", "SelectArchiveDetailPictureForm:D9"}));
 
   // Without the add right the lists open read-only.
-  QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, Qt::Key_F12);
-  processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  processEvents();
+  closeWithF12(form);
   ASSERT_EQ(browser(), nullptr);
   run("UPDATE SYS_RIGHT_TABLE SET ADD_RIGHT = '否' WHERE PROGRAM_ID = 2");
-  qz::test::scriptSearchAllData(responder());
-  qz::test::scriptSortChoice(responder(), 1);
-  main_->N13->trigger();
-  processEvents();
-  responder().verifyAllUsed();
+  openFromMenu();
   ASSERT_NE(browser(), nullptr);
   responder().onDialog(qz::test::shownWindow([](QDialog &d) {
     auto *list = qobject_cast<TSelectAttachmentsForm *>(&d);
