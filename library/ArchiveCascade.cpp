@@ -106,7 +106,8 @@ void collectStoredFiles(TDatabase &db, const QString &sql, QStringList &ids,
   std::unique_ptr<qz::db::Statement> statement = db.Prepare(sql);
   bindArchive(*statement, sql, archiveRecordId);
   while (statement->step()) {
-    if (!statement->value(1).toString().isEmpty()) ids << statement->value(0).toString();
+    if (qz::datafiles::hasStoredFile(statement->value(1).toString()))
+      ids << statement->value(0).toString();
   }
 }
 

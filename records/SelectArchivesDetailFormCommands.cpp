@@ -94,7 +94,7 @@ void TSelectArchivesDetailForm::QueryBeforeDelete(TDataSet *dataSet) {
       auto rows = OpenSqlQuery(kDb, QStringLiteral("SELECT ") + t.IdColumn + QStringLiteral(", ") +
                                         t.TitleColumn + where);
       for (rows->First(); !rows->Eof(); rows->Next())
-        if (!rows->Fields(1)->AsString().trimmed().isEmpty())
+        if (qz::datafiles::hasStoredFile(rows->Fields(1)->AsString()))
           pendingFiles_ << rows->Fields(0)->AsString();
       rows->Close();
     } catch (const EAbort &) {
