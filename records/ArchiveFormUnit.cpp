@@ -704,31 +704,17 @@ void TArchiveForm::SpeedButton2Click(QObject *) {
   });
 }
 
-namespace {
-
-// The documents or pictures of the browser's current archive; of the list's rights only Add is
-// the browser's.
-template <class List>
-void showAttachments(TDataSet *archives, bool addRight) {
-  std::unique_ptr<List> list(TForm::Create<List>(nullptr));
-  list->MasterDataSet = archives;
-  list->Rights.Add = addRight;
-  ForceForegroundFocus(list.get());
-  list->ShowModal();
-}
-
-}  // namespace
-
 void TArchiveForm::SpeedButton3Click(QObject *) {
   if (!mayOpenList(QStringLiteral("没有档案资料,不能有档案电子文档"))) return;
-  qz::sublists::withButtonOff(
-      SpeedButton3, [this] { showAttachments<TSelectArchivesMasterFileForm>(Query, Rights.Add); });
+  qz::sublists::withButtonOff(SpeedButton3, [this] {
+    TSelectAttachmentsForm::ShowOn<TSelectArchivesMasterFileForm>(Query, Rights.Add);
+  });
 }
 
 void TArchiveForm::SpeedButton4Click(QObject *) {
   if (!mayOpenList(QStringLiteral("没有档案资料,不能有档案图片资料"))) return;
   qz::sublists::withButtonOff(SpeedButton4, [this] {
-    showAttachments<TSelectArchiveMasterPictureForm>(Query, Rights.Add);
+    TSelectAttachmentsForm::ShowOn<TSelectArchiveMasterPictureForm>(Query, Rights.Add);
   });
 }
 

@@ -31,19 +31,6 @@ constexpr int kPrintedItemFields = 49;
 // The batch delete reads the list again after so many deletions.
 constexpr int kDeletionsPerReopen = 51;
 
-// The documents or pictures of the current item, 460 high; of the list's rights only Add is
-// the item list's.
-template <class List>
-void showItemAttachments(TDataSet *items, bool addRight) {
-  std::unique_ptr<List> list(TForm::Create<List>(nullptr));
-  list->DetailDataSet = items;
-  list->Rights.Add = addRight;
-  list->setMinimumHeight(460);
-  list->setMaximumHeight(460);
-  ForceForegroundFocus(list.get());
-  list->ShowModal();
-}
-
 }  // namespace
 
 // --- deleting ------------------------------------------------------------------------------------
@@ -152,14 +139,14 @@ bool TSelectArchivesDetailForm::mayOpenAttachments(const QString &kind) {
 void TSelectArchivesDetailForm::button_FileClick(QObject *) {
   if (!mayOpenAttachments(QStringLiteral("电子文档"))) return;
   qz::sublists::withButtonOff(button_File, [this] {
-    showItemAttachments<TSelectArchivesDetailFileForm>(Query, Rights.Add);
+    TSelectAttachmentsForm::ShowOn<TSelectArchivesDetailFileForm>(Query, Rights.Add);
   });
 }
 
 void TSelectArchivesDetailForm::button_PictureClick(QObject *) {
   if (!mayOpenAttachments(QStringLiteral("图片资料"))) return;
   qz::sublists::withButtonOff(button_Picture, [this] {
-    showItemAttachments<TSelectArchiveDetailPictureForm>(Query, Rights.Add);
+    TSelectAttachmentsForm::ShowOn<TSelectArchiveDetailPictureForm>(Query, Rights.Add);
   });
 }
 

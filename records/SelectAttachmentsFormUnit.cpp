@@ -225,6 +225,17 @@ void TSelectAttachmentsForm::FormCreate() {
   if (design_.OfItems) setWindowTitle(DetailKindName + design_.CaptionTail);
 }
 
+void TSelectAttachmentsForm::ShowModalOn(TDataSet *owners, bool addRight) {
+  OwnerDataSet = owners;
+  Rights.Add = addRight;
+  if (design_.OfItems) {
+    setMinimumHeight(460);
+    setMaximumHeight(460);
+  }
+  ForceForegroundFocus(this);
+  ShowModal();
+}
+
 void TSelectAttachmentsForm::MakeReadOnly() {
   Rights.Add = false;
   Rights.Print = false;

@@ -9,6 +9,7 @@
 // templates and tests find each by its class name without the leading T, and its query as
 // "Query".
 #include <QPointer>
+#include <memory>
 
 #include "library/ArchiveRecords.h"
 #include "shell/QZAppPopFormUnit.h"
@@ -56,6 +57,14 @@ class TSelectAttachmentsForm : public TQZAppPopForm {
   void MakeReadOnly();
 
   const Design &WindowDesign() const { return design_; }
+  // Shows a list modally on its opener's current owner (the browser's archives or the item
+  // list's items); of the list's rights only Add is the opener's. Item lists stand 460 high.
+  template <class List>
+  static void ShowOn(TDataSet *owners, bool addRight) {
+    std::unique_ptr<TSelectAttachmentsForm> list(TForm::Create<List>(nullptr));
+    list->ShowModalOn(owners, addRight);
+  }
+  void ShowModalOn(TDataSet *owners, bool addRight);
   const qz::archiverecords::AttachmentTable &Table() const { return *table_; }
   // True while a batch operation runs: the window's own commands are off and it stays open.
   bool BatchRunning() const { return batchRunning_; }
