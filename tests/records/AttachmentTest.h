@@ -169,14 +169,7 @@ class AttachmentTest : public BrowserTest {
   }
 
   // A column of the rows the list shows, in its order.
-  QStringList shown(const QString &field) {
-    QStringList out;
-    TDataSet *q = list->Query;
-    if (!q->Active()) return out;
-    TField *f = q->FieldByName(field);
-    for (int row = 0; row < q->RecordCount(); ++row) out << f->textOf(q->RowValue(row, f->Index()));
-    return out;
-  }
+  QStringList shown(const QString &field) { return columnTexts(list->Query, field); }
   QStringList ids() { return shown(list->Table().IdColumn); }
   QStringList titles() { return shown(list->Table().TitleColumn); }
   // A column of the stored rows of a design's table, in id order.

@@ -109,13 +109,16 @@ class BrowserTest : public ProgramDbTest {
         .toInt();
   }
   QString statement() const { return form->Query->SQLText(); }
-  QStringList listed(const QString &field = "ARCHIVE_RECORD_ID") {
+  // A column of the rows a list shows, in its order; nothing when it is closed.
+  static QStringList columnTexts(TDataSet *q, const QString &field) {
     QStringList out;
-    TDataSet *q = form->Query;
     if (!q->Active()) return out;
     TField *f = q->FieldByName(field);
     for (int row = 0; row < q->RecordCount(); ++row) out << f->textOf(q->RowValue(row, f->Index()));
     return out;
+  }
+  QStringList listed(const QString &field = "ARCHIVE_RECORD_ID") {
+    return columnTexts(form->Query, field);
   }
   // The titles of the grid's visible columns, left to right.
   QStringList titles() {

@@ -100,12 +100,7 @@ class DetailTest : public BrowserTest {
   }
   // The items the list shows, in its order.
   QStringList items(const QString &field = "DETAIL_RECORD_ID") {
-    QStringList out;
-    TDataSet *q = list->Query;
-    if (!q->Active()) return out;
-    TField *f = q->FieldByName(field);
-    for (int row = 0; row < q->RecordCount(); ++row) out << f->textOf(q->RowValue(row, f->Index()));
-    return out;
+    return columnTexts(list->Query, field);
   }
   // The titles of the list's visible columns, left to right.
   QStringList listTitles() {

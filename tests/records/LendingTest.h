@@ -94,14 +94,7 @@ class LendingTest : public BrowserTest {
     list = nullptr;
   }
   // The loans the list shows, in its order.
-  QStringList loans(const QString &field = "LEND_ID") {
-    QStringList out;
-    TDataSet *q = list->Query;
-    if (!q->Active()) return out;
-    TField *f = q->FieldByName(field);
-    for (int row = 0; row < q->RecordCount(); ++row) out << f->textOf(q->RowValue(row, f->Index()));
-    return out;
-  }
+  QStringList loans(const QString &field = "LEND_ID") { return columnTexts(list->Query, field); }
 
   // The next editor is shown and worked by `drive` while it is open.
   void onEditor(std::function<void(TEditArchivesLendForm &)> drive) {
