@@ -3,8 +3,8 @@
 // transaction) and the batch delete (one transaction per archive, the stored files removed
 // after each commit), driven as a user drives them with scripted answers (the backup question,
 // the choice, the category chooser, the delete question), from the press of the button to the
-// list reopened; against the same statements and file deletions, in the same transactions, run
-// straight on the C API over the same connection.
+// list reopened and shown; against the same statements and file deletions, in the same
+// transactions, run straight on the C API over the same connection.
 // Prints MS <name> <time> and RATIO <name> <ours / reference> (below 1 is faster); each figure
 // is the median of QZ_BENCH_ROUNDS rounds (3 by default), as the host may be shared. The
 // *_rows_loop figures are ours from the first row's turn to the last row's: the rows' part
@@ -307,7 +307,11 @@ int main(int argc, char **argv) {
   for (int round = 0; round <= Rounds; ++round) {
     const QString target = round % 2 ? "001" : "002";
     answers.typeId = target;
-    const double ours = timed([&] { form->button_save->click(); });
+    // Ours ends with the reopened list shown.
+    const double ours = timed([&] {
+      form->button_save->click();
+      QApplication::processEvents();
+    });
     const double rows = rowsPart();
     const QString moved = QString(
                               "SELECT COUNT(*) FROM QZ_ARCHIVE_MASTER_TABLE WHERE "
@@ -317,7 +321,9 @@ int main(int argc, char **argv) {
       std::printf("# the browser's move left %d of %d moved\n", count(h, qPrintable(moved)),
                   Archives);
     const double reference = timed([&] { referenceMove(h, target == "001" ? "002" : "001"); });
+    // The list as the user has it before the next batch: reopened and shown.
     reopen();
+    QApplication::processEvents();
     if (round == 0) continue;
     moveOurs.push_back(ours);
     moveReference.push_back(reference);
@@ -340,7 +346,11 @@ int main(int argc, char **argv) {
   for (int round = 0; round < Rounds; ++round) {
     fill(h, store);
     reopen();
-    const double ours = timed([&] { form->button_save->click(); });
+    QApplication::processEvents();
+    const double ours = timed([&] {
+      form->button_save->click();
+      QApplication::processEvents();
+    });
     deleteRows.push_back(rowsPart());
     if (count(h, "SELECT COUNT(*) FROM QZ_ARCHIVE_MASTER_TABLE") != 0 ||
         count(h, "SELECT COUNT(*) FROM QZ_ARCHIVE_DETAIL_TABLE") != 0 || !QDir(store).isEmpty() ||

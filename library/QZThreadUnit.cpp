@@ -14,6 +14,11 @@ namespace {
 // high, less their caption and frame. Without the button, the button is not shown at all.
 constexpr int kTallHeight = 169;
 constexpr int kShortHeight = 133;
+// A bar moves on screen at once (it repaints itself), so a long bar moves at most once a frame.
+constexpr int kLongBarSteps = 1000;
+constexpr qint64 kFrameMs = 20;
+// How often Stopped() hands the window system's input and the timers to the windows.
+constexpr qint64 kPumpMs = 1;
 
 void setBarMax(QProgressBar *bar, int max) {
   // A maximum of 0 shows an empty bar, never Qt's busy indicator.
@@ -78,6 +83,8 @@ TThreadForm *TQZThread::Form() const { return holder_ ? holder_->Form() : nullpt
 void TQZThread::Start() {
   if (active_) return;
   holder_ = std::make_unique<TMyThread>();
+  barMoved_.invalidate();
+  pumped_.invalidate();
   TThreadForm *form = holder_->Form();
 
   for (int i = 0; i < 3; ++i) barOf(form, i)->setVisible(bars_[i]);
@@ -121,16 +128,30 @@ void TQZThread::SetPosition(int value) {
   if (TThreadForm *form = Form()) {
     QProgressBar *bar = form->ProgressBar1;
     const int position = qBound(bar->minimum(), value, bar->maximum());
-    // A step of less than a thousandth of the bar shows nothing: over long batches it waits for
-    // the next, so that the bar's bookkeeping does not weigh on every row. The end always shows.
+    // Over long batches a step of less than a thousandth of the bar shows nothing, and the bar
+    // moves at most once a frame: the user sees the same and the rows don't wait for the paint.
+    // The end always shows; bars of up to a thousand steps show every step.
     const qint64 range = qint64(bar->maximum()) - bar->minimum();
-    if (position != bar->maximum() && qint64(qAbs(position - bar->value())) * 1000 < range) return;
+    if (position != bar->maximum() && range > kLongBarSteps &&
+        (qint64(qAbs(position - bar->value())) * kLongBarSteps < range ||
+         (barMoved_.isValid() && !barMoved_.hasExpired(kFrameMs))))
+      return;
     bar->setValue(position);
+    barMoved_.start();
   }
 }
 
 bool TQZThread::Stopped() {
-  QApplication::processEvents();
+  // Events posted meanwhile (a queued call, a click's own signals) run before every step; the
+  // window system's input and the timers whenever a millisecond has passed since they last ran:
+  // a loop of quick steps then does not spend its time in the event loop, and a press of "停止"
+  // still ends it long before the user could tell.
+  if (!pumped_.isValid() || pumped_.hasExpired(kPumpMs)) {
+    QApplication::processEvents();
+    pumped_.start();
+  } else {
+    QCoreApplication::sendPostedEvents();
+  }
   TThreadForm *form = Form();
   stopped_ = form ? form->StopFlag : false;
   return stopped_;

@@ -2,6 +2,7 @@
 // The progress window of long operations. Everything runs on the caller's thread: the caller
 // updates the first bar and asks Stopped() between its steps, which lets pending events be
 // processed so that the window paints and its stop button can be pressed.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -71,5 +72,8 @@ class TQZThread : public QObject {
   int max2_ = 0;
   int max3_ = 0;
   bool stopped_ = false;
+  // When the first bar last moved on screen; when Stopped() last ran the whole event loop.
+  QElapsedTimer barMoved_;
+  QElapsedTimer pumped_;
   std::unique_ptr<TMyThread> holder_;
 };

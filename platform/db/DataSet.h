@@ -218,6 +218,9 @@ class TDataSet : public QObject {
   // The values of the row the cursor stands on (the last one fetchRow gave without values);
   // false when the cursor cannot give them.
   virtual bool readCursorRow(QVariantList &row);
+  // False when the cursor gives only identities: rows are then read by identity as they are
+  // needed, several at a time, instead of asking fetchRow for each row's values.
+  virtual bool cursorGivesValues() const { return true; }
   // Reads one row again by its identity; false when it no longer exists.
   virtual bool readRow(qint64 identity, QVariantList &row);
   // Reads several rows again (the dataset reads ahead of a row it needs): rows[i] for
@@ -330,6 +333,7 @@ class TQuery : public TDataSet {
   void closeCursor() override;
   bool hasIdentities() const override;
   bool readCursorRow(QVariantList &row) override;
+  bool cursorGivesValues() const override;
   bool readRow(qint64 identity, QVariantList &row) override;
   void readRows(const std::vector<qint64> &identities, std::vector<QVariantList> &rows,
                 std::vector<bool> &found) override;

@@ -31,7 +31,7 @@ bool TDataSet::Impl::fetchOne(bool wantValues) {
   cursorKey = ~quint64(0);
   QVariantList row;
   qint64 ident = 0;
-  const bool values = wantValues || !identities;
+  const bool values = !identities || (wantValues && q->cursorGivesValues());
   if (!q->fetchRow(values ? &row : nullptr, identities ? &ident : nullptr)) {
     cursorDone = true;
     return false;

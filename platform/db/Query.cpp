@@ -84,6 +84,8 @@ struct TQuery::QueryImpl final : qz::db::WriteWatcher {
   std::unique_ptr<Statement> rereadRange;
   qz::db::SelectShape shape;
   bool identities = false;
+  // The cursor gives the rows' identities alone; their values are read by identity.
+  bool keysOnly = false;
   int firstColumn = 0;
   int columns = 0;
   QStringList originColumns;  // per field column: the table column it comes from, or ''
@@ -273,28 +275,43 @@ QList<TDataSet::ColumnInfo> TQuery::openCursor() {
   const QString text = SQLText();
   d.shape = qz::db::analyseSelect(text);
   d.identities = false;
+  d.keysOnly = false;
+  std::unique_ptr<Statement> described;
   if (d.shape.singleTable) {
     try {
-      d.cursor = db->Prepare(d.shape.withRowid);
+      described = db->Prepare(d.shape.withRowid);
       d.identities = true;
+      // The rows are read by rowid as they are needed: the cursor gives the rowids alone.
+      d.cursor = db->Prepare(d.shape.rowidsInOrder);
+      d.keysOnly = true;
     } catch (const EDatabaseError &) {
-      d.cursor.reset();  // a view or a table without rowids: read it as it comes
+      // A view or a table without rowids: read it as it comes.
+      if (!described) d.identities = false;
     }
   }
-  if (!d.cursor) d.cursor = db->Prepare(text);
+  if (!d.cursor) d.cursor = d.identities ? std::move(described) : db->Prepare(text);
+  Statement &shape = described ? *described : *d.cursor;
   d.firstColumn = d.identities ? 1 : 0;
-  d.columns = d.cursor->columnCount() - d.firstColumn;
+  d.columns = shape.columnCount() - d.firstColumn;
   d.bindParams(*d.cursor);
 
   // The first row now: expression columns take their types from it.
   d.hasPeek = d.cursor->step();
   if (d.hasPeek) {
-    d.readColumns(*d.cursor, d.peek);
     if (d.identities) d.peekIdentity = d.cursor->value(0).toLongLong();
+    if (!d.keysOnly) {
+      d.readColumns(*d.cursor, d.peek);
+    } else {
+      d.reread = db->Prepare(d.shape.byRowid);
+      d.bindParams(*d.reread, d.peekIdentity, true);
+      if (d.reread->step())
+        for (int i = 0; i < d.columns; ++i) d.peek.append(d.reread->value(i));
+      d.reread->reset();
+    }
   }
 
   const QList<ColumnInfo> columns =
-      describeColumns(*d.cursor, d.firstColumn, d.hasPeek ? &d.peek : nullptr);
+      describeColumns(shape, d.firstColumn, d.hasPeek && !d.peek.isEmpty() ? &d.peek : nullptr);
   d.originColumns.clear();
   for (const ColumnInfo &info : columns) {
     // Written back only when the column is the read table's own.
@@ -329,7 +346,12 @@ bool TQuery::fetchRow(QVariantList *row, qint64 *identity) {
     return false;
   }
   if (identity) *identity = d.cursor->value(0).toLongLong();
-  if (row) d.readColumns(*d.cursor, *row);
+  if (row) {
+    if (!d.keysOnly)
+      d.readColumns(*d.cursor, *row);
+    else if (!readRow(d.cursor->value(0).toLongLong(), *row))
+      row->clear();
+  }
   return true;
 }
 
@@ -337,9 +359,11 @@ void TQuery::closeCursor() { q_->release(); }
 
 bool TQuery::hasIdentities() const { return q_->identities; }
 
+bool TQuery::cursorGivesValues() const { return !q_->keysOnly; }
+
 bool TQuery::readCursorRow(QVariantList &row) {
   QueryImpl &d = *q_;
-  if (!d.cursor || d.hasPeek) return false;
+  if (!d.cursor || d.hasPeek || d.keysOnly) return false;
   d.readColumns(*d.cursor, row);
   return true;
 }

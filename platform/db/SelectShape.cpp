@@ -3,6 +3,7 @@
 #include <QSet>
 #include <vector>
 
+#include "platform/db/Schema.h"
 #include "platform/db/SqlLexer.h"
 
 namespace qz::db {
@@ -141,6 +142,7 @@ SelectShape analyseSelect(const QString &sql) {
   // The rest: no grouping or compound SELECT at depth 0.
   depth = 0;
   int orderStart = -1;
+  int limitStart = -1;
   for (size_t k = j; k < toks.size(); ++k) {
     const Token &t = toks[k];
     if (t.kind == Kind::Open) ++depth;
@@ -149,8 +151,10 @@ SelectShape analyseSelect(const QString &sql) {
         (t.upper == "GROUP" || t.upper == "HAVING" || t.upper == "UNION" ||
          t.upper == "INTERSECT" || t.upper == "EXCEPT" || t.upper == "WINDOW"))
       return shape;
-    if (depth == 0 && t.kind == Kind::Word && (t.upper == "LIMIT" || t.upper == "OFFSET"))
+    if (depth == 0 && t.kind == Kind::Word && (t.upper == "LIMIT" || t.upper == "OFFSET")) {
       shape.limited = true;
+      if (limitStart < 0) limitStart = t.start;
+    }
     if (depth == 0 && t.kind == Kind::Word && t.upper == "ORDER" && orderStart < 0)
       orderStart = t.start;
   }
@@ -169,6 +173,23 @@ SelectShape analyseSelect(const QString &sql) {
   const QString rowid = shape.qualifier + QStringLiteral("._ROWID_");
   shape.withRowid = sql.left(listStart) + QLatin1Char(' ') + rowid + QStringLiteral(" AS ") +
                     QLatin1String(RowidColumn) + QLatin1Char(',') + sql.mid(listStart);
+  // Rows of equal sort keys come as the whole SELECT gives them: a key-ordered table's in the
+  // order of its key (which the translation adds to such a SELECT), then in the rowids' order.
+  QString ties = rowid;
+  if (const TableDef *def = findTable(shape.table);
+      def && def->keyOrdered && !shape.limited && !def->primaryKey.isEmpty()) {
+    QStringList keys;
+    for (const QString &key : def->primaryKey) keys << shape.qualifier + QLatin1Char('.') + key;
+    ties = keys.join(QStringLiteral(", ")) + QStringLiteral(", ") + rowid;
+  }
+  const int statementEnd = toks.back().end;
+  const int orderEnd = limitStart >= 0 ? limitStart : statementEnd;
+  shape.rowidsInOrder =
+      QStringLiteral("SELECT ") + QLatin1String(RowidColumn) + QStringLiteral(" FROM (") +
+      sql.left(listStart) + QLatin1Char(' ') + rowid + QStringLiteral(" AS ") +
+      QLatin1String(RowidColumn) + QLatin1Char(',') + sql.mid(listStart, orderEnd - listStart) +
+      (orderStart >= 0 ? QStringLiteral(", ") : QStringLiteral(" ORDER BY ")) + ties +
+      QLatin1Char(' ') + sql.mid(orderEnd, statementEnd - orderEnd) + QLatin1Char(')');
   shape.byRowid = QStringLiteral("SELECT ") + shape.selectList + QStringLiteral(" FROM ") +
                   shape.fromClause + QStringLiteral(" WHERE ") + rowid + QStringLiteral(" = :") +
                   QLatin1String(RowidParameter);

@@ -17,6 +17,9 @@ struct SelectShape {
   QString fromClause;  // the table reference with its alias
   // The same SELECT with the rowid as its first column, named RowidColumn.
   QString withRowid;
+  // The rowids alone (column RowidColumn) of the same rows in the same order, rows of equal
+  // sort keys in rowid order: the engine sorts the rowids and not the whole rows.
+  QString rowidsInOrder;
   // One row of the same list, found by its rowid (bound to :RowidParameter).
   QString byRowid;
   // The rowid and the list of the rows whose rowids lie between :RowidLow and :RowidHigh, in

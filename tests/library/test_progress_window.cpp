@@ -1,6 +1,7 @@
 // The progress window: a batch loop that asks Stopped() between steps ends when "停止" is
 // pressed; while the batch runs no other window takes input; bars and sizes follow the settings.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -150,6 +151,49 @@ TEST_F(SessionTest, ProgressWindowFollowsItsSettings) {
   QTest::qWait(100);
   qz::test::grabToPng(tall.Form(), "progress_window_copy_tall");
   // Destroying the component while shown releases the window.
+}
+
+// A batch of steps far quicker than a millisecond: the bar never runs ahead of the batch and
+// shows its end, the timers (and with them the window system's input) still run, a queued stop
+// still ends the batch before the next step.
+TEST_F(SessionTest, ALongBatchOfQuickStepsKeepsTheWindowAliveAndShowsItsEnd) {
+  constexpr int kSteps = 100000;
+  TQZThread thread;
+  thread.SetProgressBar1(true);
+  thread.SetMax(kSteps);
+  thread.ShowStopButton = true;
+  thread.Start();
+  TThreadForm *form = thread.Form();
+  ASSERT_NE(form, nullptr);
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(2);
+
+  QElapsedTimer clock;
+  clock.start();
+  int ahead = 0;
+  for (int pass = 0; pass < 2 || clock.elapsed() < 40; ++pass) {
+    thread.SetMax(kSteps);
+    for (int i = 1; i <= kSteps; ++i) {
+      thread.SetPosition(i);
+      if (form->ProgressBar1->value() > i) ++ahead;
+      ASSERT_FALSE(thread.Stopped());
+    }
+  }
+  EXPECT_EQ(ahead, 0);
+  EXPECT_EQ(form->ProgressBar1->value(), kSteps);
+  EXPECT_GE(ticks, 1) << "no timer ran in " << clock.elapsed() << " ms of steps";
+
+  thread.SetMax(kSteps);
+  int steps = 0;
+  for (int i = 1; i <= kSteps; ++i) {
+    thread.SetPosition(i);
+    ++steps;
+    if (i == 7) QTimer::singleShot(0, form->button_close, &QPushButton::click);
+    if (thread.Stopped()) break;
+  }
+  EXPECT_EQ(steps, 7);
 }
 
 }  // namespace

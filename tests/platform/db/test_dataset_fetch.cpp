@@ -137,6 +137,57 @@ TEST_P(FetchingInOrder, WritesElsewhereNeitherRepeatNorLoseRows) {
   }
 }
 
+// The dataset sorts the rowids alone; the rows still come as the whole SELECT orders them, rows
+// of equal sort keys (and every row without ORDER BY) in rowid order, even where an index of
+// the table would give the rowids in another order.
+TEST_F(Fetching, RowsComeInTheOrderOfTheSelectWithTiesInRowidOrder) {
+  db().Execute(
+      "INSERT INTO QZ_ARCHIVE_TYPE_TABLE (ARCHIVE_TYPE_ID, ARCHIVE_TYPE_NAME) VALUES ('001', "
+      "'文书')");
+  // Record ids fall as the rowids rise: the key's index runs against the rowids.
+  const char *rows[][3] = {{"R9", "002", "B"}, {"R8", "001", "A"}, {"R7", "002", "C"},
+                           {"R6", "001", "B"}, {"R5", "002", "A"}, {"R4", "001", "B"},
+                           {"R3", "001", "A"}};
+  for (const auto &r : rows)
+    db().Execute(
+        "INSERT INTO QZ_ARCHIVE_MASTER_TABLE (ARCHIVE_RECORD_ID, ARCHIVE_TYPE_ID, ARCHIVE_ID, "
+        "ARCHIVE_NAME) VALUES (:R, :T, :A, :A)",
+        {{"R", r[0]}, {"T", r[1]}, {"A", r[2]}});
+  const struct {
+    const char *sql;
+    QStringList ids;
+  } cases[] = {
+      {"SELECT * FROM QZ_ARCHIVE_MASTER_TABLE", {"R9", "R8", "R7", "R6", "R5", "R4", "R3"}},
+      {"SELECT ARCHIVE_RECORD_ID FROM QZ_ARCHIVE_MASTER_TABLE WHERE ARCHIVE_TYPE_ID = '001'",
+       {"R8", "R6", "R4", "R3"}},
+      {"SELECT * FROM QZ_ARCHIVE_MASTER_TABLE ORDER BY ARCHIVE_ID",
+       {"R8", "R5", "R3", "R9", "R6", "R4", "R7"}},
+      {"SELECT * FROM QZ_ARCHIVE_MASTER_TABLE ORDER BY ARCHIVE_ID DESC",
+       {"R7", "R9", "R6", "R4", "R8", "R5", "R3"}},
+      {"SELECT ARCHIVE_NAME AS N, ARCHIVE_RECORD_ID FROM QZ_ARCHIVE_MASTER_TABLE a "
+       "WHERE a.ARCHIVE_TYPE_ID = :T ORDER BY N",
+       {"R5", "R9", "R7"}},
+      {"SELECT * FROM QZ_ARCHIVE_MASTER_TABLE ORDER BY ARCHIVE_ID LIMIT 3 OFFSET 2",
+       {"R3", "R9", "R6"}},
+      {"SELECT * FROM QZ_ARCHIVE_MASTER_TABLE ORDER BY ARCHIVE_TYPE_ID, ARCHIVE_ID;",
+       {"R8", "R3", "R6", "R4", "R5", "R9", "R7"}},
+  };
+  for (const auto &c : cases) {
+    TQuery q;
+    q.DatabaseName = qz::db::MainDatabaseName;
+    q.SetSQLText(c.sql);
+    if (TParam *t = q.Params().FindParam("T")) t->Value = "002";
+    q.Open();
+    QStringList ids;
+    for (q.First(); !q.Eof(); q.Next()) ids << q.FieldByName("ARCHIVE_RECORD_ID")->AsString();
+    EXPECT_EQ(ids, c.ids) << c.sql;
+    EXPECT_EQ(q.RecordCount(), c.ids.size()) << c.sql;
+    // Each row's values are its own, however they were read.
+    q.Last();
+    EXPECT_EQ(q.FieldByName("ARCHIVE_RECORD_ID")->AsString(), c.ids.last()) << c.sql;
+  }
+}
+
 TEST_F(Fetching, AJoinKeepsTheResultAsItWasOpened) {
   fill(5000);
   TQuery q;
