@@ -74,18 +74,17 @@ TEditArchivesLendForm::TEditArchivesLendForm(QWidget *owner) : TQZBasePopEditSho
   placeBoxes(kBoxHeight);
 
   // --- the buttons in two rows; no print and no OK.
-  delete Panel2->layout();
-  Panel2->setFixedHeight(70);
-  const struct {
-    QWidget *button;
-    int left, top;
-  } buttons[] = {{Button_add, 214, 9},     {button_edit, 289, 9},   {button_delete, 365, 9},
-                 {button_save, 441, 9},    {button_cancel, 517, 9}, {button1_first, 213, 36},
-                 {button1_prior, 289, 36}, {button1_next, 365, 36}, {button1_last, 441, 36},
-                 {button_close, 517, 36}};
-  for (const auto &b : buttons) b.button->setGeometry(b.left, b.top, 75, 25);
-  Button_Print->hide();
-  button_Ok->hide();
+  placeButtonsInTwoRows({{Button_add, 214, 9},
+                         {button_edit, 289, 9},
+                         {button_delete, 365, 9},
+                         {button_save, 441, 9},
+                         {button_cancel, 517, 9},
+                         {button1_first, 213, 36},
+                         {button1_prior, 289, 36},
+                         {button1_next, 365, 36},
+                         {button1_last, 441, 36},
+                         {button_close, 517, 36}},
+                        75, 25);
 
   QZDBComboEdit1->OnButtonClick = [this](QObject *sender) { QZDBComboEdit1ButtonClick(sender); };
   QZDBComboEdit2->OnButtonClick = [this](QObject *sender) { QZDBComboEdit2ButtonClick(sender); };

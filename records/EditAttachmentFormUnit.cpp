@@ -72,18 +72,17 @@ TEditAttachmentForm::TEditAttachmentForm(bool pictures, QWidget *owner)
   placeBoxes();
 
   // --- the buttons in two rows; no print and no OK.
-  delete Panel2->layout();
-  Panel2->setFixedHeight(70);
-  const struct {
-    QWidget *button;
-    int left, top;
-  } buttons[] = {{Button_add, 213, 6},     {button_edit, 289, 6},   {button_delete, 365, 6},
-                 {button_save, 441, 6},    {button_cancel, 517, 6}, {button1_first, 213, 36},
-                 {button1_prior, 289, 36}, {button1_next, 365, 36}, {button1_last, 441, 36},
-                 {button_close, 517, 36}};
-  for (const auto &b : buttons) b.button->setGeometry(b.left, b.top, 76, 27);
-  Button_Print->hide();
-  button_Ok->hide();
+  placeButtonsInTwoRows({{Button_add, 213, 6},
+                         {button_edit, 289, 6},
+                         {button_delete, 365, 6},
+                         {button_save, 441, 6},
+                         {button_cancel, 517, 6},
+                         {button1_first, 213, 36},
+                         {button1_prior, 289, 36},
+                         {button1_next, 365, 36},
+                         {button1_last, 441, 36},
+                         {button_close, 517, 36}},
+                        76, 27);
 
   QZDBComboEdit1->OnButtonClick = [this](QObject *sender) { QZDBComboEdit1ButtonClick(sender); };
   Bind(button_edit, &TEditAttachmentForm::button_editClick);

@@ -191,5 +191,14 @@ void TQZBasePopEditShowForm::FormClose(TCloseAction &action) {
   action = caHide;
 }
 
+void TQZBasePopEditShowForm::placeButtonsInTwoRows(std::initializer_list<ButtonPlace> places,
+                                                   int width, int height) {
+  delete Panel2->layout();
+  Panel2->setFixedHeight(70);
+  for (const ButtonPlace &p : places) p.button->setGeometry(p.left, p.top, width, height);
+  Button_Print->hide();
+  button_Ok->hide();
+}
+
 // Compiled with this unit, so that its meta-object code links only with it.
 #include "moc_QZBasePopEditShowFormUnit.cpp"

@@ -6,6 +6,7 @@
 // creator frees it.
 #include <QFrame>
 #include <QPointer>
+#include <initializer_list>
 
 #include "library/QZDataSourceUnit.h"
 #include "library/QZQueryUnit.h"
@@ -60,6 +61,13 @@ class TQZBasePopEditShowForm : public TQZBaseForm {
  protected:
   void FormClose(TCloseAction &action) override;
   void FormActivate() override;
+
+  // The buttons in two rows without print and OK: each at its place, all of one size.
+  struct ButtonPlace {
+    QWidget *button;
+    int left, top;
+  };
+  void placeButtonsInTwoRows(std::initializer_list<ButtonPlace> places, int width, int height);
 
  private:
   // The opener's query, open; the silent abort when it is not.

@@ -123,6 +123,20 @@ struct TQuery::QueryImpl final : qz::db::WriteWatcher {
     cursor.reset();
   }
 
+  // One row of the result found by its rowid, through the SELECT's own list.
+  bool readByRowid(TDatabase &db, qint64 rowid, QVariantList &row) {
+    if (!reread) reread = db.Prepare(shape.byRowid);
+    reread->reset();
+    bindParams(*reread, rowid, true);
+    const bool found = reread->step();
+    if (found) {
+      row.reserve(columns);
+      for (int i = 0; i < columns; ++i) row.append(reread->value(i));
+    }
+    reread->reset();
+    return found;
+  }
+
   void readColumns(const Statement &st, QVariantList &row) const {
     row.reserve(columns);
     for (int i = 0; i < columns; ++i) row.append(st.value(firstColumn + i));
@@ -299,15 +313,10 @@ QList<TDataSet::ColumnInfo> TQuery::openCursor() {
   d.hasPeek = d.cursor->step();
   if (d.hasPeek) {
     if (d.identities) d.peekIdentity = d.cursor->value(0).toLongLong();
-    if (!d.keysOnly) {
+    if (!d.keysOnly)
       d.readColumns(*d.cursor, d.peek);
-    } else {
-      d.reread = db->Prepare(d.shape.byRowid);
-      d.bindParams(*d.reread, d.peekIdentity, true);
-      if (d.reread->step())
-        for (int i = 0; i < d.columns; ++i) d.peek.append(d.reread->value(i));
-      d.reread->reset();
-    }
+    else
+      d.readByRowid(*db, d.peekIdentity, d.peek);
   }
 
   const QList<ColumnInfo> columns =
@@ -346,12 +355,8 @@ bool TQuery::fetchRow(QVariantList *row, qint64 *identity) {
     return false;
   }
   if (identity) *identity = d.cursor->value(0).toLongLong();
-  if (row) {
-    if (!d.keysOnly)
-      d.readColumns(*d.cursor, *row);
-    else if (!readRow(d.cursor->value(0).toLongLong(), *row))
-      row->clear();
-  }
+  // A cursor of identities alone is never asked for values (cursorGivesValues).
+  if (row && !d.keysOnly) d.readColumns(*d.cursor, *row);
   return true;
 }
 
@@ -371,16 +376,7 @@ bool TQuery::readCursorRow(QVariantList &row) {
 bool TQuery::readRow(qint64 identity, QVariantList &row) {
   QueryImpl &d = *q_;
   if (!d.identities || !d.database) return false;
-  if (!d.reread) d.reread = d.database->Prepare(d.shape.byRowid);
-  d.reread->reset();
-  d.bindParams(*d.reread, identity, true);
-  const bool found = d.reread->step();
-  if (found) {
-    row.reserve(d.columns);
-    for (int i = 0; i < d.columns; ++i) row.append(d.reread->value(i));
-  }
-  d.reread->reset();
-  return found;
+  return d.readByRowid(*d.database, identity, row);
 }
 
 void TQuery::readRows(const std::vector<qint64> &identities, std::vector<QVariantList> &rows,

@@ -171,8 +171,9 @@ SelectShape analyseSelect(const QString &sql) {
   const int tailEnd = orderStart >= 0 ? orderStart : j < toks.size() ? toks.back().end : fromStop;
   shape.unorderedTail = sql.mid(fromStop, tailEnd - fromStop);
   const QString rowid = shape.qualifier + QStringLiteral("._ROWID_");
-  shape.withRowid = sql.left(listStart) + QLatin1Char(' ') + rowid + QStringLiteral(" AS ") +
-                    QLatin1String(RowidColumn) + QLatin1Char(',') + sql.mid(listStart);
+  const QString rowidFirst = sql.left(listStart) + QLatin1Char(' ') + rowid +
+                             QStringLiteral(" AS ") + QLatin1String(RowidColumn) + QLatin1Char(',');
+  shape.withRowid = rowidFirst + sql.mid(listStart);
   // Rows of equal sort keys come as the whole SELECT gives them: a key-ordered table's in the
   // order of its key (which the translation adds to such a SELECT), then in the rowids' order.
   QString ties = rowid;
@@ -186,8 +187,7 @@ SelectShape analyseSelect(const QString &sql) {
   const int orderEnd = limitStart >= 0 ? limitStart : statementEnd;
   shape.rowidsInOrder =
       QStringLiteral("SELECT ") + QLatin1String(RowidColumn) + QStringLiteral(" FROM (") +
-      sql.left(listStart) + QLatin1Char(' ') + rowid + QStringLiteral(" AS ") +
-      QLatin1String(RowidColumn) + QLatin1Char(',') + sql.mid(listStart, orderEnd - listStart) +
+      rowidFirst + sql.mid(listStart, orderEnd - listStart) +
       (orderStart >= 0 ? QStringLiteral(", ") : QStringLiteral(" ORDER BY ")) + ties +
       QLatin1Char(' ') + sql.mid(orderEnd, statementEnd - orderEnd) + QLatin1Char(')');
   shape.byRowid = QStringLiteral("SELECT ") + shape.selectList + QStringLiteral(" FROM ") +

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
+#include <functional>
 
 #include "library/FindFormDialogUnit.h"
 #include "library/QZNDBGridUnit.h"
@@ -31,6 +32,30 @@ class BrowserTest : public ProgramDbTest {
     delete form;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ProgramDbTest::TearDown();
+  }
+
+  // The next modal window is a record editor of the class `Editor` (`what` names it): shown and
+  // worked by `drive` while it is open; a row left being added or edited is cancelled and the
+  // editor closed afterwards.
+  template <class Editor>
+  void onRecordEditor(const std::function<void(Editor &)> &drive, const char *what) {
+    responder().onDialog([drive, what](QDialog &d) {
+      auto *editor = qobject_cast<Editor *>(&d);
+      EXPECT_NE(editor, nullptr) << "not " << what << ": " << d.windowTitle().toStdString();
+      if (!editor) return int(qz::mrCancel);
+      editor->show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
+      QApplication::processEvents();
+      drive(*editor);
+      if (editor->isVisible()) {
+        const TDataSetState state = editor->EditDataSet->State();
+        if (state == TDataSetState::dsInsert || state == TDataSetState::dsEdit)
+          editor->button_cancel->click();
+        editor->button_close->click();
+      }
+      editor->hide();
+      return editor->ModalResult();
+    });
   }
 
   // The current user's rights on ("档案管理", "档案资料录入编辑管理").

@@ -124,23 +124,7 @@ class DetailTest : public BrowserTest {
   // The next editor is shown and worked by `drive` while it is open; a row left being added or
   // edited is cancelled and the editor closed afterwards.
   void onEditor(std::function<void(TEditArchivesDetailForm &)> drive) {
-    responder().onDialog([drive](QDialog &d) {
-      auto *editor = qobject_cast<TEditArchivesDetailForm *>(&d);
-      EXPECT_NE(editor, nullptr) << "not the item editor: " << d.windowTitle().toStdString();
-      if (!editor) return int(qz::mrCancel);
-      editor->show();
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
-      QApplication::processEvents();
-      drive(*editor);
-      if (editor->isVisible()) {
-        const TDataSetState state = editor->EditDataSet->State();
-        if (state == TDataSetState::dsInsert || state == TDataSetState::dsEdit)
-          editor->button_cancel->click();
-        editor->button_close->click();
-      }
-      editor->hide();
-      return editor->ModalResult();
-    });
+    onRecordEditor<TEditArchivesDetailForm>(drive, "the item editor");
   }
   // A key where the window's focus is.
   static void press(QWidget *window, int k) {

@@ -50,23 +50,7 @@ class EditorTest : public BrowserTest {
   // The next modal window is the editor: `body` works it while it is shown; a row left being
   // added or edited is cancelled and the editor closed afterwards.
   void onEditor(std::function<void(TEditArchivesForm &)> body) {
-    responder().onDialog([this, body](QDialog &d) {
-      auto *editor = qobject_cast<TEditArchivesForm *>(&d);
-      EXPECT_NE(editor, nullptr) << "not the editor: " << d.windowTitle().toStdString();
-      if (!editor) return int(qz::mrCancel);
-      editor->show();
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
-      QApplication::processEvents();
-      body(*editor);
-      if (editor->isVisible()) {
-        const TDataSetState state = editor->EditDataSet->State();
-        if (state == TDataSetState::dsInsert || state == TDataSetState::dsEdit)
-          editor->button_cancel->click();
-        editor->button_close->click();
-      }
-      editor->hide();
-      return editor->ModalResult();
-    });
+    onRecordEditor<TEditArchivesForm>(body, "the editor");
   }
   // The next date dialog: the day chosen, or cancelled when `day` is invalid.
   void onDateDialog(const QDate &day, QString *seededWith = nullptr) {

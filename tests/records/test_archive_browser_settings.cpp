@@ -11,11 +11,16 @@
 #include "structure/FieldDefinitionEditorForm.h"
 #include "structure/SetArchiveFieldFormUnit.h"
 #include "structure/SetArchivesDatePromptFormUnit.h"
+#include "tests/library/ModalScripts.h"
 #include "tests/records/BrowserTest.h"
+#include "tests/structure/support/DefinitionScripts.h"
 
 namespace {
 
 using qz::test::BrowserTest;
+using qz::test::chooseEntry;
+using qz::test::editDefinitionPosition;
+using qz::test::scriptDefinitionsWindow;
 using qz::test::scriptSearchFor;
 using qz::test::scriptSortChoice;
 using qz::test::shownWindow;
@@ -44,34 +49,12 @@ class BrowserSettings : public BrowserTest {
   }
   // The definitions window, handed to `drive` while it is shown.
   void scriptDefinitions(const std::function<void(TSetArchiveFieldForm &)> &drive) {
-    responder().onDialog([drive](QDialog &d) {
-      auto *window = dynamic_cast<TSetArchiveFieldForm *>(&d);
-      EXPECT_TRUE(window) << "not the archive definitions window";
-      if (!window) return int(qz::mrCancel);
-      d.show();
-      drive(*window);
-      if (d.isVisible()) window->Button_Close->click();
-      return d.result();
-    });
+    scriptDefinitionsWindow<TSetArchiveFieldForm>(responder(), drive);
   }
   // A position of the shown definitions window clicked and its row editor driven.
   void editPosition(TSetArchiveFieldForm &window, int position,
                     const std::function<void(TFieldDefinitionEditorForm &)> &drive) {
-    responder().onDialog([drive](QDialog &d) {
-      auto *editor = dynamic_cast<TFieldDefinitionEditorForm *>(&d);
-      EXPECT_TRUE(editor) << "not the row editor";
-      if (!editor) return int(qz::mrCancel);
-      d.show();
-      drive(*editor);
-      return d.result();
-    });
-    window.SpeedButton(position)->click();
-  }
-  static void choose(QComboBox *list, const QString &text) {
-    const int index = list->findText(text);
-    ASSERT_GE(index, 0) << text.toStdString();
-    list->setCurrentIndex(index);
-    emit list->activated(index);
+    editDefinitionPosition(responder(), window, position, drive);
   }
   // The reminder dialog, handed to `drive`; its list's items are recorded.
   void scriptReminder(const std::function<void(TSetArchivesDatePromptForm &)> &drive,
@@ -170,8 +153,8 @@ TEST_F(BrowserSettings, AChangeRebuildsTheListAndDropsEveryUsersLayout) {
     EXPECT_EQ(window.DefinitionsQuery, form->QyFieldName);
     editPosition(window, 8, [](TFieldDefinitionEditorForm &e) {
       e.QZEdit1->SetText("案卷号");
-      choose(e.QZComboBox1, "7字符字段");
-      choose(e.QZComboBox2, "选择输入");
+      chooseEntry(e.QZComboBox1, "7字符字段");
+      chooseEntry(e.QZComboBox2, "选择输入");
       e.CheckBox1->setChecked(true);
       e.CheckBox2->setChecked(true);
       e.Button_ok->click();

@@ -13,11 +13,16 @@
 #include "structure/FieldDefinitionEditorForm.h"
 #include "structure/SetArchiveDetailFieldFormUnit.h"
 #include "structure/SetTitleNameFormUnit.h"
+#include "tests/library/ModalScripts.h"
 #include "tests/records/DetailTest.h"
+#include "tests/structure/support/DefinitionScripts.h"
 
 namespace {
 
+using qz::test::chooseEntry;
 using qz::test::DetailTest;
+using qz::test::editDefinitionPosition;
+using qz::test::scriptDefinitionsWindow;
 
 using qz::test::scriptSortChoice;
 
@@ -49,33 +54,11 @@ class DetailList : public DetailTest {
   }
   // The definitions window, handed to `drive` while it is shown.
   void scriptDefinitions(const std::function<void(TSetArchiveDetailFieldForm &)> &drive) {
-    responder().onDialog([drive](QDialog &d) {
-      auto *window = dynamic_cast<TSetArchiveDetailFieldForm *>(&d);
-      EXPECT_TRUE(window) << "not the item definitions window";
-      if (!window) return int(qz::mrCancel);
-      d.show();
-      drive(*window);
-      if (d.isVisible()) window->Button_Close->click();
-      return d.result();
-    });
+    scriptDefinitionsWindow<TSetArchiveDetailFieldForm>(responder(), drive);
   }
   void editPosition(TSetArchiveDetailFieldForm &window, int position,
                     const std::function<void(TFieldDefinitionEditorForm &)> &drive) {
-    responder().onDialog([drive](QDialog &d) {
-      auto *editor = dynamic_cast<TFieldDefinitionEditorForm *>(&d);
-      EXPECT_TRUE(editor) << "not the row editor";
-      if (!editor) return int(qz::mrCancel);
-      d.show();
-      drive(*editor);
-      return d.result();
-    });
-    window.SpeedButton(position)->click();
-  }
-  static void choose(QComboBox *box, const QString &text) {
-    const int index = box->findText(text);
-    ASSERT_GE(index, 0) << text.toStdString();
-    box->setCurrentIndex(index);
-    emit box->activated(index);
+    editDefinitionPosition(responder(), window, position, drive);
   }
   void storeLayout(const QString &user, const QString &field, int width) {
     db().Execute(
@@ -349,8 +332,8 @@ TEST_F(DetailList, AnAdministratorsChangedDefinitionsRebuildTheListForEveryUser)
     EXPECT_EQ(window.DefinitionsQuery, list->QyFieldName);
     editPosition(window, 8, [](TFieldDefinitionEditorForm &e) {
       e.QZEdit1->SetText("案卷号");
-      choose(e.QZComboBox1, "7字符字段");
-      choose(e.QZComboBox2, "选择输入");
+      chooseEntry(e.QZComboBox1, "7字符字段");
+      chooseEntry(e.QZComboBox2, "选择输入");
       e.Button_ok->click();
     });
     EXPECT_EQ(window.SpeedButton(8)->text(), QString("案卷号"));

@@ -3,11 +3,10 @@
 // so, numbers as numbers; a damaged workbook does not pass.
 #include <QDir>
 
-#include "platform/ui/DesktopOpen.h"
 #include "reports/QZExcelUnit.h"
 #include "tests/platform/db/MemoryDataSet.h"
+#include "tests/reports/support/ExportSessionTest.h"
 #include "tests/support/OutsideReaders.h"
-#include "tests/support/SessionTest.h"
 
 namespace {
 
@@ -78,17 +77,8 @@ AssertionResult sameCells(const OutsideSheet &sheet, const QString &textKind,
   return AssertionFailure() << wrong.join("; ").toStdString();
 }
 
-class WorkbookExportReaders : public qz::test::SessionTest {
+class WorkbookExportReaders : public qz::test::ExportSessionTest {
  protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    qz::desktop::setOpenHandler([](const QString &) { return true; });
-  }
-  void TearDown() override {
-    qz::desktop::setOpenHandler(nullptr);
-    SessionTest::TearDown();
-  }
-
   QString exportWorkbook() {
     data.columns = {Column{"CODE", TFieldType::ftString, 20, {}, {}},
                     Column{"NAME", TFieldType::ftString, 40, {}, {}},

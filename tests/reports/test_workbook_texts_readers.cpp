@@ -5,11 +5,10 @@
 #include <QDir>
 
 #include "platform/office/WorkbookReader.h"
-#include "platform/ui/DesktopOpen.h"
 #include "reports/QZExcelUnit.h"
 #include "tests/platform/db/MemoryDataSet.h"
+#include "tests/reports/support/ExportSessionTest.h"
 #include "tests/support/OutsideReaders.h"
-#include "tests/support/SessionTest.h"
 
 namespace {
 
@@ -44,17 +43,8 @@ const QList<Expected> &expectedTexts() {
   return texts;
 }
 
-class WorkbookTextsReaders : public qz::test::SessionTest {
+class WorkbookTextsReaders : public qz::test::ExportSessionTest {
  protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    qz::desktop::setOpenHandler([](const QString &) { return true; });
-  }
-  void TearDown() override {
-    qz::desktop::setOpenHandler(nullptr);
-    SessionTest::TearDown();
-  }
-
   QString exportWorkbook() {
     data.columns = {Column{"NAME", TFieldType::ftString, 40, {}, {}},
                     Column{"NOTE", TFieldType::ftMemo, 0, {}, {}}};

@@ -21,6 +21,7 @@
 #include "structure/SelectArchiveFieldFormUnit.h"
 #include "structure/SetArchiveDetailFieldFormUnit.h"
 #include "structure/SetArchiveFieldFormUnit.h"
+#include "tests/library/ModalScripts.h"
 #include "tests/structure/support/DetailDefinitionTest.h"
 
 namespace qz::test {
@@ -139,12 +140,7 @@ class FieldDefinitionsTest : public DetailDefinitionTest {
   }
 
   // Picks an entry of a list as the user does.
-  static void choose(QComboBox *list, const QString &text) {
-    const int index = list->findText(text);
-    ASSERT_GE(index, 0) << text.toStdString();
-    list->setCurrentIndex(index);
-    emit list->activated(index);
-  }
+  static void choose(QComboBox *list, const QString &text) { chooseEntry(list, text); }
   // Types a text key by key, Chinese included.
   static void typeText(QWidget *widget, const QString &text) {
     for (const QChar ch : text)

@@ -67,6 +67,21 @@ class Scanning : public DbTest {
     for (ds.First(); !ds.Eof(); ds.Next()) seen.insert(key->AsString(), number->Value());
     return seen;
   }
+  // A cached edit of the second row (0.25), a cached delete of the third and a cached insert
+  // ("NEW", 7); none written.
+  static void cacheChanges(TQuery &q, TField *number) {
+    q.First();
+    q.MoveBy(1);
+    q.Edit();
+    number->SetAsFloat(0.25);
+    q.Post();
+    q.MoveBy(1);
+    q.Delete();
+    q.Append();
+    q.FieldByName("ARCHIVE_RECORD_ID")->SetAsString("NEW");
+    number->SetAsFloat(7);
+    q.Post();
+  }
 };
 
 TEST_F(Scanning, VisitsRowsNotFetchedWithoutFetchingOrMoving) {
@@ -103,17 +118,7 @@ TEST_F(Scanning, ShowsCachedChangesAndTheRowBeingEdited) {
   TQuery q;
   open(q, "SELECT * FROM QZ_ARCHIVE_MASTER_TABLE");
   TField *number = q.FieldByName("NUMBER_FIELD1");
-  // A cached edit, a cached delete and a cached insert; none written.
-  q.MoveBy(1);
-  q.Edit();
-  number->SetAsFloat(0.25);
-  q.Post();
-  q.MoveBy(1);
-  q.Delete();
-  q.Append();
-  q.FieldByName("ARCHIVE_RECORD_ID")->SetAsString("NEW");
-  number->SetAsFloat(7);
-  q.Post();
+  cacheChanges(q, number);
   // The first row is being edited: the scan shows its new value.
   q.First();
   q.Edit();
@@ -275,18 +280,8 @@ TEST_F(Scanning, ColumnValuesGiveOneFieldOfEveryRowInTheListsOrder) {
     EXPECT_EQ(q.ColumnValues(q.FieldByName("ARCHIVE_RECORD_ID")->Index()),
               scrolled(q, "ARCHIVE_RECORD_ID"));
     if (!q.CanModify()) continue;
-    // A cached edit, a cached delete, a cached insert, the row being edited.
-    q.First();
-    q.MoveBy(1);
-    q.Edit();
-    number->SetAsFloat(0.25);
-    q.Post();
-    q.MoveBy(1);
-    q.Delete();
-    q.Append();
-    q.FieldByName("ARCHIVE_RECORD_ID")->SetAsString("NEW");
-    number->SetAsFloat(7);
-    q.Post();
+    // Cached changes, and then the row being edited.
+    cacheChanges(q, number);
     QVariantList expected = scrolled(q, "NUMBER_FIELD1");
     EXPECT_EQ(expected.value(1).toDouble(), 0.25);
     EXPECT_EQ(expected.last().toDouble(), 7.0);
